@@ -1,0 +1,26 @@
+#include "base/format.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace base {
+
+std::string sprintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
+    va_end(args);
+    return out;
+}
+
+std::string fmt_g(double value) { return sprintf("%g", value); }
+
+std::string fmt_fixed(double value, int decimals) { return sprintf("%.*f", decimals, value); }
+
+}  // namespace base

@@ -1,0 +1,25 @@
+// The system's one random number generator type, and the draws built on it.
+// The draws are defined here rather than by <random>'s distributions so that
+// a seed gives the same lesson with every standard library.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <random>
+
+namespace base {
+
+using Rng = std::mt19937_64;
+
+// A generator seeded from `seed`, or unpredictably when there is none.
+Rng make_rng(std::optional<uint64_t> seed = std::nullopt);
+// The process-wide generator for callers that pass none (not thread-safe:
+// threads that draw pass their own).
+Rng& default_rng();
+
+// A whole number in [0, n), n > 0, without modulo bias.
+uint64_t below(Rng& rng, uint64_t n);
+// A whole number in [lo, hi], both included; lo <= hi.
+long long between(Rng& rng, long long lo, long long hi);
+
+}  // namespace base

@@ -1,0 +1,48 @@
+// Keyed-tone synthesis and WAV output, and the audio conventions the whole
+// system shares: the sample buffer, the duration rule and the PCM16 conversion.
+//
+//   auto samples = morse::render("CQ", morse::Timing(20));   // 22050 Hz, 600 Hz tone
+//   morse::write_wav("cq.wav", samples);
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "morse_render/morse.h"
+
+namespace morse {
+
+// Mono audio, nominally in [-1, 1]; the rate travels beside it.
+using Samples = std::vector<double>;
+
+inline constexpr int SAMPLE_RATE = 22050;
+
+// The duration rule: seconds x rate rounded to the nearest whole number, ties to even.
+long long sample_count(double seconds, int sample_rate);
+
+// The PCM16 conversion: clip to [-1, 1], x 32767, truncate toward zero.
+int16_t to_pcm16(double sample);
+std::vector<int16_t> to_pcm16(const Samples& samples);
+
+// One keyed element: a sine between raised-cosine ramps. Returns the samples
+// and the phase at which the sine would continue after the last one.
+std::pair<Samples, double> render_tone(double seconds, double freq, int sample_rate,
+                                       double rise_ms, double amplitude, double phase = 0.0);
+
+// Keys a whole text between a silent lead-in and a silent tail. The sine of
+// each tone continues the phase of the tone before it. UnknownCharacter as
+// parse_text; ValueError when the lead-in or tail counts below zero samples.
+Samples render(std::string_view text, const Timing& timing, double freq = 600.0,
+               int sample_rate = SAMPLE_RATE, double rise_ms = 5.0, double amplitude = 0.7,
+               double lead_in = 0.5, double tail = 0.5);
+
+// Writes a canonical 44-byte-header 16-bit mono WAV file through a temporary
+// file and a rename. ValueError for a rate <= 0 or a buffer too large for the
+// format's 32-bit sizes; IOError when the file cannot be written.
+void write_wav(const std::filesystem::path& path, const Samples& samples,
+               int sample_rate = SAMPLE_RATE);
+
+}  // namespace morse

@@ -1,0 +1,96 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "morse_render/audio.h"
+
+namespace morse {
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// Writes n tone samples to `out` and returns the end phase. The sine runs as
+// a rotation, re-anchored to the exact formula every few samples so that the
+// result stays within rounding of amplitude x sin(w k / rate + phase).
+double tone_into(double* out, long long n, double freq, int sample_rate, double rise_ms,
+                 double amplitude, double phase) {
+    const double w = kTwoPi * freq;
+    const double step = w / sample_rate;
+    const double cs = std::cos(step), sn = std::sin(step);
+    constexpr long long kAnchor = 64;
+    for (long long k0 = 0; k0 < n; k0 += kAnchor) {
+        const double angle = w * static_cast<double>(k0) / sample_rate + phase;
+        double s = std::sin(angle), c = std::cos(angle);
+        const long long end = std::min(n, k0 + kAnchor);
+        for (long long k = k0; k < end; ++k) {
+            out[k] = amplitude * s;
+            const double s2 = s * cs + c * sn;
+            c = c * cs - s * sn;
+            s = s2;
+        }
+    }
+
+    long long rise = sample_count(rise_ms / 1000.0, sample_rate);
+    rise = std::max(std::min(rise, n / 2), 1LL);
+    for (long long j = 0; j < rise && j < n; ++j) {
+        const double ramp = 0.5 * (1 - std::cos(std::numbers::pi * static_cast<double>(j) /
+                                                static_cast<double>(rise)));
+        out[j] *= ramp;
+        out[n - 1 - j] *= ramp;
+    }
+
+    double end = std::fmod(w * (static_cast<double>(n) / sample_rate) + phase, kTwoPi);
+    if (end < 0) end += kTwoPi;
+    if (end >= kTwoPi) end = 0;
+    return end;
+}
+
+long long nonnegative_count(double seconds, int sample_rate, const char* what) {
+    const long long n = sample_count(seconds, sample_rate);
+    if (n < 0) throw base::ValueError(std::string(what) + " must not be negative");
+    return n;
+}
+
+}  // namespace
+
+long long sample_count(double seconds, int sample_rate) {
+    return static_cast<long long>(std::nearbyint(seconds * sample_rate));
+}
+
+std::pair<Samples, double> render_tone(double seconds, double freq, int sample_rate,
+                                       double rise_ms, double amplitude, double phase) {
+    const long long n = sample_count(seconds, sample_rate);
+    if (n <= 0) return {Samples{}, phase};
+    Samples out(static_cast<size_t>(n));
+    const double end = tone_into(out.data(), n, freq, sample_rate, rise_ms, amplitude, phase);
+    return {std::move(out), end};
+}
+
+Samples render(std::string_view text, const Timing& timing, double freq, int sample_rate,
+               double rise_ms, double amplitude, double lead_in, double tail) {
+    const auto segments = build_timeline(parse_text(text), timing);
+    if (sample_rate <= 0) throw base::ValueError("sample_rate must be positive");
+    const long long lead = nonnegative_count(lead_in, sample_rate, "lead_in");
+    const long long end = nonnegative_count(tail, sample_rate, "tail");
+
+    // Count first, then key straight into one buffer of the final size.
+    std::vector<long long> counts(segments.size());
+    long long total = lead + end;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        counts[i] = std::max(0LL, sample_count(segments[i].seconds, sample_rate));
+        total += counts[i];
+    }
+    Samples out(static_cast<size_t>(total), 0.0);
+    long long at = lead;
+    double phase = 0.0;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (segments[i].tone && counts[i] > 0)
+            phase = tone_into(out.data() + at, counts[i], freq, sample_rate, rise_ms, amplitude,
+                              phase);
+        at += counts[i];
+    }
+    return out;
+}
+
+}  // namespace morse

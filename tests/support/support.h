@@ -1,0 +1,45 @@
+// Test helpers: a temporary folder per test, running a tool and capturing
+// what it prints, and the paths of programs and fixtures.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+inline fs::path bin_dir() { return ORVY_BIN_DIR; }
+inline fs::path source_dir() { return ORVY_SOURCE_DIR; }
+inline fs::path fixtures() { return ORVY_FIXTURES; }
+
+// A fresh folder under the system's temporary folder, removed on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs build/bin/<tool> with the arguments (no shell) in `cwd`, with extra
+// environment entries "NAME=value"; waits for it and captures both streams.
+RunResult run_tool(const std::string& tool, const std::vector<std::string>& args,
+                   const fs::path& cwd = {}, const std::vector<std::string>& env = {});
+
+std::string read_bytes(const fs::path& path);
+void write_bytes(const fs::path& path, const std::string& bytes);
+
+}  // namespace testing_support
