@@ -11,12 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/big_alloc.h"
 #include "morse_render/morse.h"
 
 namespace morse {
 
-// Mono audio, nominally in [-1, 1]; the rate travels beside it.
-using Samples = std::vector<double>;
+// Mono audio, nominally in [-1, 1]; the rate travels beside it. Lesson-sized
+// buffers come from the big-block allocator.
+using Samples = std::vector<double, base::BigAllocator<double>>;
 
 inline constexpr int SAMPLE_RATE = 22050;
 

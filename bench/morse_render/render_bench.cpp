@@ -16,14 +16,17 @@ namespace {
 
 std::string twenty_minutes_of_groups() {
     const morse::Timing t(20);
-    // At 20 wpm a five-character group plus its word gap is about 60/20 s.
     const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     base::Rng rng = base::make_rng(1);
     std::string text;
-    const int groups = static_cast<int>(20 * 60 / t.paris_seconds());
-    for (int g = 0; g < groups; ++g) {
-        if (g) text += ' ';
-        for (int i = 0; i < 5; ++i) text += alphabet[base::below(rng, alphabet.size())];
+    double seconds = 0;
+    while (seconds < 20 * 60) {
+        std::string group;
+        for (int i = 0; i < 5; ++i) group += alphabet[base::below(rng, alphabet.size())];
+        for (const auto& seg : morse::build_timeline(morse::parse_text(group), t))
+            seconds += seg.seconds;
+        seconds += t.word_gap;
+        text += (text.empty() ? "" : " ") + group;
     }
     return text;
 }
@@ -65,11 +68,12 @@ void BM_RenderTwentyMinutes(benchmark::State& state) {
     }
     const double buffer_mb = samples * sizeof(double) / 1e6;
     state.counters["samples"] = static_cast<double>(samples);
+    state.counters["seconds_of_audio"] = samples / 22050.0;
     state.counters["buffer_MB"] = buffer_mb;
     state.counters["peak_over_buffer"] = bench_support::peak_rss_bytes() / 1e6 / buffer_mb;
     state.counters["max_formula_error"] = error;
 }
-BENCHMARK(BM_RenderTwentyMinutes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RenderTwentyMinutes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -37,7 +37,7 @@ TEST(RenderToneTest, ShortTonesAndRamps) {
     EXPECT_EQ(p, 1.25);
 
     auto one = render_tone(1 / 22050.0, 600, 22050, 5, 0.7, 1.0).first;
-    EXPECT_EQ(one, std::vector<double>{0.0});
+    EXPECT_EQ(one, morse::Samples{0.0});
 
     // 100 samples: a 50-sample ramp at each end, no full-level sample.
     auto hundred = render_tone(100 / 22050.0, 600, 22050, 5, 1.0, std::numbers::pi / 2).first;
@@ -55,7 +55,7 @@ TEST(RenderToneTest, ShortTonesAndRamps) {
 
 TEST(RenderTest, LeadInTailAndPhaseContinuity) {
     const morse::Timing t(20);
-    EXPECT_EQ(morse::render("", t), std::vector<double>(22050, 0.0));
+    EXPECT_EQ(morse::render("", t), morse::Samples(22050, 0.0));
     EXPECT_EQ(morse::render("E", t).size(), 11025u + 1323u + 11025u);
 
     // Two dits: the second continues the first one's end phase.
