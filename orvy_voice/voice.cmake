@@ -1,0 +1,9 @@
+# Lesson audio: assembly, MP3 output with tags, album names; the orvy_voice tool.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LAME REQUIRED IMPORTED_TARGET lame)
+pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
+
+add_library(orvy_voice_lib STATIC album.cpp mp3.cpp)
+target_link_libraries(orvy_voice_lib
+  PUBLIC morse_render_lib orvy_base
+  PRIVATE PkgConfig::LAME PkgConfig::TAGLIB orvy_warnings)
