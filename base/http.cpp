@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,9 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         const size_t sp1 = line.find(' ');
         const size_t sp2 = sp1 == std::string::npos ? sp1 : line.find(' ', sp1 + 1);
         t->response.reason = sp2 == std::string::npos ? "" : strip(line.substr(sp2 + 1));
+        // The status too, so that a sink's on_head can already judge the reply.
+        t->response.status =
+            sp1 == std::string::npos ? 0 : std::strtol(line.c_str() + sp1 + 1, nullptr, 10);
     } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
         t->response.headers[lower_ascii(strip(line.substr(0, colon)))] =
             strip(line.substr(colon + 1));
@@ -94,6 +98,9 @@ HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
                      std::max(1L, static_cast<long>(std::ceil(request.read_timeout))));
+    if (request.total_timeout > 0)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(std::ceil(request.total_timeout * 1000)));
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);

@@ -17,6 +17,7 @@ struct HttpRequest {
     std::string body = {};         // sent with POST
     double connect_timeout = 10;   // seconds to establish the connection
     double read_timeout = 30;      // seconds without any data before giving up
+    double total_timeout = 0;      // seconds for the whole exchange; 0: no limit
     bool follow_redirects = true;
 };
 
