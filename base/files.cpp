@@ -10,6 +10,10 @@
 namespace base {
 
 std::string read_file(const fs::path& path) {
+    // A folder opens as a stream on some systems and reports a bogus size.
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        throw IOError("cannot read " + display(path) + ": it is a folder");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw IOError("cannot read " + display(path));
     std::string bytes;
