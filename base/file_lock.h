@@ -6,8 +6,8 @@
 //   if (!lock) throw RuntimeError("already running");
 #pragma once
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 namespace base {

@@ -31,21 +31,25 @@ fs::path home_dir() {
     const char* variable = "HOME";
 #endif
     auto home = env_value(variable);
-    if (!home) throw base::IOError(std::string("cannot find the home folder: ") + variable + " is not set");
+    if (!home)
+        throw base::IOError(std::string("cannot find the home folder: ") + variable +
+                            " is not set");
     return base::path_from_utf8(*home);
 }
 
 bool is_image_name(const std::string& name) {
     const std::string lower = base::lower(name);
     for (std::string_view ext : {".jpg", ".jpeg", ".png"})
-        if (lower.size() >= ext.size() && lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0)
+        if (lower.size() >= ext.size() &&
+            lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0)
             return true;
     return false;
 }
 
 void add_once(std::vector<fs::path>& list, const fs::path& path) {
     const auto text = path.native();
-    if (std::none_of(list.begin(), list.end(), [&](const fs::path& p) { return p.native() == text; }))
+    if (std::none_of(list.begin(), list.end(),
+                     [&](const fs::path& p) { return p.native() == text; }))
         list.push_back(path);
 }
 
@@ -92,7 +96,8 @@ std::vector<fs::path> artwork_choices(const std::vector<fs::path>& roots,
 }
 
 fs::path app_dir(const fs::path& install_root) {
-    if (auto custom = env_value("TORVEK_DATA_DIR")) return make_folder(base::path_from_utf8(*custom));
+    if (auto custom = env_value("TORVEK_DATA_DIR"))
+        return make_folder(base::path_from_utf8(*custom));
     const fs::path candidate = install_root / "TORVEKdata";
     if (!_is_system_path(install_root) && _writable(candidate)) return candidate;
     return user_dir();
@@ -115,7 +120,9 @@ std::vector<fs::path> artwork_choices() {
     return detail::artwork_choices(detail::resource_roots(), _install_root());
 }
 
-fs::path _install_root() { return base::executable_path().parent_path(); }
+fs::path _install_root() {
+    return base::executable_path().parent_path();
+}
 
 bool _is_system_path(const fs::path& path) {
     std::error_code ec;
@@ -128,8 +135,9 @@ bool _is_system_path(const fs::path& path) {
     if (text.size() >= app.size() && text.compare(text.size() - app.size(), app.size(), app) == 0)
         return true;
     if (text.find(".app/") != std::string::npos) return true;
-    return std::any_of(_SYSTEM_ROOTS.begin(), _SYSTEM_ROOTS.end(),
-                       [&](std::string_view marker) { return text.find(marker) != std::string::npos; });
+    return std::any_of(_SYSTEM_ROOTS.begin(), _SYSTEM_ROOTS.end(), [&](std::string_view marker) {
+        return text.find(marker) != std::string::npos;
+    });
 }
 
 bool _writable(const fs::path& path) {
@@ -169,9 +177,13 @@ fs::path app_dir() {
     return detail::app_dir(_install_root());
 }
 
-fs::path data_dir() { return app_dir() / "quillbank"; }
+fs::path data_dir() {
+    return app_dir() / "quillbank";
+}
 
-fs::path voices_dir() { return make_folder(app_dir() / "voices"); }
+fs::path voices_dir() {
+    return make_folder(app_dir() / "voices");
+}
 
 fs::path wordlists_path(const fs::path& root) {
     const fs::path base_dir = root.empty() ? data_dir() : root;

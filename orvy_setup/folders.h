@@ -29,8 +29,8 @@ inline constexpr std::array<std::string_view, 2> ARTWORK = {"TORVEK-WEXLOR-dark.
                                                             "TORVEK-WEXLOR-tight.jpg"};
 // Lower-case markers of system locations, matched as substrings.
 inline constexpr std::array<std::string_view, 7> _SYSTEM_ROOTS = {
-    "program files", "program files (x86)", "programdata", "/applications",
-    "/usr/",         "/opt/",               "/library/"};
+    "program files", "program files (x86)", "programdata", "/applications", "/usr/", "/opt/",
+    "/library/"};
 
 // The first of the resource roots (the build's resource folder, the program's
 // folder, the current working folder) that holds `name` as a file or folder,

@@ -11,7 +11,8 @@ std::string setting(const char* variable, std::string_view fallback) {
 }
 
 std::string without_trailing_slashes(std::string url) {
-    while (!url.empty() && url.back() == '/') url.pop_back();
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
     return url;
 }
 
@@ -23,7 +24,9 @@ std::optional<std::string> env_value(const char* name) {
     return std::string(value);
 }
 
-std::string REPO() { return setting("TORVEK_REPO", "TORVEK/quillbank"); }
+std::string REPO() {
+    return setting("TORVEK_REPO", "TORVEK/quillbank");
+}
 
 std::string ARCHIVE_HOST() {
     return without_trailing_slashes(setting("TORVEK_ARCHIVE_HOST", "https://codeload.github.com"));

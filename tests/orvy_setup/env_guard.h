@@ -12,7 +12,8 @@ class EnvGuard {
 public:
     EnvGuard() = default;
     ~EnvGuard() {
-        for (const auto& [name, value] : saved_) put(name, value);
+        for (const auto& [name, value] : saved_)
+            put(name, value);
     }
     EnvGuard(const EnvGuard&) = delete;
     EnvGuard& operator=(const EnvGuard&) = delete;

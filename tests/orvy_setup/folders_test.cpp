@@ -31,10 +31,11 @@ TEST(IsSystemPath, WorkedExamples) {
         {"D:\\Tools\\my program files\\x", true},
         {"/home/ann/ditmark", false},
         {"E:\\Ditmark", false},
-        {"/home/ann/usr", false},       // "/usr/" needs the slash after it
+        {"/home/ann/usr", false},  // "/usr/" needs the slash after it
         {"/home/ann/apps/x.apple", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(setup::_is_system_path(c.path), c.system) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(setup::_is_system_path(c.path), c.system) << c.path;
 }
 
 TEST(Writable, CreatesTheFolderAndLeavesNoProbe) {
@@ -141,7 +142,8 @@ TEST_F(AppDir, DataVoicesAndWordlistsPaths) {
     EXPECT_EQ(setup::voices_dir(), tmp_ / "app" / "voices");
     EXPECT_TRUE(fs::is_directory(tmp_ / "app" / "voices"));
 
-    const fs::path expected = tmp_ / "app" / "quillbank" / "src" / "wordfilesconfigs" / "wordlists.json";
+    const fs::path expected =
+        tmp_ / "app" / "quillbank" / "src" / "wordfilesconfigs" / "wordlists.json";
     EXPECT_EQ(setup::wordlists_path(), expected);
     EXPECT_EQ(setup::wordlists_path(fs::path()), expected);
     EXPECT_EQ(setup::wordlists_path(tmp_ / "other"),
@@ -189,9 +191,9 @@ TEST(ArtworkChoices, BundledImagesFirstThenTheProgramFoldersImagesOnce) {
     write_bytes(install / "notes.txt", "n");
     const std::vector<fs::path> roots{resources, install};
 
-    const std::vector<fs::path> expected{
-        install / "TORVEK-WEXLOR-dark.jpg", resources / "TORVEK-WEXLOR-tight.jpg",
-        install / "Cover.PNG", install / "b.jpeg"};
+    const std::vector<fs::path> expected{install / "TORVEK-WEXLOR-dark.jpg",
+                                         resources / "TORVEK-WEXLOR-tight.jpg",
+                                         install / "Cover.PNG", install / "b.jpeg"};
     EXPECT_EQ(setup::detail::artwork_choices(roots, install), expected);
 }
 
