@@ -1,0 +1,118 @@
+#include "orvy_voice/engine/speaker.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+#include "base/errors.h"
+#include "base/text.h"
+#include "orvy_voice/engine/resample.h"
+
+namespace voice {
+
+namespace {
+
+size_t word_count(const std::string& text) {
+    size_t words = 0;
+    bool in_word = false;
+    for (char32_t c : base::to_u32(text)) {
+        const bool space = base::is_space(c);
+        if (!space && !in_word) ++words;
+        in_word = !space;
+    }
+    return words;
+}
+
+bool ends_in_punctuation(const std::string& trimmed) {
+    return !trimmed.empty() && std::string_view(".!?,;:").find(trimmed.back()) != std::string::npos;
+}
+
+}  // namespace
+
+Speaker::Speaker(const std::filesystem::path& model_path, double rate, double volume,
+                 int sample_rate, double min_secs)
+    : Speaker(load_piper_voice(model_path), rate, volume, sample_rate, min_secs) {}
+
+Speaker::Speaker(std::unique_ptr<VoiceModel> voice_model, double rate, double volume_,
+                 int sample_rate_, double min_secs_)
+    : voice(std::move(voice_model)),
+      sample_rate(sample_rate_),
+      min_secs(min_secs_),
+      length_scale(rate == 0 ? 1.0 : 1.0 / rate),
+      volume(volume_) {}
+
+morse::Samples Speaker::_synth(const std::string& text, double scale) {
+    const auto chunks = voice->synthesize(text, {.length_scale = scale, .volume = volume});
+    if (chunks.empty()) return {};
+    size_t total = 0;
+    for (const auto& chunk : chunks) total += chunk.samples.size();
+    morse::Samples audio;
+    audio.reserve(total);
+    for (const auto& chunk : chunks) audio.insert(audio.end(), chunk.samples.begin(), chunk.samples.end());
+    const int rate = chunks.back().sample_rate;
+    if (rate != 0 && rate != sample_rate) return resample_linear(audio, rate, sample_rate);
+    return audio;
+}
+
+void Speaker::prime(const std::vector<std::string>& texts, int batch, double min_gap, double floor) {
+    if (batch < 1) throw base::ValueError("batch must be at least 1");
+    std::vector<std::string> todo;
+    std::unordered_set<std::string> listed;
+    for (const auto& raw : texts) {
+        std::string text = base::trim(raw);
+        if (text.empty() || _cache.contains(text) || word_count(text) > 3 || listed.contains(text))
+            continue;
+        listed.insert(text);
+        todo.push_back(std::move(text));
+    }
+
+    const auto say_alone = [&](const std::string& text) {
+        _cache.insert_or_assign(text, _synth(text + ".", length_scale));
+    };
+    for (size_t first = 0; first < todo.size(); first += static_cast<size_t>(batch)) {
+        const size_t last = std::min(todo.size(), first + static_cast<size_t>(batch));
+        if (last - first == 1) {
+            say_alone(todo[first]);
+            continue;
+        }
+        std::string joined;
+        for (size_t i = first; i < last; ++i) joined += (i == first ? "" : ". ") + todo[i];
+        joined += ".";
+        auto pieces = _split_on_silence(_synth(joined, length_scale),
+                                        static_cast<int>(last - first), min_gap, floor);
+        if (pieces) {
+            for (size_t i = first; i < last; ++i)
+                _cache.insert_or_assign(todo[i], std::move((*pieces)[i - first]));
+        } else {
+            for (size_t i = first; i < last; ++i) say_alone(todo[i]);
+        }
+    }
+}
+
+const morse::Samples& Speaker::say(const std::string& text) {
+    static const morse::Samples kSilence;
+    const std::string spoken_text = base::trim(text);
+    if (spoken_text.empty()) return kSilence;
+    if (auto hit = _cache.find(text); hit != _cache.end()) return hit->second;
+
+    const std::string spoken = ends_in_punctuation(spoken_text) ? spoken_text : spoken_text + ".";
+    morse::Samples audio = _synth(spoken, length_scale);
+
+    const size_t words = word_count(spoken_text);
+    if (min_secs > 0 && words <= 2 && !audio.empty()) {
+        const double target = min_secs * static_cast<double>(words);
+        double scale = length_scale;
+        for (int round = 0; round < 5; ++round) {
+            const double secs = static_cast<double>(audio.size()) / sample_rate;
+            if (secs >= target) break;
+            // An empty result is as short as can be: grow by the most.
+            const double factor = secs > 0 ? std::min(2.0, std::max(1.25, target / secs)) : 2.0;
+            scale *= factor;
+            if (scale > 8.0) break;
+            audio = _synth(spoken, scale);
+        }
+    }
+    return _cache.insert_or_assign(text, std::move(audio)).first->second;
+}
+
+}  // namespace voice
