@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +24,8 @@ void global_init() {
 struct Transfer {
     const HttpSink* sink = nullptr;
     HttpResponse response;
+    size_t max_body = 0;
+    bool enough = false;  // max_body bytes are in; the rest is not wanted
     bool head_sent = false;
     std::exception_ptr failure;
 };
@@ -66,6 +69,13 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
                 if (t->sink->on_head) t->sink->on_head(t->response);
             }
             if (t->sink->on_data) t->sink->on_data(data, size * count);
+        } else if (t->max_body > 0) {
+            const size_t room = t->max_body - t->response.body.size();
+            t->response.body.append(data, std::min(room, size * count));
+            if (t->response.body.size() == t->max_body) {
+                t->enough = true;
+                return 0;  // stops the transfer; perform() treats it as done
+            }
         } else {
             t->response.body.append(data, size * count);
         }
@@ -83,6 +93,7 @@ HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
     CURL* h = curl.get();
     Transfer t;
     t.sink = sink;
+    t.max_body = request.max_body;
     char error[CURL_ERROR_SIZE] = {0};
 
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -126,7 +137,7 @@ HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
 
     const CURLcode rc = curl_easy_perform(h);
     if (t.failure) std::rethrow_exception(t.failure);
-    if (rc != CURLE_OK)
+    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && t.enough))
         throw IOError(request.url + ": " + (error[0] ? error : curl_easy_strerror(rc)));
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &t.response.status);
     if (sink && !t.head_sent && sink->on_head) sink->on_head(t.response);

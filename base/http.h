@@ -2,6 +2,7 @@
 // connection and one for each read, redirects followed, certificates verified.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -19,6 +20,8 @@ struct HttpRequest {
     double read_timeout = 30;      // seconds without any data before giving up
     double total_timeout = 0;      // seconds for the whole exchange; 0: no limit
     bool follow_redirects = true;
+    size_t max_body = 0;           // > 0: keep this many body bytes, then stop reading;
+                                   // ignored when a sink takes the body
 };
 
 struct HttpResponse {
