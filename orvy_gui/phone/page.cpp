@@ -1,0 +1,23 @@
+#include "orvy_gui/phone/phone.h"
+
+#include "base/http.h"
+#include "base/text.h"
+
+namespace phone {
+
+bool page_mentions_vlc(const std::string& host, int port) {
+    try {
+        base::HttpRequest request;
+        request.url = "http://" + host + (port == PORT ? "" : ":" + std::to_string(port)) + "/";
+        request.connect_timeout = PAGE_TIMEOUT;
+        request.read_timeout = PAGE_TIMEOUT;
+        request.max_body = PAGE_BYTES;
+        const base::HttpResponse reply = base::http_request(request);
+        if (reply.status < 200 || reply.status > 299) return false;
+        return base::lower(base::to_u32(reply.body)).find(U"vlc") != std::u32string::npos;
+    } catch (const std::exception&) {
+        return false;  // this host is not it; the next one may be
+    }
+}
+
+}  // namespace phone

@@ -1,0 +1,176 @@
+// Phone transfer: finding VLC's "Sharing via WiFi" server on the local /24
+// network and uploading rendered lessons to it. No widgets here: the window's
+// Find phone and Send to VLC handlers take their values on the UI thread, run
+// a worker body from this file on a thread of their own, and post its result
+// back.
+//
+//   // Find phone (worker thread):
+//   if (auto host = phone::_find_worker(known, say)) post(set field, save, say(found_line(*host)));
+//
+//   // Send to VLC (UI thread, then worker thread):
+//   auto start = phone::plan_send(vlc_ip, outdir, job_files);
+//   if (!start.refusal.empty()) say(start.refusal);
+//   else run([=] { if (phone::_send_worker(start.host, start.paths, say)) post(send_finished); });
+//
+// Nothing here throws for network reasons: a scan that finds nothing returns
+// no value, and an upload reports each file's failure and goes on.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace phone {
+
+namespace fs = std::filesystem;
+
+// The port of VLC's sharing server.
+inline constexpr int PORT = 80;
+// Connection time-outs in seconds: the address already known, each scanned address.
+inline constexpr double KNOWN_TIMEOUT = 0.6;
+inline constexpr double SCAN_TIMEOUT = 0.25;
+// Connection attempts that run at once during a scan.
+inline constexpr int SCAN_THREADS = 64;
+// Time-out of the start-page request, and how much of the page is examined.
+inline constexpr double PAGE_TIMEOUT = 1.0;
+inline constexpr size_t PAGE_BYTES = 4000;
+// Pause between two uploads, and the time-out of each upload request.
+inline constexpr double GAP = 2.0;
+inline constexpr double UPLOAD_TIMEOUT = 120.0;
+// The fixed boundary of every upload's form body.
+inline constexpr std::string_view BOUNDARY = "----orvygui7f3d9a1c";
+
+// A line for the activity log; callable from any thread.
+using Say = std::function<void(const std::string& line)>;
+// Sleeps for the given number of seconds; tests pass one that only records.
+using Sleep = std::function<void(double seconds)>;
+// Called once per scanned address, in ascending order.
+using ScanProgress = std::function<void(const std::string& host)>;
+// Called once per uploaded file with its name and the detail text.
+using UploadProgress = std::function<void(const std::string& name, const std::string& detail)>;
+
+// Sleeps on the calling thread.
+void sleep_seconds(double seconds);
+
+// ---- Finding the phone -------------------------------------------------
+
+// The first three parts of this computer's IPv4 address with a trailing ".",
+// e.g. "192.168.1." for 192.168.1.37; "127.0.0." when no address can be
+// learned (no network). Sends nothing.
+std::string local_subnet();
+// An address text up to and including its last "." ("" when it has none).
+std::string subnet_prefix(std::string_view address);
+
+// True when a TCP connection to host:port opens within `timeout` seconds;
+// nothing is sent. Every failure (refused, unreachable, timed out, a name that
+// does not resolve) answers false.
+bool _http_open(const std::string& host, int port = PORT, double timeout = SCAN_TIMEOUT);
+
+// One connection attempt, as _http_open makes it; tests and the benchmark
+// pass stand-ins that need no network.
+using Attempt = std::function<bool(const std::string& host, int port, double timeout)>;
+
+// Tries every host (SCAN_TIMEOUT each) on up to SCAN_THREADS threads and
+// returns the open ones in the order given. `progress` sees each host in that
+// order, on the calling thread, as soon as its answer and every earlier one
+// are in. Every attempt has finished when this returns; an exception from
+// `progress` goes on to the caller after that.
+std::vector<std::string> scan_open_hosts(const std::vector<std::string>& hosts, int port = PORT,
+                                         const ScanProgress& progress = {},
+                                         const Attempt& attempt = _http_open);
+
+// True when GET "/" on host:port answers 2xx (redirects followed) within
+// PAGE_TIMEOUT per connection and per read, and the first PAGE_BYTES of the
+// page, decoded as UTF-8 and lower-cased, contain "vlc". Any failure: false.
+bool page_mentions_vlc(const std::string& host, int port = PORT);
+
+// The host of VLC's sharing server, or no value:
+// 1. a non-empty `known` host whose port answers within KNOWN_TIMEOUT, unchecked;
+// 2. else prefix + 1 .. prefix + 254 are tried on SCAN_THREADS threads, each
+//    with SCAN_TIMEOUT; `progress` sees every address in ascending order;
+// 3. the first open host (ascending) whose page mentions VLC;
+// 4. else the one open host when exactly one was open.
+// `prefix` defaults to local_subnet(); tests pass "127.0.0.".
+std::optional<std::string> find_vlc(const std::optional<std::string>& known = std::nullopt,
+                                    const ScanProgress& progress = {},
+                                    const std::optional<std::string>& prefix = std::nullopt,
+                                    int port = PORT);
+
+// ---- Sending files -----------------------------------------------------
+
+// The MIME type of a file name by its extension (any case): "audio/mpeg" for
+// ".mp3"; "application/octet-stream" for an extension the table lacks.
+std::string content_type(const fs::path& name);
+
+// The file name as it goes into the form's filename parameter: UTF-8 with a
+// double quote, CR and LF written as %22, %0D and %0A (they would end the
+// parameter or the header line); everything else unchanged.
+std::string form_filename(std::string_view name);
+
+// The whole multipart/form-data body of one upload: the field "file" with
+// the file's name, content type and bytes, between BOUNDARY delimiters.
+std::string upload_body(std::string_view name, std::string_view type, std::string_view bytes);
+
+struct UploadResult {
+    std::vector<std::string> sent;                              // names, in order
+    std::vector<std::pair<std::string, std::string>> failures;  // (name, error <= 80 chars)
+};
+
+// POSTs each file in order to "http://{host}/upload.json" (the host text as
+// typed, so "name:port" works too), pausing `gap` seconds through `sleep`
+// between two files. A 2xx reply (redirects followed) is a success with the
+// detail "HTTP {status} {first 200 characters of the trimmed reply text}";
+// anything else is a failure with the error's description as the detail (120
+// characters) and in `failures` (80 characters). A file that is missing or
+// cannot be read fails on its own. Every file has its turn; never throws for
+// network or file reasons.
+UploadResult upload_to_vlc(const std::string& host, const std::vector<fs::path>& paths,
+                           const UploadProgress& progress = {}, double gap = GAP,
+                           const Sleep& sleep = sleep_seconds);
+
+// ---- Worker bodies and the window's texts ------------------------------
+
+// The line the Find phone button logs before its worker starts.
+inline constexpr std::string_view FIND_START_LINE = "looking for VLC ...";
+// The line the window logs after it stored a found host.
+std::string found_line(const std::string& host);
+
+// The VLC IP field's text as the known host: trimmed; empty means none.
+std::optional<std::string> known_host(std::string_view field_text);
+
+// Find phone's worker: runs find_vlc without progress. On failure logs "no
+// VLC found." and the four hint lines through `say` and returns no value; on
+// success returns the host and logs nothing (the window stores it, saves the
+// settings and logs found_line on the UI thread).
+std::optional<std::string> _find_worker(const std::optional<std::string>& known, const Say& say,
+                                        const std::optional<std::string>& prefix = std::nullopt,
+                                        int port = PORT);
+
+// What Send to VLC starts with, taken on the UI thread.
+struct SendStart {
+    std::string host;             // the VLC IP field, trimmed
+    std::vector<fs::path> paths;  // outdir / each job's file, queue order, existing only
+    std::string refusal;          // non-empty: log it and start no worker
+};
+
+// The send's host and files from the VLC IP field, the output folder field
+// (untrimmed) and each queued job's "file" name. Refuses with "no VLC
+// address; press Find phone first" or "nothing rendered yet".
+SendStart plan_send(std::string_view vlc_ip, std::string_view outdir,
+                    const std::vector<std::string>& job_files);
+
+// Send to VLC's worker: logs "sending {n} file(s) to {host} ...", each file's
+// line, "sent {n} file(s)", a FAILED line per failure and, when anything
+// failed, the browser hint. True when every file went up and at least one
+// did: the window then posts its send-finished task.
+bool _send_worker(const std::string& host, const std::vector<fs::path>& paths, const Say& say,
+                  const Sleep& sleep = sleep_seconds, double gap = GAP);
+
+// The line the window logs after clearing the job queue at the end of a send.
+inline constexpr std::string_view READY_LINE = "ready for the next batch";
+
+}  // namespace phone

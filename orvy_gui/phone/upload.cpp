@@ -1,0 +1,114 @@
+// Uploads to the phone, one file per request, strictly one after another.
+#include "orvy_gui/phone/phone.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/http.h"
+#include "base/text.h"
+
+namespace phone {
+
+namespace {
+
+constexpr size_t kReplyBytes = 400;
+constexpr size_t kReplyChars = 200;
+constexpr size_t kDetailErrorChars = 120;
+constexpr size_t kFailureErrorChars = 80;
+
+std::string first_chars(std::u32string_view text, size_t n) {
+    return base::to_utf8(text.substr(0, n));
+}
+
+std::string first_chars(std::string_view utf8, size_t n) {
+    return first_chars(base::to_u32(utf8), n);
+}
+
+// A failure of one file, with the description the log shows.
+struct UploadFailed {
+    std::string description;
+};
+
+std::string read_upload(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) throw UploadFailed{"file not found"};
+    try {
+        return base::read_file(path);
+    } catch (const std::exception&) {
+        // Also a folder, or a file too large to hold in memory.
+        throw UploadFailed{"cannot read the file"};
+    }
+}
+
+// The reply's text as the log shows it after "HTTP {status} ".
+std::string reply_text(const std::string& body) {
+    return first_chars(base::trim(std::u32string_view(base::to_u32(body))), kReplyChars);
+}
+
+// Sends one file; returns the success detail or throws UploadFailed.
+std::string send_one(const std::string& url, const fs::path& path, const std::string& name) {
+    const std::string bytes = read_upload(path);
+    base::HttpRequest request;
+    request.method = "POST";
+    request.url = url;
+    request.headers = {
+        {"Content-Type", "multipart/form-data; boundary=" + std::string(BOUNDARY)},
+        // No "Expect: 100-continue": the whole body goes at once, as a
+        // browser sends it, and no second is lost waiting for a go-ahead.
+        {"Expect", ""},
+    };
+    request.body = upload_body(name, content_type(path), bytes);
+    request.connect_timeout = UPLOAD_TIMEOUT;
+    request.read_timeout = UPLOAD_TIMEOUT;
+    request.max_body = kReplyBytes;
+    base::HttpResponse reply;
+    try {
+        reply = base::http_request(request);
+    } catch (const base::Error& e) {
+        // The client's message starts with the address, which the log shows
+        // anyway; what went wrong is the part worth the 80 characters.
+        std::string message = e.what();
+        if (message.rfind(url + ": ", 0) == 0) message.erase(0, url.size() + 2);
+        throw UploadFailed{message};
+    }
+    if (reply.status < 200 || reply.status > 299)
+        throw UploadFailed{"HTTP error " + std::to_string(reply.status) +
+                           (reply.reason.empty() ? "" : ": " + reply.reason)};
+    return "HTTP " + std::to_string(reply.status) + " " + reply_text(reply.body);
+}
+
+}  // namespace
+
+void sleep_seconds(double seconds) {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+UploadResult upload_to_vlc(const std::string& host, const std::vector<fs::path>& paths,
+                           const UploadProgress& progress, double gap, const Sleep& sleep) {
+    const std::string url = "http://" + host + "/upload.json";
+    UploadResult result;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (i > 0 && sleep) sleep(gap);
+        const std::string name = base::display(paths[i].filename());
+        std::string detail;
+        auto fail = [&](const std::string& description) {
+            detail = first_chars(description, kDetailErrorChars);
+            result.failures.emplace_back(name, first_chars(description, kFailureErrorChars));
+        };
+        try {
+            detail = send_one(url, paths[i], name);
+            result.sent.push_back(name);
+        } catch (const UploadFailed& f) {
+            fail(f.description);
+        } catch (const std::exception& e) {  // out of memory for a huge file
+            fail(e.what());
+        }
+        if (progress) progress(name, detail);
+    }
+    return result;
+}
+
+}  // namespace phone
