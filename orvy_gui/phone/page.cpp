@@ -8,7 +8,11 @@ namespace phone {
 bool page_mentions_vlc(const std::string& host, int port) {
     try {
         base::HttpRequest request;
-        request.url = "http://" + host + (port == PORT ? "" : ":" + std::to_string(port)) + "/";
+        // Built by appending: GCC 12 at -O3 warns wrongly on the operator+ chain.
+        request.url = "http://";
+        request.url += host;
+        if (port != PORT) request.url.append(":").append(std::to_string(port));
+        request.url += "/";
         request.connect_timeout = PAGE_TIMEOUT;
         request.read_timeout = PAGE_TIMEOUT;
         request.max_body = PAGE_BYTES;
