@@ -3,8 +3,9 @@
 
     scripts/make_test_voice.py [OUT_DIR]     (default: tests/fixtures/voice)
 
-It writes test_voice.onnx + test_voice.onnx.json (one speaker) and
-test_voice_2spk.onnx + .onnx.json (two speakers, so the model takes "sid").
+It writes test_voice.onnx + test_voice.onnx.json (one speaker),
+test_voice_2spk.onnx + .onnx.json (two speakers, so the model takes "sid")
+and not_a_voice.onnx + .onnx.json (a valid model without a voice's inputs).
 The model has the inputs and output of a real voice, and its audio makes the
 engine's behaviour measurable instead of merely "some noise":
 
@@ -170,12 +171,26 @@ def write(out_dir, name, speakers):
         f.write("\n")
 
 
+def write_not_a_voice(out_dir):
+    x = helper.make_tensor_value_info("x", TensorProto.FLOAT, [1])
+    y = helper.make_tensor_value_info("y", TensorProto.FLOAT, [1])
+    graph = helper.make_graph([helper.make_node("Identity", ["x"], ["y"])], "not_a_voice", [x], [y])
+    model = helper.make_model(graph, producer_name="ditmark make_test_voice",
+                              opset_imports=[helper.make_opsetid("", 13)])
+    model.ir_version = 8
+    onnx.save(model, os.path.join(out_dir, "not_a_voice.onnx"))
+    with open(os.path.join(out_dir, "not_a_voice.onnx.json"), "w", encoding="utf-8") as f:
+        json.dump(config(symbols(), 1), f, ensure_ascii=False, indent=2)
+        f.write("\n")
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "tests", "fixtures", "voice")
     os.makedirs(out_dir, exist_ok=True)
     write(out_dir, "test_voice", 1)
     write(out_dir, "test_voice_2spk", 2)
+    write_not_a_voice(out_dir)
 
 
 if __name__ == "__main__":

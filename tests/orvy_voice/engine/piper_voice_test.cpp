@@ -1,0 +1,152 @@
+// The Piper engine on the test voice (scripts/make_test_voice.py): speech
+// phonemes are a 440 Hz tone of 12 frames of 80 samples at 16000 Hz, "." is
+// 50 silent frames, "," 30 and a space 10; stress marks take no time; every
+// duration is multiplied by the length scale and rounded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "base/errors.h"
+#include "base/json_file.h"
+#include "orvy_voice/engine/piper_voice.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::fixtures;
+using voice::PiperVoice;
+
+fs::path test_voice() { return fixtures() / "voice" / "test_voice.onnx"; }
+
+float peak(const std::vector<float>& s) {
+    float p = 0;
+    for (float x : s) p = std::max(p, std::abs(x));
+    return p;
+}
+
+// Number of samples up to and including the last one above `level`.
+size_t sounding_length(const std::vector<float>& s, float level = 0.01f) {
+    for (size_t i = s.size(); i > 0; --i)
+        if (std::abs(s[i - 1]) > level) return i;
+    return 0;
+}
+
+int zero_crossings(const std::vector<float>& s, size_t from, size_t to) {
+    int n = 0;
+    for (size_t i = from + 1; i < to; ++i) n += (s[i - 1] < 0) != (s[i] < 0);
+    return n;
+}
+
+TEST(PiperVoiceTest, TextBecomesIdsSentenceBySentence) {
+    PiperVoice voice(test_voice());
+    EXPECT_EQ(voice.config().sample_rate, 16000);
+    // k ˈ e ɪ . in the test voice's map: 24 120 18 70 10.
+    EXPECT_EQ(voice.sentence_ids("K."),
+              (std::vector<std::vector<int64_t>>{{1, 0, 24, 0, 120, 0, 18, 0, 70, 0, 10, 0, 2}}));
+    EXPECT_EQ(voice.sentence_ids("K. R. S.").size(), 3u);
+    EXPECT_TRUE(voice.sentence_ids("").empty());
+}
+
+TEST(PiperVoiceTest, OneNormalisedChunkPerSentence) {
+    PiperVoice voice(test_voice());
+    const auto chunks = voice.synthesize("K. R.", {.length_scale = 1.0, .volume = 0.8});
+    ASSERT_EQ(chunks.size(), 2u);
+    // "kˈeɪ.": three tones and a stop, (3 x 12 + 50) x 80 samples.
+    const auto& k = chunks[0].samples;
+    EXPECT_EQ(chunks[0].sample_rate, 16000);
+    ASSERT_EQ(k.size(), 6880u);
+    EXPECT_NEAR(peak(k), 0.8f, 1e-6);
+    EXPECT_EQ(sounding_length(k), 2880u);
+    EXPECT_NEAR(zero_crossings(k, 0, 2880), 2 * 440 * 0.18, 2);
+    // "ˈɑːɹ.": the length mark takes no time.
+    EXPECT_EQ(chunks[1].samples.size(), (2u * 12 + 50) * 80);
+
+    EXPECT_TRUE(voice.synthesize("", {}).empty());
+    const auto quiet = voice.synthesize("K.", {.length_scale = 1.0, .volume = 0.0});
+    ASSERT_EQ(quiet.size(), 1u);
+    EXPECT_EQ(peak(quiet[0].samples), 0.0f);
+}
+
+TEST(PiperVoiceTest, LengthGrowsWithTheLengthScale) {
+    PiperVoice voice(test_voice());
+    const struct {
+        double scale;
+        size_t samples;
+    } cases[] = {{0.5, (3 * 6 + 25) * 80}, {1.0, (3 * 12 + 50) * 80}, {2.0, (3 * 24 + 100) * 80},
+                 {2.5, (3 * 30 + 125) * 80}};
+    for (const auto& c : cases) {
+        const auto chunks = voice.synthesize("K.", {.length_scale = c.scale, .volume = 1.0});
+        ASSERT_EQ(chunks.size(), 1u);
+        EXPECT_EQ(chunks[0].samples.size(), c.samples) << c.scale;
+    }
+}
+
+TEST(PiperVoiceTest, PausesInsideASentence) {
+    PiperVoice voice(test_voice());
+    // "wˈɛl, kˈeɪ": three tones, a comma and a space (40 silent frames), three tones.
+    const auto chunks = voice.synthesize("well, K", {.length_scale = 1.0, .volume = 1.0});
+    ASSERT_EQ(chunks.size(), 1u);
+    const auto& s = chunks[0].samples;
+    ASSERT_EQ(s.size(), (36u + 40 + 36) * 80);
+    EXPECT_EQ(peak(std::vector<float>(s.begin() + 2880, s.begin() + 2880 + 3200)), 0.0f);
+    EXPECT_GT(peak(std::vector<float>(s.begin() + 6080, s.end())), 0.9f);
+}
+
+TEST(PiperVoiceTest, VoiceOfSeveralSpeakersGetsASpeakerId) {
+    PiperVoice voice(fixtures() / "voice" / "test_voice_2spk.onnx");
+    EXPECT_EQ(voice.config().num_speakers, 2);
+    const auto chunks = voice.synthesize("K.", {});
+    ASSERT_EQ(chunks.size(), 1u);
+    // Speaker 0 speaks at 440 Hz.
+    EXPECT_NEAR(zero_crossings(chunks[0].samples, 0, 2880), 2 * 440 * 0.18, 2);
+}
+
+TEST(PiperVoiceTest, LoadingErrors) {
+    testing_support::TempDir dir;
+    const auto copy = [&](const fs::path& from, const std::string& name) {
+        fs::copy_file(from, dir / name);
+    };
+    EXPECT_THROW(PiperVoice(dir / "missing.onnx"), base::IOError);
+
+    copy(test_voice(), "no_config.onnx");
+    try {
+        PiperVoice v(dir / "no_config.onnx");
+        ADD_FAILURE();
+    } catch (const base::IOError& e) {
+        EXPECT_NE(std::string(e.what()).find("no_config.onnx.json"), std::string::npos) << e.what();
+    }
+
+    try {
+        PiperVoice v(fixtures() / "voice" / "not_a_voice.onnx");
+        ADD_FAILURE();
+    } catch (const base::ValueError& e) {
+        EXPECT_NE(std::string(e.what()).find("is not a Piper voice model: it has no input \"input\""),
+                  std::string::npos) << e.what();
+    }
+
+    testing_support::write_bytes(dir / "garbage.onnx", "this is not a model");
+    copy(voice::voice_config_path(test_voice()), "garbage.onnx.json");
+    EXPECT_THROW(PiperVoice(dir / "garbage.onnx"), base::RuntimeError);
+
+    auto config = base::read_json(voice::voice_config_path(test_voice()));
+    config["espeak"]["voice"] = "zz-nonexistent";
+    copy(test_voice(), "unknown_language.onnx");
+    base::write_json_atomic(dir / "unknown_language.onnx.json", config);
+    EXPECT_THROW(PiperVoice(dir / "unknown_language.onnx"), base::LookupError);
+}
+
+TEST(PiperVoiceTest, ModelErrorsDuringSynthesisReachTheCaller) {
+    testing_support::TempDir dir;
+    auto config = base::read_json(voice::voice_config_path(test_voice()));
+    config["phoneme_id_map"]["k"] = {500};  // beyond the model's tables
+    fs::copy_file(test_voice(), dir / "broken.onnx");
+    base::write_json_atomic(dir / "broken.onnx.json", config);
+    PiperVoice voice(dir / "broken.onnx");
+    EXPECT_EQ(voice.synthesize("R.", {}).size(), 1u);
+    EXPECT_THROW(voice.synthesize("K.", {}), base::RuntimeError);
+}
+
+}  // namespace

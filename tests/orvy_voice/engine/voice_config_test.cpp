@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "base/errors.h"
+#include "orvy_voice/engine/voice_config.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using base::Json;
+using testing_support::fixtures;
+
+TEST(VoiceConfigTest, ReadsTheTestVoice) {
+    const auto path = voice::voice_config_path(fixtures() / "voice" / "test_voice.onnx");
+    EXPECT_EQ(path.filename(), "test_voice.onnx.json");
+    const auto config = voice::read_voice_config(path);
+    EXPECT_EQ(config.sample_rate, 16000);
+    EXPECT_EQ(config.espeak_voice, "en-us");
+    EXPECT_FLOAT_EQ(config.noise_scale, 0.667f);
+    EXPECT_FLOAT_EQ(config.length_scale, 1.0f);
+    EXPECT_FLOAT_EQ(config.noise_w, 0.8f);
+    EXPECT_EQ(config.num_speakers, 1);
+    EXPECT_EQ(config.phoneme_id_map.ids.at(U"_"), std::vector<int64_t>{0});
+    EXPECT_EQ(config.phoneme_id_map.ids.at(U"\u0283"), std::vector<int64_t>{92});  // ʃ
+
+    const auto two = voice::read_voice_config(fixtures() / "voice" / "test_voice_2spk.onnx.json");
+    EXPECT_EQ(two.num_speakers, 2);
+    EXPECT_EQ(two.speaker_id_map, (std::map<std::string, int64_t>{{"alpha", 0}, {"beta", 1}}));
+}
+
+TEST(VoiceConfigTest, DefaultsForAbsentFields) {
+    const auto config = voice::parse_voice_config(Json::parse(R"({"phoneme_id_map": {"a": [5]},
+        "audio": {"quality": "low"}, "inference": null})"), "x");
+    EXPECT_EQ(config.sample_rate, 22050);
+    EXPECT_EQ(config.espeak_voice, "en-us");
+    EXPECT_FLOAT_EQ(config.noise_w, 0.8f);
+    EXPECT_EQ(config.num_speakers, 1);
+    EXPECT_EQ(config.phoneme_id_map.ids.at(U"a"), std::vector<int64_t>{5});
+}
+
+TEST(VoiceConfigTest, RejectsWhatIsNotAVoiceConfig) {
+    const struct {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {R"([1, 2])", "voice config v.json: not a JSON object"},
+        {R"({})", "voice config v.json: phoneme_id_map is missing or empty"},
+        {R"({"phoneme_id_map": {}})", "voice config v.json: phoneme_id_map is missing or empty"},
+        {R"({"phoneme_id_map": [1]})", "voice config v.json: phoneme_id_map must be an object"},
+        {R"({"phoneme_id_map": {"a": 5}})", "voice config v.json: phoneme_id_map['a'] must be a list of ids"},
+        {R"({"phoneme_id_map": {"a": [-1]}})", "voice config v.json: phoneme_id_map['a'] must be at least 0"},
+        {R"({"phoneme_id_map": {"a": [1.5]}})", "voice config v.json: phoneme_id_map['a'] must be a whole number"},
+        {R"({"phoneme_id_map": {"": [1]}})", "voice config v.json: phoneme_id_map has an empty phoneme"},
+        {R"({"phoneme_id_map": {"a": [1]}, "phoneme_type": "text"})",
+         "voice config v.json: phoneme type 'text' is not supported (only \"espeak\")"},
+        {R"({"phoneme_id_map": {"a": [1]}, "audio": {"sample_rate": 0}})",
+         "voice config v.json: audio.sample_rate must be at least 1"},
+        {R"({"phoneme_id_map": {"a": [1]}, "audio": {"sample_rate": "22050"}})",
+         "voice config v.json: audio.sample_rate must be a whole number"},
+        {R"({"phoneme_id_map": {"a": [1]}, "audio": 5})", "voice config v.json: audio must be an object"},
+        {R"({"phoneme_id_map": {"a": [1]}, "espeak": {"voice": 3}})",
+         "voice config v.json: espeak.voice must be a voice name"},
+        {R"({"phoneme_id_map": {"a": [1]}, "inference": {"noise_w": "x"}})",
+         "voice config v.json: inference.noise_w must be a number"},
+        {R"({"phoneme_id_map": {"a": [1]}, "num_speakers": 0})", "voice config v.json: num_speakers must be at least 1"},
+    };
+    for (const auto& c : cases) {
+        try {
+            voice::parse_voice_config(Json::parse(c.json), "v.json");
+            ADD_FAILURE() << "accepted " << c.json;
+        } catch (const base::ValueError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.json;
+        }
+    }
+}
+
+TEST(VoiceConfigTest, FileErrors) {
+    testing_support::TempDir dir;
+    EXPECT_THROW(voice::read_voice_config(dir / "missing.onnx.json"), base::IOError);
+    testing_support::write_bytes(dir / "bad.onnx.json", "{\"phoneme_id_map\": ");
+    EXPECT_THROW(voice::read_voice_config(dir / "bad.onnx.json"), base::ValueError);
+}
+
+}  // namespace
