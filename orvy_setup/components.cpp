@@ -1,0 +1,43 @@
+#include "orvy_setup/components.h"
+
+#include "orvy_voice/download/engine_status.h"
+
+namespace setup {
+
+namespace {
+
+bool available(std::string_view identifier) {
+    if (identifier == "piper") return voice::speech_engine_available();
+    if (identifier == "lame") return ORVY_HAVE_LAME;
+    if (identifier == "taglib") return ORVY_HAVE_TAGLIB;
+    if (identifier == "qrencode") return ORVY_HAVE_QRENCODE;
+    return true;  // the audio arithmetic is the program's own code
+}
+
+}  // namespace
+
+std::vector<Component> missing_packages() {
+    std::vector<Component> missing;
+    for (const auto& component : REQUIRED)
+        if (!available(component.identifier)) missing.push_back(component);
+    return missing;
+}
+
+std::string missing_line(const Component& component) {
+    std::string name(component.install_name);
+    if (name.size() < 12) name.resize(12, ' ');
+    return "  " + name + " needed for " + std::string(component.reason);
+}
+
+std::string install_command(const std::vector<Component>& missing) {
+    std::string command = "sudo apt-get install";
+    bool rebuild = false;
+    for (const auto& component : missing) {
+        command += " " + std::string(component.install_name);
+        // espeak-ng's data is found at run time; the libraries only by a new build.
+        rebuild = rebuild || component.identifier != "piper";
+    }
+    return rebuild ? command + " && make release" : command;
+}
+
+}  // namespace setup

@@ -1,0 +1,74 @@
+// The club's lesson data: downloading the repository's branch archive,
+// installing its four wanted subtrees into the data folder, and telling
+// whether the archive now served differs from the installed one.
+//
+//   auto [newer, version] = setup::update_available();     // never fails
+//   if (newer) setup::install_data({}, [](const std::string& line) { say(line); });
+//
+// The version of the lesson data is the archive's ETag. An install downloads
+// the whole archive to a temporary file, unpacks the wanted entries into
+// "<data folder>.new" and only then swaps that folder in, so an install that
+// fails at any point leaves the previous data as it was.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "base/json_file.h"
+
+namespace setup {
+
+namespace fs = std::filesystem;
+
+// Receives one line of progress text (from the installing thread).
+using Progress = std::function<void(const std::string& line)>;
+
+// The record in manifest.json: "version" (the ETag or null), "files", "source".
+using Manifest = base::Json;
+
+// An archive whose wanted entries add up to more than this is refused.
+inline constexpr std::uintmax_t MAX_UNPACKED_BYTES = 500ull * 1024 * 1024;
+
+// The ETag of the lesson archive (HEAD request, at most `timeout` seconds),
+// without the double quotes at its ends; std::nullopt when the reply has none.
+// IOError for network errors and reply statuses outside 200 to 299.
+std::optional<std::string> remote_version(double timeout = 10);
+
+// The manifest under `root` (empty: the data folder); an empty object when it
+// is missing, unreadable, malformed or not an object. Never fails.
+Manifest read_manifest(const fs::path& root = {});
+
+// Writes `info` as root/manifest.json (creating root): two-space indentation,
+// non-ASCII as \u escapes, no line end after the closing brace.
+// IOError when it cannot be written.
+void write_manifest(const Manifest& info, const fs::path& root = {});
+
+struct DataUpdate {
+    bool available = false;              // the served archive differs from the installed one
+    std::optional<std::string> version;  // the served archive's ETag, when learned
+};
+
+// Whether the lesson archive now served differs from the one recorded in the
+// manifest under `root`. Offline, on any error or without an ETag:
+// {false, std::nullopt}. Never fails and never waits longer than `timeout`.
+DataUpdate update_available(const fs::path& root = {}, double timeout = 10);
+
+// Downloads the lesson archive and installs it into `root` (empty: the data
+// folder), reporting "downloading lesson data from TORVEK ...", a line
+// "  {got} of {total} KB" about every 512 KiB when the server states the
+// length, and "installed {count} lesson files". `timeout` applies to the
+// connection and to each read. Returns the root.
+// Fails, leaving the previous data untouched, with:
+//   RuntimeError when another install into the same root is running,
+//     "empty archive", "wordlists.json missing from the download", the ZIP
+//     reader's message for a body that is not a ZIP archive, and when the
+//     wanted entries would unpack to more than 500 MB;
+//   IOError for network errors, time-outs, statuses outside 200 to 299 (the
+//     message names the address and the status) and file-system errors.
+fs::path install_data(const fs::path& root = {}, const Progress& progress = {},
+                      double timeout = 60);
+
+}  // namespace setup

@@ -1,0 +1,411 @@
+#include "orvy_setup/lesson_data.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <thread>
+
+#include "base/errors.h"
+#include "base/file_lock.h"
+#include "orvy_setup/folders.h"
+#include "orvy_setup/install_steps.h"
+#include "tests/orvy_setup/club_server.h"
+#include "tests/orvy_setup/env_guard.h"
+#include "tests/orvy_setup/zip_builder.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using setup_testing::ClubServer;
+using setup_testing::EnvGuard;
+using setup_testing::make_zip;
+using setup_testing::ZipEntry;
+using testing_support::read_bytes;
+using testing_support::TempDir;
+using testing_support::write_bytes;
+
+using Tree = std::map<std::string, std::string>;  // relative path -> bytes ("/" for a folder)
+
+Tree snapshot(const fs::path& root) {
+    Tree tree;
+    if (!fs::exists(root)) return tree;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string rel = fs::relative(e.path(), root).generic_string();
+        tree[rel] = e.is_directory() ? "/" : read_bytes(e.path());
+    }
+    return tree;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Bytes that do not compress.
+std::string noise(std::size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t x = 12345;
+    for (auto& c : bytes)
+        c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+    return bytes;
+}
+
+// The club's archive: a top folder, the four wanted subtrees, and entries
+// that must not be installed.
+std::vector<ZipEntry> club_entries(const std::string& lesson = "ABC") {
+    return {
+        {"quillbank-main/"},
+        {"quillbank-main/README.md", "read me"},
+        {"quillbank-main/src/"},
+        {"quillbank-main/src/wordfilesconfigs/wordlists.json", "{\"fileOptions\": []}"},
+        {"quillbank-main/src/wordfiles/lesson1.txt", lesson},
+        {"quillbank-main/src/wordfiles/deeper/lesson2.txt", "K7 \xc3\x9f"},
+        {"quillbank-main/src/configs/wordify.json", "{}"},
+        {"quillbank-main/src/presets/config.json", "{\"x\": 1}"},
+        {"quillbank-main/src/app/main.js", "code"},
+        {"quillbank-main/src/wordfiles/../../escape.txt", "no"},
+        {"quillbank-main/src/wordfiles/..\\..\\escape2.txt", "no"},
+        {"quillbank-main/src/wordfiles/C:/escape3.txt", "no"},
+        {"quillbank-main/src/wordfiles/link.txt", "/etc/passwd", /*link=*/true},
+        {"elsewhere/src/wordfiles/judged-whole.txt", "no"},
+        {"src/presets/outside-top.json", "whole name is wanted"},
+    };
+}
+
+const Tree kInstalled = {
+    {"src", "/"},
+    {"src/wordfilesconfigs", "/"},
+    {"src/wordfilesconfigs/wordlists.json", "{\"fileOptions\": []}"},
+    {"src/wordfiles", "/"},
+    {"src/wordfiles/lesson1.txt", "ABC"},
+    {"src/wordfiles/deeper", "/"},
+    {"src/wordfiles/deeper/lesson2.txt", "K7 \xc3\x9f"},
+    {"src/configs", "/"},
+    {"src/configs/wordify.json", "{}"},
+    {"src/presets", "/"},
+    {"src/presets/config.json", "{\"x\": 1}"},
+    {"src/presets/outside-top.json", "whole name is wanted"},
+};
+
+// Each test installs into <tmp>/app/quillbank through the settings, with its
+// own temporary folder so that a leftover download can be seen.
+class InstallData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(tmp_ / "tmp");
+        env_.set("TORVEK_DATA_DIR", (tmp_ / "app").string()).set("TMPDIR", (tmp_ / "tmp").string());
+    }
+    fs::path root() const { return tmp_ / "app" / "quillbank"; }
+    std::vector<std::string> install(double timeout = 60) {
+        std::vector<std::string> lines;
+        setup::install_data(
+            {}, [&](const std::string& l) { lines.push_back(l); }, timeout);
+        return lines;
+    }
+    void expect_no_leftovers() {
+        EXPECT_TRUE(fs::is_empty(tmp_ / "tmp")) << "temporary download left behind";
+        EXPECT_FALSE(fs::exists(tmp_ / "app" / "quillbank.new"));
+        EXPECT_FALSE(fs::exists(tmp_ / "app" / "quillbank.old"));
+    }
+    TempDir tmp_;
+    EnvGuard env_;
+    ClubServer club_;
+};
+
+TEST_F(InstallData, InstallsOnlyTheWantedSubtreesAndRecordsTheManifest) {
+    const std::string archive = make_zip(club_entries());
+    club_.serve(archive, "\"abc123\"");
+    const auto lines = install();
+
+    const std::string kb = std::to_string(archive.size() / 1024);
+    EXPECT_EQ(lines, (std::vector<std::string>{"downloading lesson data from TORVEK ...",
+                                               "  " + kb + " of " + kb + " KB",
+                                               "installed 6 lesson files"}));
+    Tree expected = kInstalled;
+    expected["manifest.json"] = "{\n  \"version\": \"abc123\",\n  \"files\": 6,\n  \"source\": \"" +
+                                club_.archive_url() + "\"\n}";
+    EXPECT_EQ(snapshot(root()), expected);
+    EXPECT_FALSE(fs::exists(tmp_ / "app" / "escape.txt"));
+    EXPECT_FALSE(fs::exists(tmp_ / "escape.txt"));
+    expect_no_leftovers();
+}
+
+TEST_F(InstallData, RecordsTheETagAsServed) {
+    const struct {
+        std::optional<std::string> etag;
+        setup::Manifest recorded;
+    } cases[] = {
+        {"\"abc\"", "abc"}, {"W/\"abc\"", "W/\"abc"},  // a weak tag keeps its W/ and loses only the
+                                                       // closing quote
+        {"plain", "plain"}, {std::nullopt, nullptr},  {"\"\"", nullptr},
+    };
+    for (const auto& c : cases) {
+        club_.serve(make_zip(club_entries()), c.etag);
+        install();
+        EXPECT_EQ(setup::read_manifest()["version"], c.recorded) << c.etag.value_or("(none)");
+    }
+}
+
+TEST_F(InstallData, ProgressLinesEvery512KiBWhenTheLengthIsStated) {
+    // An incompressible entry brings the archive just over 512 KiB.
+    auto entries = club_entries();
+    entries.push_back({"quillbank-main/assets/noise.bin", noise(524288 + 1000)});
+    const std::string archive = make_zip(entries);
+    ASSERT_GT(archive.size(), 524288u);
+    ASSERT_LT(archive.size(), 589824u);
+
+    club_.serve(archive);
+    const std::string total = std::to_string(archive.size() / 1024);
+    EXPECT_EQ(install(), (std::vector<std::string>{
+                             "downloading lesson data from TORVEK ...", "  512 of " + total + " KB",
+                             "  " + total + " of " + total + " KB", "installed 6 lesson files"}));
+
+    club_.serve(archive, "\"v1\"", /*content_length=*/false);
+    EXPECT_EQ(install(), (std::vector<std::string>{"downloading lesson data from TORVEK ...",
+                                                   "installed 6 lesson files"}));
+    EXPECT_EQ(snapshot(root()).count("src/wordfiles/lesson1.txt"), 1u);
+    expect_no_leftovers();
+}
+
+TEST_F(InstallData, FailuresLeaveThePreviousDataByteIdentical) {
+    club_.serve(make_zip(club_entries()), "\"good\"");
+    install();
+    const Tree before = snapshot(tmp_ / "app");
+
+    auto without_index = club_entries();
+    std::erase_if(without_index,
+                  [](const ZipEntry& e) { return e.name.find("wordlists") != std::string::npos; });
+    const std::string big_archive = make_zip(club_entries(noise(300000)));
+
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"cut off",
+         [&] {
+             club_.serve(big_archive);
+             club_.cut_after(100000);
+         },
+         ""},
+        {"not a ZIP", [&] { club_.serve("<html>sorry</html>"); }, "Not a zip archive"},
+        {"empty body", [&] { club_.serve(""); }, "Not a zip archive"},
+        {"empty archive", [&] { club_.serve(setup_testing::empty_zip()); }, "empty archive"},
+        {"no wordlists.json", [&] { club_.serve(make_zip(without_index)); },
+         "wordlists.json missing from the download"},
+        {"404", [&] { club_.fail_with(404, "Not Found"); },
+         club_.archive_url() + ": HTTP 404 Not Found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        try {
+            install();
+            ADD_FAILURE() << "no error";
+        } catch (const base::Error& e) {
+            if (c.message.empty())
+                EXPECT_NE(std::string(e.what()).find(club_.archive_url()), std::string::npos)
+                    << e.what();
+            else
+                EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(snapshot(tmp_ / "app"), before);
+        expect_no_leftovers();
+    }
+}
+
+TEST_F(InstallData, ASecondInstallReplacesTheFirstCompletely) {
+    club_.serve(make_zip(club_entries()), "\"one\"");
+    install();
+    write_bytes(root() / "src" / "wordfiles" / "user-added.txt", "mine");
+
+    auto entries = club_entries("NEW");
+    std::erase_if(entries,
+                  [](const ZipEntry& e) { return e.name.find("lesson2") != std::string::npos; });
+    club_.serve(make_zip(entries), "\"two\"");
+    install();
+
+    const Tree tree = snapshot(root());
+    EXPECT_EQ(tree.at("src/wordfiles/lesson1.txt"), "NEW");
+    EXPECT_EQ(tree.count("src/wordfiles/deeper/lesson2.txt"), 0u);
+    EXPECT_EQ(tree.count("src/wordfiles/user-added.txt"), 0u);
+    EXPECT_EQ(setup::read_manifest()["version"], "two");
+    EXPECT_EQ(setup::read_manifest()["files"], 5);
+    EXPECT_EQ(names_in(tmp_ / "app"), (std::vector<std::string>{"quillbank", "quillbank.lock"}));
+}
+
+TEST_F(InstallData, AnInterruptedSwapIsRepairedNotDeleted) {
+    // The data folder was moved aside and the new one never took its place:
+    // ".old" holds the only copy.
+    club_.serve(make_zip(club_entries()), "\"old\"");
+    install();
+    fs::rename(root(), tmp_ / "app" / "quillbank.old");
+    const Tree only_copy = snapshot(tmp_ / "app" / "quillbank.old");
+
+    club_.fail_with(404, "Not Found");
+    EXPECT_THROW(install(), base::IOError);
+    EXPECT_EQ(snapshot(root()), only_copy);
+    expect_no_leftovers();
+
+    fs::rename(root(), tmp_ / "app" / "quillbank.old");
+    club_.serve(make_zip(club_entries("fresh")), "\"new\"");
+    install();
+    EXPECT_EQ(read_bytes(root() / "src" / "wordfiles" / "lesson1.txt"), "fresh");
+    expect_no_leftovers();
+}
+
+TEST_F(InstallData, ASecondInstallIntoTheSameFolderFailsAtOnce) {
+    club_.serve(make_zip(club_entries()));
+    install();
+    const Tree before = snapshot(tmp_ / "app");
+    const std::size_t gets = club_.gets();
+    {
+        auto held = base::FileLock::try_acquire(tmp_ / "app" / "quillbank.lock");
+        ASSERT_TRUE(held);
+        try {
+            install();
+            FAIL() << "no error";
+        } catch (const base::RuntimeError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "another lesson-data install into " + root().string() + " is still running");
+        }
+    }
+    EXPECT_EQ(club_.gets(), gets);  // nothing was downloaded
+    EXPECT_EQ(snapshot(tmp_ / "app"), before);
+    EXPECT_NO_THROW(install());  // released with its holder
+}
+
+TEST_F(InstallData, ConcurrentInstallFromAnotherThreadIsRefused) {
+    club_.serve(make_zip(club_entries()));
+    club_.delay(1500);
+    std::exception_ptr first_failure;
+    std::thread first([&] {
+        try {
+            setup::install_data();
+        } catch (...) {
+            first_failure = std::current_exception();
+        }
+    });
+    // Wait until the first install has asked the server.
+    while (club_.http().requests().empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_THROW(setup::install_data(), base::RuntimeError);
+    first.join();
+    EXPECT_FALSE(first_failure);
+    EXPECT_TRUE(setup::have_data());
+}
+
+// Forks before any thread exists, so the child may use the whole library.
+TEST(InstallLock, ALockHeldByACrashedProcessIsNoLongerHeld) {
+    TempDir tmp;
+    const fs::path app = tmp / "app";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto held = base::FileLock::try_acquire(app / "quillbank.lock");
+        const char byte = held ? '1' : '0';
+        (void)!write(ready[1], &byte, 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, '1');
+    close(ready[0]);
+    close(ready[1]);
+
+    EnvGuard env;
+    env.set("TORVEK_DATA_DIR", app.string());
+    ClubServer club;
+    club.serve(make_zip(club_entries()));
+    EXPECT_THROW(setup::install_data(), base::RuntimeError);
+    kill(child, SIGKILL);  // it dies holding the lock
+    waitpid(child, nullptr, 0);
+    EXPECT_NO_THROW(setup::install_data());
+    EXPECT_TRUE(setup::have_data());
+}
+
+TEST_F(InstallData, AnArchiveThatWouldUnpackToMoreThan500MBIsRefusedBeforeWriting) {
+    club_.serve(make_zip(club_entries()), "\"good\"");
+    install();
+    const Tree before = snapshot(tmp_ / "app");
+
+    auto entries = club_entries();
+    entries.push_back({"quillbank-main/src/wordfiles/huge.txt", "", false, 300ull << 20});
+    entries.push_back({"quillbank-main/src/wordfiles/huge2.txt", "", false, 201ull << 20});
+    club_.serve(make_zip(entries));
+    try {
+        install();
+        FAIL() << "no error";
+    } catch (const base::RuntimeError& e) {
+        EXPECT_EQ(std::string(e.what()), "the archive would unpack to more than 500 MB");
+    }
+    EXPECT_EQ(snapshot(tmp_ / "app"), before);
+    expect_no_leftovers();
+}
+
+TEST(InstallPath, JudgesEachEntryName) {
+    const struct {
+        const char* name;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"top/src/wordfiles/a.txt", "src/wordfiles/a.txt"},
+        {"top/src/wordfilesconfigs/wordlists.json", "src/wordfilesconfigs/wordlists.json"},
+        {"top/src/configs/wordify.json", "src/configs/wordify.json"},
+        {"top/src/presets/sets/x.json", "src/presets/sets/x.json"},
+        {"top/src/wordfiles/", std::nullopt},  // a folder entry
+        {"top/src/wordfiles", std::nullopt},
+        {"top/README.md", std::nullopt},
+        {"top/src/other/a.txt", std::nullopt},
+        {"top/Src/wordfiles/a.txt", std::nullopt},       // case matters
+        {"src/wordfiles/a.txt", "src/wordfiles/a.txt"},  // judged by the whole name
+        {"other/src/wordfiles/a.txt", std::nullopt},
+        {"top/src/wordfiles/../../x", std::nullopt},
+        {"top/src/wordfiles/..\\x", std::nullopt},
+        {"top/src/wordfiles/a..b/c.txt", "src/wordfiles/a..b/c.txt"},
+        {"top/src/wordfiles/c:x.txt", std::nullopt},
+        {"top/src/wordfiles/C:/x.txt", std::nullopt},
+        {"top//src/wordfiles/a.txt", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(setup::install_steps::install_path(c.name, "top/"), c.path) << c.name;
+}
+
+TEST(UnpackWanted, JudgesTheTotalSizeBeforeWritingAnything) {
+    TempDir tmp;
+    write_bytes(tmp / "a.zip", make_zip({{"t/src/wordfiles/a.txt", std::string(600, 'a')},
+                                         {"t/src/wordfiles/b.txt", std::string(600, 'b')},
+                                         {"t/other/c.txt", std::string(5000, 'c')}}));
+    EXPECT_THROW(setup::install_steps::unpack_wanted(tmp / "a.zip", tmp / "out", 1000),
+                 base::RuntimeError);
+    EXPECT_FALSE(fs::exists(tmp / "out"));
+    EXPECT_EQ(setup::install_steps::unpack_wanted(tmp / "a.zip", tmp / "out", 1200), 2u);
+    EXPECT_EQ(read_bytes(tmp / "out" / "src" / "wordfiles" / "b.txt"), std::string(600, 'b'));
+}
+
+TEST(TempFile, IsCreatedEmptyAndDeletedWithItsOwner) {
+    TempDir tmp;
+    EnvGuard env;
+    env.set("TMPDIR", tmp.path().string());
+    fs::path path;
+    {
+        setup::install_steps::TempFile file(".zip");
+        path = file.path();
+        EXPECT_EQ(path.parent_path(), tmp.path());
+        EXPECT_EQ(path.extension(), ".zip");
+        EXPECT_EQ(fs::file_size(path), 0u);
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
