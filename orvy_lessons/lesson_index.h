@@ -1,0 +1,87 @@
+// The club's lesson index (wordlists.json) and its lesson files.
+//
+//   lessons::LessonIndex index("data/src/wordfilesconfigs/wordlists.json");
+//   for (const auto& cls : index.classes("STUDENT")) ...          // the cascade
+//   const base::Json& entry = index.find("STUDENT", "BC1", "REA", "Words REA");
+//   std::vector<lessons::Word> cards = index.cards(entry, settings, true, rng);
+//
+// Entries stay the JSON objects of the file. Criteria match exactly: a
+// "class" stored as the number 1 does not match the text "1". A criterion
+// that is absent (std::nullopt) restricts nothing.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json_file.h"
+#include "base/random.h"
+#include "orvy_lessons/cards.h"
+#include "orvy_lessons/settings.h"
+
+namespace lessons {
+
+// A key's value in an entry; absent when the entry lacks the key.
+using Value = std::optional<base::Json>;
+
+// What a lesson file holds: a lesson spec, or a lesson text in card notation.
+struct LoadedLesson {
+    enum Kind { spec, text };
+    Kind kind;
+    base::Json data;   // the parsed spec (kind spec)
+    std::string body;  // the text with CR LF as LF (kind text)
+};
+
+class LessonIndex {
+  public:
+    std::vector<base::Json> entries;      // ordered by "sort", stably; 0 when missing
+    std::filesystem::path wordfiles_dir;  // where the lesson files are
+
+    // Reads and orders the index. Without `wordfiles_dir` the lesson files
+    // are in "wordfiles" beside the folder that holds wordlists.json.
+    // IOError when the index cannot be read; ValueError when it is not UTF-8
+    // (a byte-order mark is skipped), not JSON, or not shaped as an index
+    // (a "fileOptions" that is not a list, an entry that is not an object, a
+    // "sort" that is not a number); LookupError when it has no "fileOptions".
+    explicit LessonIndex(const std::filesystem::path& wordlists_path,
+                         const std::filesystem::path& wordfiles_dir = {});
+
+    // Distinct values of each cascade level, in order of first occurrence.
+    std::vector<Value> types() const;
+    std::vector<Value> classes(const Value& user_target) const;
+    std::vector<Value> contents(const Value& user_target, const Value& cls) const;
+    // The matching entries, in index order.
+    std::vector<base::Json> lessons(const Value& user_target, const Value& cls,
+                                    const Value& letter_group) const;
+    // The first matching entry. LookupError "no lesson A/B/C/D" when none matches.
+    const base::Json& find(const Value& user_target, const Value& cls, const Value& letter_group,
+                           const Value& display) const;
+
+    // A lesson file's text: strict UTF-8 without its byte-order mark, else
+    // strict Windows-1252, else UTF-8 with U+FFFD for ill-formed bytes.
+    // IOError when the file cannot be read.
+    static std::string _read(const std::filesystem::path& path);
+
+    // The entry's lesson file: a spec when "fileName" ends in ".json" (any
+    // case), else a text. LookupError when the entry has no "fileName";
+    // ValueError when it is not a text or leads outside the lesson folder, or
+    // the spec is not JSON; IOError when the file cannot be read.
+    LoadedLesson load(const base::Json& entry) const;
+
+    // The lesson's cards: a spec generated into practice text and cut at
+    // spaces, a text cut as its "newlineChunking" says; shuffled by units
+    // when asked, drawing after the generation from the same generator.
+    // Fails as load() and generate().
+    std::vector<Word> cards(const base::Json& entry, const Settings& settings, bool shuffle = false,
+                            base::Rng& rng = base::default_rng()) const;
+
+  private:
+    std::vector<Value> distinct(const char* key, const Value& user_target, const Value& cls) const;
+};
+
+// A cascade value as text: a text as it is, absent as "(none)", any other
+// JSON value in its JSON form.
+std::string value_text(const Value& value);
+
+}  // namespace lessons

@@ -1,0 +1,139 @@
+// orvy_lessons: browse the lesson tree, print a lesson's cards, or key it
+// into a Morse-only WAV file.
+#include <iostream>
+
+#include "base/files.h"
+#include "base/format.h"
+#include "base/options.h"
+#include "base/tool.h"
+#include "orvy_lessons/lesson_index.h"
+#include "orvy_lessons/listing.h"
+#include "orvy_lessons/render_words.h"
+
+namespace {
+
+base::Args parse(int argc, char** argv) {
+    base::ArgParser p(
+        "orvy_lessons",
+        "Browse the ORVY lesson tree, generate practice text, and render it to a WAV.");
+    p.option({"--wordlists"}, base::Text, "path to src/wordfilesconfigs/wordlists.json", "", true)
+        .option({"--wordfiles"}, base::Text,
+                "path to src/wordfiles (default: sibling of wordlists)")
+        .option({"-t", "--type"}, base::Text)
+        .option({"-C", "--class"}, base::Text)
+        .option({"-g", "--group"}, base::Text, "CONTENT / letterGroup")
+        .option({"-l", "--lesson"}, base::Text, "LESSON / display")
+        .option({"--wpm"}, base::Number)
+        .option({"--fwpm"}, base::Number)
+        .option({"--freq"}, base::Number, "tone in Hz (ORVY default 500)")
+        .option({"--pre-space"}, base::Number, "silence before the first word (ORVY default 2)")
+        .option({"--sticky"}, base::Text, "enable sticky sets, e.g. \"BK\"")
+        .flag({"--no-randomize"})
+        .option({"--mins"}, base::Number, "override minutes")
+        .option({"--min-size"}, base::Integer)
+        .option({"--max-size"}, base::Integer)
+        .flag({"--shuffle"})
+        .flag({"--cards"}, "one card per line with its spoken text")
+        .option({"--wav"}, base::Text, "render the lesson to this WAV file", "FILE")
+        .option({"--seed"}, base::Integer);
+    return p.parse_or_exit(argc, argv);
+}
+
+lessons::Settings settings_from(const base::Args& args) {
+    lessons::Settings s;
+    s.wpm = args.number("wpm", 12);
+    s.fwpm = args.number("fwpm", 12);
+    s.dit_frequency = s.dah_frequency = args.number("freq", 500);
+    s.pre_space = args.number("pre_space", 2.0);
+    s.randomize = !args.flag("no_randomize");
+    if (const auto sticky = args.text("sticky"); sticky && !sticky->empty()) {
+        s.if_sticky_sets = true;
+        s.sticky_sets = *sticky;
+    }
+    if (const auto mins = args.number("mins")) {
+        s.if_override_time = true;
+        s.override_mins = *mins;
+    }
+    const auto min_size = args.integer("min_size"), max_size = args.integer("max_size");
+    if (min_size || max_size) {
+        // One size given alone serves as both; 0 counts as not given.
+        const auto lo = min_size && *min_size != 0 ? min_size : max_size;
+        const auto hi = max_size && *max_size != 0 ? max_size : min_size;
+        if (!lo || !hi)
+            throw base::ValueError("a group size of 0 needs the other size option as well");
+        s.if_override_min_max = true;
+        s.override_min = *lo;
+        s.override_max = *hi;
+    }
+    return s;
+}
+
+void print_values(const std::string& heading, const std::vector<lessons::Value>& values) {
+    std::cout << heading << "\n";
+    for (const auto& v : values)
+        std::cout << "  " << lessons::value_text(v) << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const base::Args args = parse(argc, argv);
+    return base::run_tool([&] {
+        const auto seed = args.integer("seed");
+        base::Rng rng = base::make_rng(seed ? std::optional<uint64_t>(*seed) : std::nullopt);
+        const lessons::LessonIndex index(base::path_from_utf8(*args.text("wordlists")),
+                                         base::path_from_utf8(args.text("wordfiles", "")));
+
+        const std::string type = args.text("type", "STUDENT");
+        const auto cls = args.text("class"), group = args.text("group");
+        const auto lesson = args.text("lesson");
+        if (!cls) {
+            print_values("CLASSES for " + type + ":", index.classes(type));
+            return 0;
+        }
+        if (!group) {
+            print_values("CONTENT for " + type + "/" + *cls + ":", index.contents(type, *cls));
+            return 0;
+        }
+        if (!lesson) {
+            std::cout << "LESSONS for " << type << "/" << *cls << "/" << *group << ":\n";
+            for (const auto& entry : index.lessons(type, *cls, *group))
+                std::cout << lessons::lesson_line(entry) << "\n";
+            return 0;
+        }
+
+        const base::Json& entry = index.find(type, *cls, *group, *lesson);
+        const lessons::Settings settings = settings_from(args);
+        const auto cards = index.cards(entry, settings, args.flag("shuffle"), rng);
+        std::cout << lessons::file_header(entry) << "\n"
+                  << lessons::count_header(
+                         cards, lessons::text_seconds(lessons::keyed_text(cards), settings),
+                         settings.wpm, settings.fwpm)
+                  << "\n"
+                  << std::flush;
+
+        if (const std::string wav = args.text("wav", ""); !wav.empty()) {
+            const auto [samples, dropped] = lessons::render_words(cards, settings);
+            morse::write_wav(base::path_from_utf8(wav), samples, morse::SAMPLE_RATE);
+            std::cout << "# wrote " << wav << "  ("
+                      << base::fmt_fixed(static_cast<double>(samples.size()) / morse::SAMPLE_RATE,
+                                         1)
+                      << " s, " << base::fmt_g(settings.dit_frequency) << " Hz tone, "
+                      << base::fmt_g(settings.pre_space) << " s lead-in)\n";
+            if (!dropped.empty()) std::cout << lessons::skipped_line(dropped) << "\n";
+            return 0;
+        }
+
+        std::cout << "\n";
+        if (args.flag("cards")) {
+            for (size_t i = 0; i < cards.size(); ++i)
+                std::cout << lessons::card_line(i + 1, cards[i]) << "\n";
+        } else {
+            std::string line;
+            for (const auto& card : cards)
+                line += (line.empty() ? "" : " ") + card.source();
+            std::cout << line << "\n";
+        }
+        return 0;
+    });
+}

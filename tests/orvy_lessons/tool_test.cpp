@@ -1,0 +1,270 @@
+// Runs the orvy_lessons program itself on the fixture lesson tree and on
+// small trees made here, and checks what it prints, writes and returns.
+#include <gtest/gtest.h>
+
+#include "base/json_file.h"
+#include "morse_render/audio.h"
+#include "orvy_lessons/lesson_index.h"
+#include "orvy_lessons/render_words.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using base::Json;
+using testing_support::read_bytes;
+using testing_support::RunResult;
+using testing_support::TempDir;
+using testing_support::write_bytes;
+
+const std::string kWordlists =
+    (testing_support::fixtures() / "lessons/src/wordfilesconfigs/wordlists.json").string();
+
+RunResult lessons_tool(std::vector<std::string> args, const fs::path& cwd = {}) {
+    args.insert(args.begin(), {"--wordlists", kWordlists});
+    return testing_support::run_tool("orvy_lessons", args, cwd);
+}
+
+// A small tree of odd lessons in the club's layout.
+struct OddTree {
+    TempDir dir;
+    std::string wordlists = (dir / "src/wordfilesconfigs/wordlists.json").string();
+    OddTree() {
+        write_bytes(wordlists, Json{{"fileOptions", Json::parse(R"([
+            {"userTarget": "STUDENT", "class": "T", "letterGroup": "G", "display": "Odd", "fileName": "odd.txt"},
+            {"userTarget": "STUDENT", "class": "T", "letterGroup": "G", "display": "Silent", "fileName": "silent.txt"},
+            {"userTarget": "STUDENT", "class": "T", "letterGroup": "G", "display": "L1", "fileName": "l1.txt", "sort": 5, "newlineChunking": true},
+            {"userTarget": "STUDENT", "class": "T", "letterGroup": "G", "display": "An exceedingly long lesson name that overflows", "fileName": "x", "sort": 12345}
+        ])")}}.dump());
+        write_bytes(dir / "src/wordfiles/odd.txt", "<XY>A \\B \\\\C <XY> {QRS||4} {|good copy}\n");
+        write_bytes(dir / "src/wordfiles/silent.txt", "{|one} {|two} #\n");
+    }
+    RunResult run(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"--wordlists", wordlists});
+        return testing_support::run_tool("orvy_lessons", args, dir.path());
+    }
+};
+
+TEST(OrvyLessonsToolTest, ListsTheCascade) {
+    const struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{}, "CLASSES for STUDENT:\n  BC1\n  BC2\n  INT\n"},
+        {{"-t", "NOBODY"}, "CLASSES for NOBODY:\n"},
+        {{"--type", "INSTRUCTOR"}, "CLASSES for INSTRUCTOR:\n  1\n  1\n"},
+        {{"-C", "BC1"}, "CONTENT for STUDENT/BC1:\n  REA\n  TIN\n"},
+        {{"--cl", "BC1", "-g", "REA"},
+         "LESSONS for STUDENT/BC1/REA:\n"
+         "  [   0] REA Prosigns                           BC1_prosigns.JSON            \n"
+         "  [ 100] REA Words                              BC1_REA_words.txt            \n"
+         "  [ 110] REA Familiarity                        BC1_REA_fam.json             \n"},
+        {{"-C", "BC2", "--group=QSO"},
+         "LESSONS for STUDENT/BC2/QSO:\n"
+         "  [ 200] QSO Phrases                            BC2_QSO.txt                  chunked\n"
+         "  [ 210] Signal Reports                         BC2_reports_cp1252.txt       \n"},
+        {{"-C", "BC1", "-g", "NONE"}, "LESSONS for STUDENT/BC1/NONE:\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = lessons_tool(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+
+    OddTree tree;
+    const auto r = tree.run({"-C", "T", "-g", "G"});
+    EXPECT_EQ(r.out,
+              "LESSONS for STUDENT/T/G:\n"
+              "  [   0] Odd                                    odd.txt                      \n"
+              "  [   0] Silent                                 silent.txt                   \n"
+              "  [   5] L1" +
+                  std::string(36, ' ') + " l1.txt" + std::string(22, ' ') +
+                  " chunked\n"
+                  "  [12345] An exceedingly long lesson name that overflows x                      "
+                  "      \n");
+}
+
+TEST(OrvyLessonsToolTest, PrintsALesson) {
+    const auto cards = lessons_tool({"-C", "BC2", "-g", "QSO", "-l", "QSO Phrases", "--cards"});
+    EXPECT_EQ(cards.status, 0);
+    EXPECT_EQ(cards.out,
+              "# BC2_QSO.txt  (chunked=True)\n"
+              "# 7 cards, 14 keyed words, 54.0 s at 12/12\n"
+              "\n"
+              "   1  CQ CQ DE K7ABC                     | CQ CQ d e K7ABC\n"
+              "   2  UR RST 599                         | your r s t five nine nine\n"
+              "   3  NAME IS                            | name is\n"
+              "   4  ALEX                               | Alex\n"
+              "   5  QTH PORTLAND                       | location PORTLAND\n"
+              "   6  -                                  | good copy\n"
+              "   7  73 <SK>                            | 73 silent key\n");
+
+    const auto notation = lessons_tool(
+        {"-C", "BC2", "-g", "QSO", "-l", "QSO Phrases", "--wpm", "20", "--fwpm", "7.5"});
+    EXPECT_EQ(notation.status, 0);
+    EXPECT_EQ(
+        notation.out,
+        "# BC2_QSO.txt  (chunked=True)\n"
+        "# 7 cards, 14 keyed words, 80.5 s at 20/7.5\n"
+        "\n"
+        "CQ CQ {DE|d e} K7ABC {UR|your} {RST|r s t} {599|five nine nine} {NAME|name|1} "
+        "{IS|is|1} {ALEX|Alex|1} {QTH|location|2} PORTLAND {|good copy} 73 {<SK>|silent key}\n");
+
+    OddTree tree;
+    const auto odd = tree.run({"-C", "T", "-g", "G", "-l", "Odd", "--cards"});
+    EXPECT_EQ(odd.out,
+              "# odd.txt  (chunked=False)\n"
+              "# 6 cards, 5 keyed words, 8.8 s at 12/12\n"
+              "\n"
+              "   1  <XY>A                              | <XY>A\n"
+              "   2  \\B                                 | \\B\n"
+              "   3  \\\\C                                | \\\\C\n"
+              "   4  <XY>                               | <XY>\n"
+              "   5  QRS                                | \n"
+              "   6  -                                  | good copy\n");
+}
+
+TEST(OrvyLessonsToolTest, WritesAWav) {
+    TempDir out;
+    const auto r = lessons_tool({"-C", "BC2", "-g", "QSO", "-l", "Signal Reports", "--wav",
+                                 "reports.wav", "--freq", "612.5", "--pre-space", "1"},
+                                out.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "# BC2_reports_cp1252.txt  (chunked=False)\n"
+              "# 5 cards, 7 keyed words, 26.3 s at 12/12\n"
+              "# wrote reports.wav  (28.3 s, 612.5 Hz tone, 1 s lead-in)\n"
+              "# skipped 1 unsendable char(s): \u00C9\n");
+
+    // The file is the lesson keyed as one text: lead-in, cards one word gap apart, 1 s tail.
+    lessons::Settings s;
+    s.dit_frequency = s.dah_frequency = 612.5;
+    s.pre_space = 1;
+    const lessons::LessonIndex index(kWordlists);
+    const auto cards = index.cards(index.find("STUDENT", "BC2", "QSO", "Signal Reports"), s);
+    morse::write_wav(out / "expected.wav", lessons::render_words(cards, s).first);
+    EXPECT_EQ(read_bytes(out / "reports.wav"), read_bytes(out / "expected.wav"));
+
+    OddTree tree;
+    const auto odd = tree.run({"-C", "T", "-g", "G", "-l", "Odd", "--wav", "odd.wav"});
+    EXPECT_EQ(odd.status, 0);
+    EXPECT_EQ(odd.out.substr(odd.out.rfind("# skipped")),
+              "# skipped 5 unsendable char(s): <XY> \\\n");
+    EXPECT_TRUE(fs::exists(tree.dir / "odd.wav"));
+}
+
+TEST(OrvyLessonsToolTest, NothingSendable) {
+    OddTree tree;
+    const auto printed = tree.run({"-C", "T", "-g", "G", "-l", "Silent", "--cards"});
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.out,
+              "# silent.txt  (chunked=False)\n"
+              "# 2 cards, 0 keyed words, 0.0 s at 12/12\n"
+              "\n"
+              "   1  -                                  | one\n"
+              "   2  -                                  | two\n");
+
+    const auto wav = tree.run({"-C", "T", "-g", "G", "-l", "Silent", "--wav", "silent.wav"});
+    EXPECT_EQ(wav.status, 1);
+    EXPECT_EQ(wav.out, "# silent.txt  (chunked=False)\n# 2 cards, 0 keyed words, 0.0 s at 12/12\n");
+    EXPECT_EQ(wav.err, "UnknownCharacter: nothing sendable in this lesson\n");
+    EXPECT_FALSE(fs::exists(tree.dir / "silent.wav"));
+}
+
+TEST(OrvyLessonsToolTest, SeedsAndGenerationOptions) {
+    const std::vector<std::string> fam = {"-C", "BC1", "-g", "REA", "-l", "REA Familiarity"};
+    auto with = [&](std::vector<std::string> extra) {
+        auto args = fam;
+        args.insert(args.end(), extra.begin(), extra.end());
+        const auto r = lessons_tool(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    auto groups = [](const std::string& out) {
+        std::vector<std::string> g;
+        std::istringstream in(out.substr(out.rfind('\n', out.size() - 2) + 1));
+        for (std::string w; in >> w;)
+            g.push_back(w);
+        return g;
+    };
+
+    const std::string first = with({"--seed", "7"});
+    EXPECT_EQ(first, with({"--seed", "7"}));
+    EXPECT_NE(first, with({"--seed", "8"}));
+    EXPECT_EQ(with({"--seed", "7", "--shuffle"}), with({"--seed", "7", "--shuffle"}));
+
+    for (const auto& g : groups(with({"--min-size", "4", "--seed", "1"})))
+        EXPECT_EQ(g.size(), 4u);
+    for (const auto& g : groups(with({"--max-size", "2", "--seed", "1"})))
+        EXPECT_EQ(g.size(), 2u);
+    std::set<size_t> sizes;
+    for (const auto& g : groups(with({"--min-size", "2", "--max-size", "5", "--seed", "1"})))
+        sizes.insert(g.size());
+    EXPECT_EQ(sizes, (std::set<size_t>{2, 3, 4, 5}));
+
+    EXPECT_EQ(groups(with({"--no-randomize"}))[0], "REA");
+    // 15 s: six groups of 1.9 s with five gaps of 0.8 s.
+    const std::string short_lesson = with({"--mins", "0.25", "--no-randomize"});
+    EXPECT_NE(short_lesson.find("# 6 cards, 6 keyed words, 15.4 s at 12/12\n"), std::string::npos)
+        << short_lesson;
+
+    const auto sticky = lessons_tool({"-C", "BC1", "-g", "TIN", "-l", "TIN Sticky BK", "--sticky",
+                                      "BK", "--min-size", "2", "--seed", "3"});
+    for (const auto& g : groups(sticky.out))
+        EXPECT_TRUE(g == "BK" || g.find('K') == std::string::npos) << g;
+}
+
+TEST(OrvyLessonsToolTest, FailuresAndUsage) {
+    TempDir dir;
+    const struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // prefix
+    } cases[] = {
+        {{"-C", "BC1", "-g", "REA", "-l", "Nope"},
+         1,
+         "LookupError: no lesson STUDENT/BC1/REA/Nope\n"},
+        {{"-C", "BC1", "-g", "REA", "-l", "REA Words", "--wpm", "0"},
+         1,
+         "ValueError: char_wpm must be positive\n"},
+        {{"-C", "BC1", "-g", "REA", "-l", "REA Words", "--min-size", "0"}, 1, "ValueError: "},
+        {{"-C", "BC1", "-g", "REA", "-l", "REA Words", "--wav", (dir / "no/such/dir.wav").string()},
+         1,
+         "IOError: "},
+        {{"--bogus"}, 2, "usage: orvy_lessons"},
+        {{"--wpm", "fast"}, 2, "usage: orvy_lessons"},
+        {{"--seed", "1.5"}, 2, "usage: orvy_lessons"},
+    };
+    for (const auto& c : cases) {
+        const auto r = lessons_tool(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
+    }
+
+    const auto no_index = testing_support::run_tool("orvy_lessons", {});
+    EXPECT_EQ(no_index.status, 2);
+    EXPECT_NE(no_index.err.find("the following arguments are required: --wordlists"),
+              std::string::npos);
+
+    const auto missing =
+        testing_support::run_tool("orvy_lessons", {"--wordlists", (dir / "none.json").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.substr(0, 21), "IOError: cannot read ");
+
+    write_bytes(dir / "bad.json", "{\"fileOptions\": [");
+    const auto malformed =
+        testing_support::run_tool("orvy_lessons", {"--wordlists", (dir / "bad.json").string()});
+    EXPECT_EQ(malformed.status, 1);
+    EXPECT_EQ(malformed.err.substr(0, 29), "ValueError: malformed JSON in");
+
+    const auto help = testing_support::run_tool("orvy_lessons", {"-h"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* text :
+         {"Browse the ORVY lesson tree, generate practice text, and render it to a WAV.",
+          "--wav FILE", "enable sticky sets, e.g. \"BK\"", "-C CLASS, --class CLASS"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+}  // namespace
