@@ -1,0 +1,205 @@
+// The main window panel. App owns all state of the running application: the
+// settings map, the lesson data, the job queue and the activity log, and
+// every widget of the window.
+//
+// Threads: everything here runs on the UI thread, except say() and post(),
+// which any thread may call. Slow work runs on worker threads started with
+// start_worker(); a worker reaches the window only through its WorkerLink.
+//
+// The members are grouped by area; each area's handlers live in a file of
+// their own (app_layout.cpp, app_theme.cpp, app_lessons.cpp, ...).
+#pragma once
+
+#include <QFrame>
+#include <QPixmap>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/json_file.h"
+#include "orvy_gui/job.h"
+#include "orvy_gui/styles.h"
+#include "orvy_gui/threads.h"
+
+class QGridLayout;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStyle;
+class QTreeWidget;
+
+namespace gui {
+
+class Choice;
+class Desktop;
+class Field;
+class LogQueue;
+class UiPoster;
+
+class App : public QFrame {
+public:
+    struct Options {
+        // The program's own folder: it holds the settings file, is the parent
+        // of the default output folder and is searched for voice models. The
+        // install folder when empty.
+        std::filesystem::path here;
+        // Message boxes, choosers and the web browser; the real ones when null.
+        std::shared_ptr<Desktop> desktop;
+    };
+
+    // Builds the panel inside the top-level window `root`, fills its single
+    // grid cell, and starts the activity log's poll and, 200 ms later, the
+    // start-up work.
+    explicit App(QWidget* root, Options options = {});
+    ~App() override;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // ---- Folders
+    const std::filesystem::path HERE;
+    const std::filesystem::path CONFIG;  // HERE / "orvy_gui.json"
+    static constexpr const auto& THEMES = gui::THEMES;
+
+    // ---- State, in the order in which construction creates it
+    QWidget* const root;
+    base::Json cfg;  // the settings file's object, keys in their order
+    std::vector<Job> jobs;
+    std::shared_ptr<LogQueue> log_q;
+    QPlainTextEdit* log = nullptr;
+    bool _rendered = false;
+    std::set<std::string> _touched;
+    // Voice menu label -> voice model path, in the order of the last scan.
+    std::vector<std::pair<std::string, std::string>> _voice_paths;
+    QStyle* style_engine = nullptr;  // the widget style in use
+    std::string theme_name;          // the palette last asked for
+    std::shared_ptr<Desktop> desktop;
+
+    // ---- Widgets that others reach by name (each also has it as object name)
+    QLabel* lbl_app = nullptr;
+    QLabel* lbl_ver = nullptr;
+    QLabel* lbl_steps = nullptr;
+    QWidget* right_col = nullptr;
+    Choice* cb_who = nullptr;
+    Choice* cb_cls = nullptr;
+    Choice* cb_group = nullptr;
+    Choice* cb_lesson = nullptr;
+    Choice* cb_preset = nullptr;
+    Choice* cb_letters = nullptr;
+    Choice* cb_voice = nullptr;
+    Choice* cb_art = nullptr;
+    QPushButton* b_add = nullptr;
+    QPushButton* b_render = nullptr;
+    QPushButton* b_find = nullptr;
+    QPushButton* b_send = nullptr;
+    QTreeWidget* tree = nullptr;
+    QLabel* coffee = nullptr;
+    std::vector<QPixmap> _qr_images;  // the QR codes shown, kept for the window's life
+    bool _qr_missing = false;         // some QR code could not be made
+
+    // ---- Fields: every input is a named text value
+    // The text of the named field; LookupError when there is no such field.
+    std::string field(std::string_view name) const;
+    // Sets the named field, which updates its widget; LookupError as above.
+    void set_field(std::string_view name, const std::string& text);
+    Field& var(std::string_view name) const;
+    std::vector<std::string> field_names() const;
+
+    // ---- Activity log and the UI thread
+    // Queues one line for the log; any thread, never blocks.
+    void say(std::string text);
+    // Moves every queued line into the log pane, then polls again in 120 ms.
+    void _poll_log();
+    // Runs `task` on the UI thread at the next turn of its event loop, after
+    // every task posted before it; any thread. Dropped once the window is gone.
+    void post(std::function<void()> task);
+    // Runs `task` on the UI thread after `ms` milliseconds.
+    void after(int ms, std::function<void()> task);
+    // What a worker may use of the window.
+    WorkerLink link() const;
+    // Starts `body` on a new worker thread that does not hold the program open.
+    void start_worker(std::function<void(const WorkerLink&)> body);
+
+    // ---- Settings file
+    // The settings object in `config`, or an empty object; never fails.
+    static base::Json _load_config(const std::filesystem::path& config);
+    // Copies the current fields into cfg and writes CONFIG; a failed write is ignored.
+    void _save_config();
+    // The model path for a Voice menu label (the voice field's text when no
+    // label is given): the scanned path, else the label itself when something
+    // exists there as a path; std::nullopt for an empty or unknown label.
+    std::optional<std::string> voice_path() const;
+    std::optional<std::string> voice_path(const std::string& label) const;
+
+    // ---- Layout (app_layout.cpp)
+    void _build();
+    // A caption and a read-only drop-down bound to `field` at (row, col) and
+    // (row, col + 1). `handler` runs when the user picks an item, never when
+    // code sets the field.
+    Choice* _combo(QGridLayout* parent, const std::string& label, const std::string& field,
+                   int row, int col, std::function<void()> handler = {}, bool emphasise = false);
+    void _browse_wordlists();
+    void _browse_artwork();
+    void _browse_outdir();
+    void _manual_install();
+
+    // ---- Themes (app_theme.cpp)
+    void _styles();
+    // Applies the palette `name` (the light one for an unknown name).
+    void _apply_theme(const std::string& name);
+    void _toggle_theme();
+
+    // ---- Start-up and updates (app_startup.cpp)
+    void _startup();
+    void _install_data_worker(const WorkerLink& ui);
+
+    // ---- Lesson selection (app_lessons.cpp)
+    void _load_data();
+    void _on_who();
+    void _on_cls();
+    void _on_group();
+    void _on_lesson();
+    void _on_preset(bool force);
+    void _watch_edits();
+    void _scan_voices();
+
+    // ---- Job queue and rendering (app_jobs.cpp)
+    void _add_job();
+    void _remove_job();
+    void _clear_jobs();
+    void _render_all();
+
+    // ---- Phone transfer (app_phone.cpp)
+    void _find_phone();
+    void _send();
+
+private:
+    // A handler for a widget's signal: runs `method`, and an error that
+    // escapes it ends that handler only.
+    std::function<void()> handler(void (App::*method)());
+    // Adds a field bound to an input.
+    void bind(const std::string& name, std::unique_ptr<Field> field);
+
+    void _build_header(QGridLayout* main);
+    void _build_lesson_data(QGridLayout* main);
+    void _build_lesson(QGridLayout* main);
+    void _build_settings(QGridLayout* main);
+    void _build_paths(QGridLayout* settings);
+    void _build_right_col(QGridLayout* settings);
+    void _build_queue(QGridLayout* main);
+    void _build_transfer(QGridLayout* main);
+    QWidget* _build_qr_block();
+    void _build_log(QGridLayout* main);
+    void _restore_fields();
+
+    std::map<std::string, std::unique_ptr<Field>, std::less<>> fields_;
+    std::shared_ptr<UiPoster> poster_;
+};
+
+}  // namespace gui

@@ -1,0 +1,30 @@
+// Where the main window opens and how large, decided from the size its layout
+// asks for and the size of the screen. Pure arithmetic, so it can be checked
+// for any screen without opening a window.
+#pragma once
+
+#include <string>
+
+namespace gui {
+
+inline constexpr int MIN_WINDOW_WIDTH = 1000;
+inline constexpr int MIN_WINDOW_HEIGHT = 700;
+
+struct WindowGeometry {
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+
+    // "{w}x{h}+{x}+{y}", the size and position in pixels.
+    std::string text() const;
+    bool operator==(const WindowGeometry&) const = default;
+};
+
+// At least 1060 wide (never limited to the screen) and at least 940 high but
+// no higher than the screen less 60; centred horizontally and one third of the
+// way down the free vertical space, never left of or above the screen's edge.
+WindowGeometry window_geometry(int requested_width, int requested_height, int screen_width,
+                               int screen_height);
+
+}  // namespace gui

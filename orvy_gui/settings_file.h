@@ -1,0 +1,34 @@
+// The desktop application's settings file, orvy_gui.json: one JSON object of
+// text values beside the program. Reading is lenient (any fault gives an empty
+// object, never a message); writing keeps the keys in their order, including
+// keys this version does not use, and goes through a temporary file and a
+// rename so that a crash while saving never loses the previous settings.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json_file.h"
+
+namespace gui {
+
+inline constexpr std::string_view CONFIG_NAME = "orvy_gui.json";
+
+// The object stored at `path`, keys in the file's order. An empty object when
+// the file is missing or unreadable, is not valid UTF-8 JSON, or holds a value
+// other than an object at its top. Never fails.
+base::Json load_config(const std::filesystem::path& path);
+
+// Writes `cfg` whole: two-space indentation, every non-ASCII character as a
+// \u escape. False, with the file on disk unchanged, when it cannot be written;
+// never throws.
+bool save_config(const std::filesystem::path& path, const base::Json& cfg);
+
+// A stored value as the text a field shows: a string as it stands, a number
+// or a boolean in its JSON form; std::nullopt when the key is missing or null
+// (and for lists and objects, which no field can show).
+std::optional<std::string> config_text(const base::Json& cfg, std::string_view key);
+
+}  // namespace gui

@@ -1,0 +1,63 @@
+#include "orvy_gui/tip.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QWidget>
+
+namespace gui {
+
+std::optional<std::string_view> tip_text(std::string_view key) {
+    for (const auto& [k, text] : TIPS) {
+        if (k == key) return text;
+    }
+    return std::nullopt;
+}
+
+Tip::Tip(QWidget* widget_, QString text_) : QObject(widget_), widget(widget_), text(std::move(text_)) {
+    widget->installEventFilter(this);
+}
+
+Tip::~Tip() { hide(); }
+
+void Tip::show() {
+    if (win || text.isEmpty()) return;
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0)) + QPoint(20, widget->height() + 4);
+    // A tool-tip window has no title bar or frame and is not managed by the
+    // window manager. It has no parent, so the palettes of the main window
+    // never reach it.
+    win = new QLabel(text, nullptr, Qt::ToolTip);
+    win->setTextFormat(Qt::PlainText);
+    win->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    win->setAttribute(Qt::WA_ShowWithoutActivating);
+    win->setStyleSheet("QLabel { background-color: #ffffe0; border: 1px solid black;"
+                       " padding: 4px 6px; }");
+    win->move(at);
+    win->show();
+}
+
+void Tip::hide() {
+    delete win;
+    win = nullptr;
+}
+
+bool Tip::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget) {
+        switch (event->type()) {
+            case QEvent::Enter: show(); break;
+            case QEvent::Leave:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Hide: hide(); break;
+            default: break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+Tip* tip(QWidget* widget, std::string_view key) {
+    const auto text = tip_text(key);
+    if (!text) return nullptr;
+    return new Tip(widget, QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())));
+}
+
+}  // namespace gui

@@ -1,0 +1,43 @@
+#include "orvy_gui/widgets.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace gui {
+
+LogPane::LogPane(int lines, QWidget* parent) : QPlainTextEdit(parent), lines_(lines) {}
+
+QSize LogPane::sizeHint() const {
+    const int text = lines_ * fontMetrics().lineSpacing();
+    const int margins = static_cast<int>(2 * document()->documentMargin()) + 2 * frameWidth();
+    return {QPlainTextEdit::sizeHint().width(), text + margins};
+}
+
+QueueList::QueueList(int rows, QWidget* parent) : QTreeWidget(parent), rows_(rows) {}
+
+QSize QueueList::sizeHint() const {
+    const int row = fontMetrics().height() + 6;
+    const int heading = isHeaderHidden() ? 0 : header()->sizeHint().height();
+    return {QTreeWidget::sizeHint().width(), heading + rows_ * row + 2 * frameWidth()};
+}
+
+LinkLabel::LinkLabel(const QString& text, std::function<void()> on_click, QWidget* parent)
+    : QLabel(text, parent), on_click_(std::move(on_click)) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void LinkLabel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && on_click_) {
+        on_click_();
+        event->accept();
+        return;
+    }
+    QLabel::mousePressEvent(event);
+}
+
+int chars_wide(const QWidget* widget, int chars) {
+    // An average character is the width of a "0", plus the input's frame and padding.
+    return chars * widget->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 12;
+}
+
+}  // namespace gui

@@ -1,0 +1,69 @@
+#include "orvy_gui/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+
+#include "orvy_gui/geometry.h"
+#include "orvy_setup/folders.h"
+
+namespace gui {
+
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// An error that escapes an event handler or a timer task ends that handler
+// only: it is written to standard error and the window goes on.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        bool handled = false;
+        run_guarded("event handler", [&] { handled = QApplication::notify(receiver, event); });
+        return handled;
+    }
+};
+
+}  // namespace
+
+Window::Window(App::Options options) {
+    setWindowTitle(qs(setup::APP_NAME) + "  v" + qs(setup::APP_VERSION));
+    app_ = new App(this, std::move(options));
+}
+
+void Window::place() {
+    // Let the pending layout work finish, so that the requested size is known.
+    ensurePolished();
+    if (layout()) layout()->activate();
+    const QSize requested = sizeHint();
+    const QRect screen = this->screen()->geometry();
+    const auto g = window_geometry(requested.width(), requested.height(), screen.width(),
+                                   screen.height());
+    resize(g.width, g.height);
+    move(screen.x() + g.x, screen.y() + g.y);
+    setMinimumSize(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+    run_guarded("closing", [this] { app_->_save_config(); });
+    event->accept();
+}
+
+int run(int argc, char** argv) {
+    Application qapp(argc, argv);
+    auto* window = new Window;
+    window->place();
+    window->show();
+    const int status = Application::exec();
+    // Workers may still be running; they end here with the program.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+}  // namespace gui

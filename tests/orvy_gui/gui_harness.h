@@ -1,0 +1,59 @@
+// A main window for tests: its own program folder (so its own settings
+// file), and a desktop that answers questions and choosers from a script
+// instead of a person.
+#pragma once
+
+#include <QTemporaryDir>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orvy_gui/app.h"
+#include "orvy_gui/desktop.h"
+#include "orvy_gui/window.h"
+
+namespace gui_test {
+
+namespace fs = std::filesystem;
+
+class ScriptedDesktop : public gui::Desktop {
+public:
+    std::deque<bool> answers;                     // for ask_yes_no, in order; No when empty
+    std::deque<std::optional<std::string>> files;    // for open_file; cancel when empty
+    std::deque<std::optional<std::string>> folders;  // for choose_folder; cancel when empty
+    std::vector<std::string> questions, errors, infos, file_titles, folder_titles, urls;
+
+    bool ask_yes_no(QWidget*, const std::string& title, const std::string& text) override;
+    void show_error(QWidget*, const std::string& title, const std::string& text) override;
+    void show_info(QWidget*, const std::string& title, const std::string& text) override;
+    std::optional<std::string> open_file(QWidget*, const std::string& title,
+                                         const std::vector<gui::FileFilter>&) override;
+    std::optional<std::string> choose_folder(QWidget*, const std::string& title) override;
+    void open_url(const std::string& url) override;
+};
+
+// A temporary program folder, with an optional settings file written first.
+class Harness {
+public:
+    Harness();
+    ~Harness();
+    fs::path here() const;
+    fs::path config() const { return here() / "orvy_gui.json"; }
+    // Writes the settings file's text before the window is opened.
+    void write_config(const std::string& text) const;
+    std::string read_config() const;
+    // Opens the window (not shown unless asked).
+    gui::App& open(bool show = false);
+    gui::App& app() const { return *window->app(); }
+
+    std::shared_ptr<ScriptedDesktop> desktop = std::make_shared<ScriptedDesktop>();
+    std::unique_ptr<gui::Window> window;
+
+private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace gui_test

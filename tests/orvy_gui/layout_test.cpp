@@ -1,0 +1,301 @@
+// The window's widgets: names, lists, hover help, the drop-down maker and
+// the Browse handlers.
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "orvy_gui/fields.h"
+#include "orvy_gui/links.h"
+#include "orvy_gui/styles.h"
+#include "orvy_gui/tip.h"
+#include "tests/orvy_gui/gui_harness.h"
+
+using gui_test::Harness;
+
+namespace {
+
+bool has_tip(const QWidget* w) {
+    return !w->findChildren<gui::Tip*>(Qt::FindDirectChildrenOnly).isEmpty();
+}
+
+QString tip_of(const QWidget* w) {
+    const auto tips = w->findChildren<gui::Tip*>(Qt::FindDirectChildrenOnly);
+    return tips.isEmpty() ? QString() : tips.first()->text;
+}
+
+QPushButton* button_named(const gui::App& app, const QString& text, int nth = 0) {
+    int seen = 0;
+    for (auto* b : app.findChildren<QPushButton*>()) {
+        if (b->text() == text && seen++ == nth) return b;
+    }
+    return nullptr;
+}
+
+QLabel* label_named(const gui::App& app, const QString& text) {
+    for (auto* l : app.findChildren<QLabel*>()) {
+        if (l->text() == text) return l;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void widgets_by_name() {
+        Harness h;
+        auto& app = h.open();
+        const std::pair<const char*, QWidget*> named[] = {
+            {"lbl_app", app.lbl_app},     {"lbl_ver", app.lbl_ver},     {"lbl_steps", app.lbl_steps},
+            {"right_col", app.right_col}, {"cb_who", app.cb_who},       {"cb_cls", app.cb_cls},
+            {"cb_group", app.cb_group},   {"cb_lesson", app.cb_lesson}, {"cb_preset", app.cb_preset},
+            {"cb_letters", app.cb_letters}, {"cb_voice", app.cb_voice}, {"cb_art", app.cb_art},
+            {"b_add", app.b_add},         {"b_render", app.b_render},   {"b_find", app.b_find},
+            {"b_send", app.b_send},       {"tree", app.tree},           {"coffee", app.coffee},
+            {"log", app.log},
+        };
+        for (const auto& [name, widget] : named) {
+            QVERIFY2(widget, name);
+            QCOMPARE(app.findChild<QWidget*>(name), widget);
+        }
+        QCOMPARE(app.lbl_app->text(), QString("Ditmark"));
+        QCOMPARE(app.lbl_ver->text(), QString("v1.00"));
+        QCOMPARE(h.window->windowTitle(), QString("Ditmark  v1.00"));
+        QCOMPARE(gui::style_of(app.lbl_app), QString("AppTitle.TLabel"));
+        QCOMPARE(gui::style_of(app.lbl_ver), QString("AppVer.TLabel"));
+        QVERIFY(app.lbl_steps->text().startsWith("1)  Pick lesson and preset.\n     Mouse over"));
+        QCOMPARE(app.cb_letters->values(), (QStringList{"plain", "spelled", "phonetic"}));
+        QVERIFY(app.cb_who->values().isEmpty());
+        QVERIFY(!app.cb_art->values().isEmpty());
+        QVERIFY(app.cb_art->isEditable());
+        QVERIFY(!app.cb_voice->isEditable());
+        QCOMPARE(app.b_add->text(), QString("Add"));
+        QCOMPARE(app.b_send->text(), QString("Send to VLC"));
+    }
+
+    void every_field_is_bound() {
+        Harness h;
+        auto& app = h.open();
+        std::vector<std::string> expected = {
+            "album_mode", "artwork", "bitrate", "cls",      "cw_gain",    "delay_after",
+            "delay_before", "freq",  "fwpm",    "group",    "lesson",     "letters",
+            "mins",       "outdir",  "preset",  "theme",    "vlc_ip",     "voice",
+            "voice_gain", "voice_rate", "who",  "wordlists", "wpm"};
+        QCOMPARE(app.field_names(), expected);
+        QVERIFY_THROWS_EXCEPTION(base::LookupError, app.field("nope"));
+        // Setting a field shows in its widget, and typing shows in the field.
+        app.set_field("mins", "9");
+        QCOMPARE(app.findChild<QLineEdit*>("mins")->text(), QString("9"));
+        auto* wpm = app.findChild<QLineEdit*>("wpm");
+        wpm->clear();
+        QTest::keyClicks(wpm, "18");
+        QCOMPARE(app.field("wpm"), std::string("18"));
+        // A read-only drop-down shows any text that code sets, also one not in its list.
+        app.set_field("letters", "morse-ish");
+        QCOMPARE(app.cb_letters->text(), QString("morse-ish"));
+        app.cb_letters->setValues({"a", "b"});
+        QCOMPARE(app.field("letters"), std::string("morse-ish"));
+    }
+
+    void queue_list_columns() {
+        Harness h;
+        auto& app = h.open();
+        QTreeWidget* tree = app.tree;
+        QCOMPARE(tree->columnCount(), 6);
+        const QStringList headings = {"Lesson", "Preset", "Letters", "Mins", "Speed", "File"};
+        const int widths[] = {210, 110, 80, 55, 80, 240};
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(tree->headerItem()->text(i), headings[i]);
+            QCOMPARE(tree->columnWidth(i), widths[i]);
+        }
+        QCOMPARE(tree->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QVERIFY(!tree->rootIsDecorated());
+        QVERIFY(!tree->isHeaderHidden());
+    }
+
+    void combo_handler_runs_on_a_user_choice_only() {
+        Harness h;
+        auto& app = h.open();
+        QWidget host;
+        auto* g = new QGridLayout(&host);
+        int calls = 0;
+        std::string seen;
+        gui::Choice* box = app._combo(g, "Preset", "test_choice", 0, 0, [&] {
+            ++calls;
+            seen = app.field("test_choice");
+        });
+        box->setValues({"one", "two", "three"});
+        app.set_field("test_choice", "two");
+        QCOMPARE(calls, 0);
+        QCOMPARE(box->text(), QString("two"));
+        box->setValues({"one", "two", "three", "four"});
+        QCOMPARE(calls, 0);
+        // The user moves to the next item with the keyboard.
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(calls, 1);
+        QCOMPARE(seen, std::string("three"));
+        // Choosing the shown item again still counts as a choice.
+        box->activated(box->currentIndex());
+        QCOMPARE(calls, 2);
+        // The caption and the drop-down carry the caption's hover help; the
+        // plain caption has the plain label style.
+        QCOMPARE(tip_of(box), QString::fromUtf8(gui::tip_text("Preset")->data()));
+        QLabel* caption = qobject_cast<QLabel*>(g->itemAtPosition(0, 0)->layout()->itemAt(0)->widget());
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), QString("Preset"));
+        QVERIFY(has_tip(caption));
+        QCOMPARE(gui::style_of(caption), QString());
+        QCOMPARE(gui::style_of(box), QString());
+    }
+
+    void lesson_menus_are_emphasised() {
+        Harness h;
+        auto& app = h.open();
+        for (auto* box : {app.cb_who, app.cb_cls, app.cb_group, app.cb_lesson, app.cb_preset,
+                          app.cb_letters}) {
+            QCOMPARE(gui::style_of(box), QString("Lesson.TCombobox"));
+            QVERIFY(box->font().bold());
+            QVERIFY(has_tip(box));
+        }
+        for (const char* caption : {"For", "Class", "Content", "Lesson", "Preset", "Letters"}) {
+            QLabel* label = nullptr;
+            for (auto* l : app.findChildren<QLabel*>()) {
+                if (l->text() == caption && gui::style_of(l) == "LessonLbl.TLabel") label = l;
+            }
+            QVERIFY2(label, caption);
+            QVERIFY(has_tip(label));
+        }
+    }
+
+    void hover_help_where_it_belongs() {
+        Harness h;
+        auto& app = h.open();
+        for (const char* caption : {"Minutes", "wpm", "Farnsworth", "Tone Hz", "Delay before",
+                                    "Delay after", "CW gain", "Voice gain", "Voice rate", "kbps",
+                                    "Voice", "Output folder", "Cover art", "Group by", "Theme"}) {
+            QLabel* label = label_named(app, caption);
+            QVERIFY2(label && has_tip(label), caption);
+        }
+        for (const char* entry : {"mins", "wpm", "fwpm", "freq", "delay_before", "delay_after",
+                                  "cw_gain", "voice_gain", "voice_rate", "bitrate"}) {
+            QVERIFY2(has_tip(app.findChild<QLineEdit*>(entry)), entry);
+        }
+        for (QWidget* w : std::initializer_list<QWidget*>{app.b_add, app.b_render, app.b_find,
+                                                          app.b_send, app.lbl_ver, app.coffee,
+                                                          app.cb_voice}) {
+            QVERIFY2(has_tip(w), qPrintable(w->objectName()));
+        }
+        QVERIFY(has_tip(button_named(app, "Download / update")));
+        for (const char* rb : {"rb_class", "rb_content", "rb_drill", "rb_light", "rb_dark"}) {
+            QVERIFY2(has_tip(app.findChild<QRadioButton*>(rb)), rb);
+        }
+        // And none on these.
+        for (const char* text : {"Remove", "Clear", "Rescan"}) {
+            QVERIFY2(!has_tip(button_named(app, text)), text);
+        }
+        for (int i = 0; i < 3; ++i) QVERIFY(!has_tip(button_named(app, "Browse", i)));
+        QVERIFY(!has_tip(app.findChild<QLineEdit*>("outdir")));
+        QVERIFY(!has_tip(app.cb_art));
+        QVERIFY(!has_tip(app.findChild<QLineEdit*>("wordlists")));
+        QVERIFY(!has_tip(label_named(app, "wordlists.json")));
+        QVERIFY(!has_tip(app.findChild<QLineEdit*>("vlc_ip")));
+        QVERIFY(!has_tip(label_named(app, "VLC IP")));
+        QVERIFY(!has_tip(app.log));
+    }
+
+    void qr_block() {
+        Harness h;
+        auto& app = h.open();
+        QCOMPARE(app._qr_images.size(), size_t(2));
+        QVERIFY(!app._qr_missing);
+        for (const char* name : {"qr_Apple", "qr_Android"}) {
+            auto* picture = app.findChild<QLabel*>(name);
+            QVERIFY2(picture && !picture->pixmap().isNull(), name);
+            QCOMPARE(tip_of(picture), QString::fromUtf8(gui::tip_text("QR")->data()));
+        }
+        QVERIFY(label_named(app, "Apple"));
+        QVERIFY(label_named(app, "Android"));
+        QVERIFY(has_tip(label_named(app, "Install VLC on phone")));
+    }
+
+    void coffee_link_opens_the_page() {
+        Harness h;
+        auto& app = h.open(true);
+        QCOMPARE(app.coffee->text(), QString("If you like this app, Buy me a coffee"));
+        QVERIFY(app.coffee->font().underline());
+        QCOMPARE(app.coffee->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(app.coffee, Qt::RightButton);
+        QVERIFY(h.desktop->urls.empty());
+        QTest::mouseClick(app.coffee, Qt::LeftButton);
+        QCOMPARE(h.desktop->urls, std::vector<std::string>{std::string(gui::COFFEE_URL)});
+    }
+
+    void browse_artwork_adds_a_new_path_once() {
+        Harness h;
+        auto& app = h.open();
+        const QStringList before = app.cb_art->values();
+        const std::string own = (h.here() / "my cover.png").string();
+        h.desktop->files = {std::nullopt, own, own, before.first().toStdString()};
+        const std::string shown = app.field("artwork");
+        button_named(app, "Browse", 2)->click();  // cancelled
+        QCOMPARE(app.field("artwork"), shown);
+        QCOMPARE(app.cb_art->values(), before);
+        button_named(app, "Browse", 2)->click();
+        QCOMPARE(app.field("artwork"), own);
+        QCOMPARE(app.cb_art->values(), before + QStringList{QString::fromStdString(own)});
+        button_named(app, "Browse", 2)->click();  // the same path again
+        QCOMPARE(app.cb_art->values().count(QString::fromStdString(own)), 1);
+        button_named(app, "Browse", 2)->click();  // one of the supplied images
+        QCOMPARE(app.field("artwork"), before.first().toStdString());
+        QCOMPARE(app.cb_art->values().size(), before.size() + 1);
+        QCOMPARE(h.desktop->file_titles,
+                 (std::vector<std::string>{"Cover art", "Cover art", "Cover art", "Cover art"}));
+    }
+
+    void browse_outdir_and_wordlists() {
+        Harness h;
+        auto& app = h.open();
+        const std::string outdir = app.field("outdir");
+        button_named(app, "Browse", 1)->click();  // cancelled
+        QCOMPARE(app.field("outdir"), outdir);
+        h.desktop->folders = {std::string("/music/lessons")};
+        button_named(app, "Browse", 1)->click();
+        QCOMPARE(app.field("outdir"), std::string("/music/lessons"));
+        QCOMPARE(h.desktop->folder_titles.back(), std::string("Output folder"));
+
+        h.desktop->files = {std::string("/data/src/wordfilesconfigs/wordlists.json")};
+        button_named(app, "Browse", 0)->click();
+        QCOMPARE(app.field("wordlists"), std::string("/data/src/wordfilesconfigs/wordlists.json"));
+        QCOMPARE(h.desktop->file_titles.back(), std::string("Select wordlists.json"));
+    }
+
+    void group_by_radio_buttons() {
+        Harness h;
+        auto& app = h.open();
+        QTest::mouseClick(app.findChild<QRadioButton*>("rb_class"), Qt::LeftButton);
+        QCOMPARE(app.field("album_mode"), std::string("class"));
+        QVERIFY(!app.findChild<QRadioButton*>("rb_drill")->isChecked());
+        // Clicking the chosen button again keeps it chosen.
+        QTest::mouseClick(app.findChild<QRadioButton*>("rb_class"), Qt::LeftButton);
+        QVERIFY(app.findChild<QRadioButton*>("rb_class")->isChecked());
+        app.set_field("album_mode", "content");
+        QVERIFY(app.findChild<QRadioButton*>("rb_content")->isChecked());
+        QVERIFY(!app.findChild<QRadioButton*>("rb_class")->isChecked());
+    }
+
+    void window_size_and_minimum() {
+        Harness h;
+        h.open(true);
+        QVERIFY(h.window->width() >= 1060);
+        QCOMPARE(h.window->minimumSize(), QSize(1000, 700));
+    }
+};
+
+QTEST_MAIN(LayoutTest)
+#include "layout_test.moc"

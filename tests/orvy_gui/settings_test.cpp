@@ -1,0 +1,282 @@
+// The settings file: read leniently, written whole with its keys in order,
+// and restored into the window's fields.
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "orvy_gui/fields.h"
+#include "orvy_gui/settings_file.h"
+#include "tests/orvy_gui/gui_harness.h"
+
+using gui_test::Harness;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> keys_of(const base::Json& j) {
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : j.items()) keys.push_back(k);
+    return keys;
+}
+
+const std::vector<std::string> SAVED_KEYS = {
+    "wordlists", "outdir",   "voice",     "letters",    "mins",   "cw_gain", "voice_gain",
+    "voice_rate", "bitrate", "artwork",   "album_mode", "vlc_ip", "theme"};
+
+}  // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void unusable_files_read_as_empty_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("list") << QByteArray("[1, 2, 3]");
+        QTest::newRow("not json") << QByteArray("theme = dark");
+        QTest::newRow("cut short") << QByteArray("{\"theme\": \"da");
+        QTest::newRow("number") << QByteArray("42");
+        QTest::newRow("string") << QByteArray("\"dark\"");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("bad utf-8") << QByteArray("{\"mins\": \"\xff\xfe\"}");
+    }
+    void unusable_files_read_as_empty() {
+        QFETCH(QByteArray, text);
+        Harness h;
+        h.write_config(text.toStdString());
+        const auto cfg = gui::load_config(h.config());
+        QVERIFY(cfg.is_object());
+        QVERIFY(cfg.empty());
+    }
+
+    void missing_file_reads_as_empty() {
+        Harness h;
+        QVERIFY(gui::load_config(h.here() / "nothing.json").empty());
+        QVERIFY(gui::load_config(h.here()).empty());  // a folder
+    }
+
+    void written_whole_in_order_with_escapes() {
+        Harness h;
+        base::Json cfg = base::Json::parse(R"({"zeta": 1, "alpha": {"x": [true, null]}})");
+        cfg["outdir"] = "C:\\Users\\Åsa\\Morse ☺";
+        QVERIFY(gui::save_config(h.config(), cfg));
+        QCOMPARE(QString::fromStdString(h.read_config()),
+                 QString("{\n  \"zeta\": 1,\n  \"alpha\": {\n    \"x\": [\n      true,\n"
+                         "      null\n    ]\n  },\n  \"outdir\": \"C:\\\\Users\\\\\\u00c5sa\\\\"
+                         "Morse \\u263a\"\n}\n"));
+        QCOMPARE(gui::load_config(h.config()), cfg);
+    }
+
+    void failed_write_keeps_the_old_file() {
+        Harness h;
+        const fs::path folder = h.here() / "sub";
+        fs::create_directory(folder);
+        // A folder standing where the file should go cannot be replaced.
+        QVERIFY(!gui::save_config(folder, base::Json{{"a", "b"}}));
+        QVERIFY(fs::is_directory(folder));
+        QVERIFY(!gui::save_config(h.here() / "missing" / "orvy_gui.json", base::Json::object()));
+        // Nothing half-written is left beside the target.
+        for (const auto& entry : fs::directory_iterator(h.here())) {
+            QVERIFY2(entry.path().filename().string().find(".tmp") == std::string::npos,
+                     entry.path().string().c_str());
+        }
+    }
+
+    void config_text_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text") << R"({"k": "abc"})" << "abc";
+        QTest::newRow("empty text") << R"({"k": ""})" << "";
+        QTest::newRow("integer") << R"({"k": 5})" << "5";
+        QTest::newRow("decimal") << R"({"k": 0.35})" << "0.35";
+        QTest::newRow("null") << R"({"k": null})" << "<none>";
+        QTest::newRow("list") << R"({"k": [1]})" << "<none>";
+        QTest::newRow("missing") << R"({"j": "x"})" << "<none>";
+    }
+    void config_text() {
+        QFETCH(QString, json);
+        QFETCH(QString, expected);
+        const auto got = gui::config_text(base::Json::parse(json.toStdString()), "k");
+        QCOMPARE(got ? QString::fromStdString(*got) : QString("<none>"), expected);
+    }
+
+    // ---- The window and its settings file
+
+    void defaults_without_a_settings_file() {
+        Harness h;
+        auto& app = h.open();
+        const std::pair<const char*, std::string> expected[] = {
+            {"wordlists", ""},
+            {"who", "STUDENT"},
+            {"cls", ""},
+            {"group", ""},
+            {"lesson", ""},
+            {"preset", ""},
+            {"letters", "spelled"},
+            {"voice", ""},
+            {"mins", "5"},
+            {"wpm", "14"},
+            {"fwpm", "14"},
+            {"freq", "500"},
+            {"delay_before", "1.5"},
+            {"delay_after", "2"},
+            {"cw_gain", "1.0"},
+            {"voice_gain", "0.35"},
+            {"voice_rate", "1.0"},
+            {"bitrate", "64"},
+            {"outdir", (h.here() / "output").string()},
+            {"album_mode", "drill"},
+            {"theme", "light"},
+            {"vlc_ip", ""},
+        };
+        for (const auto& [name, value] : expected) {
+            QVERIFY2(app.field(name) == value, name);
+        }
+        QVERIFY(app.findChild<QRadioButton*>("rb_drill")->isChecked());
+        QVERIFY(!app.findChild<QRadioButton*>("rb_class")->isChecked());
+        QVERIFY(app.findChild<QRadioButton*>("rb_light")->isChecked());
+        QVERIFY(!app.findChild<QRadioButton*>("rb_dark")->isChecked());
+        // The dark cover image comes with the program and is the default.
+        QVERIFY(app.field("artwork").ends_with("TORVEK-WEXLOR-dark.jpg"));
+        QCOMPARE(app.theme_name, std::string("light"));
+        QVERIFY(app.cfg.empty());
+    }
+
+    void stored_values_are_restored() {
+        Harness h;
+        const fs::path model = h.here() / "voice.onnx";
+        std::ofstream(model) << "model";
+        base::Json stored = {
+            {"wordlists", "/somewhere/wordlists.json"},
+            {"outdir", "/tmp/lessons out"},
+            {"voice", model.string()},
+            {"letters", "phonetic"},
+            {"mins", "12"},
+            {"cw_gain", "0.8"},
+            {"voice_gain", "0.5"},
+            {"voice_rate", "0.9"},
+            {"bitrate", "96"},
+            {"artwork", "/art/cover.png"},
+            {"album_mode", "content"},
+            {"vlc_ip", "192.168.1.44"},
+            {"theme", "dark"},
+        };
+        h.write_config(stored.dump());
+        auto& app = h.open();
+        for (const char* key : {"outdir", "voice", "letters", "mins", "cw_gain", "voice_gain",
+                                "voice_rate", "bitrate", "artwork", "album_mode", "vlc_ip",
+                                "theme"}) {
+            QVERIFY2(app.field(key) == stored[key].get<std::string>(), key);
+        }
+        // The stored path is used by the start-up flow, not put into the field here.
+        QCOMPARE(app.field("wordlists"), std::string());
+        QVERIFY(app.findChild<QRadioButton*>("rb_content")->isChecked());
+        QVERIFY(app.findChild<QRadioButton*>("rb_dark")->isChecked());
+        QCOMPARE(app.theme_name, std::string("dark"));
+        // A restored model path counts as the chosen voice before the first scan.
+        QCOMPARE(app.voice_path(), std::optional<std::string>(model.string()));
+    }
+
+    void stored_empty_values_keep_the_defaults() {
+        Harness h;
+        h.write_config(R"({"mins": "", "letters": "", "outdir": "", "artwork": "", "bitrate": 0})");
+        auto& app = h.open();
+        QCOMPARE(app.field("mins"), std::string("5"));
+        QCOMPARE(app.field("letters"), std::string("spelled"));
+        QCOMPARE(app.field("outdir"), (h.here() / "output").string());
+        QVERIFY(app.field("artwork").ends_with("TORVEK-WEXLOR-dark.jpg"));
+        // A number is taken as its text.
+        QCOMPARE(app.field("bitrate"), std::string("0"));
+    }
+
+    void unknown_keys_survive_a_save_in_their_order() {
+        Harness h;
+        h.write_config(R"({"zz_later": {"nested": [1, 2]}, "mins": "7", "aa_note": "kept"})");
+        auto& app = h.open();
+        app.set_field("wpm", "20");  // not stored
+        app.set_field("cw_gain", "0.7");
+        app._save_config();
+        const auto saved = base::Json::parse(h.read_config());
+        std::vector<std::string> expected = {"zz_later", "mins", "aa_note"};
+        for (const auto& k : SAVED_KEYS) {
+            if (k != "mins") expected.push_back(k);
+        }
+        QCOMPARE(keys_of(saved), expected);
+        QCOMPARE(saved["zz_later"], base::Json::parse(R"({"nested": [1, 2]})"));
+        QCOMPARE(saved["aa_note"], base::Json("kept"));
+        QCOMPARE(saved["mins"], base::Json("7"));
+        QCOMPARE(saved["cw_gain"], base::Json("0.7"));
+        QVERIFY(!saved.contains("wpm"));
+        for (const auto& [k, v] : saved.items()) {
+            if (k != "zz_later") QVERIFY2(v.is_string(), k.c_str());
+        }
+    }
+
+    void broken_files_start_with_defaults_and_are_replaced_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("list") << QByteArray(R"([{"theme": "dark", "mins": "9"}])");
+        QTest::newRow("not json") << QByteArray("{theme: dark");
+    }
+    void broken_files_start_with_defaults_and_are_replaced() {
+        QFETCH(QByteArray, text);
+        Harness h;
+        h.write_config(text.toStdString());
+        auto& app = h.open();
+        QCOMPARE(app.field("theme"), std::string("light"));
+        QCOMPARE(app.field("mins"), std::string("5"));
+        QCOMPARE(app.field("album_mode"), std::string("drill"));
+        app._save_config();
+        const auto saved = base::Json::parse(h.read_config());
+        QVERIFY(saved.is_object());
+        QCOMPARE(keys_of(saved), SAVED_KEYS);
+    }
+
+    void theme_enters_the_map_when_switched() {
+        Harness h;
+        auto& app = h.open();
+        QTest::mouseClick(app.findChild<QRadioButton*>("rb_dark"), Qt::LeftButton);
+        QCOMPARE(keys_of(app.cfg), std::vector<std::string>{"theme"});
+        app._save_config();
+        std::vector<std::string> expected = {"theme"};
+        for (const auto& k : SAVED_KEYS) {
+            if (k != "theme") expected.push_back(k);
+        }
+        QCOMPARE(keys_of(base::Json::parse(h.read_config())), expected);
+    }
+
+    void voice_path_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << "" << "<none>";
+        QTest::newRow("scanned label") << "en_US amy (high)" << "/voices/amy.onnx";
+        QTest::newRow("existing path") << "@here/model.onnx" << "@here/model.onnx";
+        QTest::newRow("unknown") << "nobody" << "<none>";
+        QTest::newRow("missing path") << "@here/gone.onnx" << "<none>";
+    }
+    void voice_path() {
+        QFETCH(QString, label);
+        QFETCH(QString, expected);
+        Harness h;
+        std::ofstream(h.here() / "model.onnx") << "x";
+        auto& app = h.open();
+        app._voice_paths = {{"en_US amy (high)", "/voices/amy.onnx"}};
+        const QString here = QString::fromStdString(h.here().string());
+        app.set_field("voice", label.replace("@here", here).toStdString());
+        const auto got = app.voice_path();
+        QCOMPARE(got ? QString::fromStdString(*got) : QString("<none>"),
+                 expected.replace("@here", here));
+    }
+
+    void closing_the_window_saves() {
+        Harness h;
+        auto& app = h.open(true);
+        app.set_field("vlc_ip", "10.0.0.7");
+        h.window->close();
+        const auto saved = base::Json::parse(h.read_config());
+        QCOMPARE(saved["vlc_ip"], base::Json("10.0.0.7"));
+        QCOMPARE(keys_of(saved), SAVED_KEYS);
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "settings_test.moc"
