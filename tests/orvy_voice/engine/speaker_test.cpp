@@ -47,7 +47,7 @@ TEST(SpeakerTest, LoadingFailsWithoutEngineOrModel) {
 #endif
 }
 
-TEST(SayTest, BlankTextIsSilentAndNotCached) {
+TEST(SpeakerSayTest, BlankTextIsSilentAndNotCached) {
     auto [fake, view] = make_fake();
     Speaker speaker(std::move(fake));
     for (const char* blank : {"", "   ", " \t\n", "\u00a0"}) {
@@ -57,7 +57,7 @@ TEST(SayTest, BlankTextIsSilentAndNotCached) {
     EXPECT_TRUE(speaker._cache.empty());
 }
 
-TEST(SayTest, SpokenTextGetsAFullStopUnlessPunctuated) {
+TEST(SpeakerSayTest, SpokenTextGetsAFullStopUnlessPunctuated) {
     const struct {
         const char* text;
         const char* spoken;
@@ -75,7 +75,7 @@ TEST(SayTest, SpokenTextGetsAFullStopUnlessPunctuated) {
     }
 }
 
-TEST(SayTest, CachesByTheTextAsPassed) {
+TEST(SpeakerSayTest, CachesByTheTextAsPassed) {
     auto [fake, view] = make_fake();
     Speaker speaker(std::move(fake));
     const morse::Samples& first = speaker.say("K");
@@ -91,7 +91,7 @@ TEST(SayTest, CachesByTheTextAsPassed) {
     EXPECT_EQ(&speaker.say("K"), &first);  // earlier references stay valid
 }
 
-TEST(SayTest, EmptyEngineResultIsCachedAsEmpty) {
+TEST(SpeakerSayTest, EmptyEngineResultIsCachedAsEmpty) {
     auto [fake, view] = make_fake();
     view->respond = [](const std::string&, double) { return std::vector<voice::AudioChunk>{}; };
     Speaker speaker(std::move(fake), 1.0, 1.0, 22050, 0.4);
@@ -101,7 +101,7 @@ TEST(SayTest, EmptyEngineResultIsCachedAsEmpty) {
     EXPECT_TRUE(speaker._cache.contains("K"));
 }
 
-TEST(SayTest, EngineErrorsPassUnchangedAndCacheNothing) {
+TEST(SpeakerSayTest, EngineErrorsPassUnchangedAndCacheNothing) {
     auto [fake, view] = make_fake();
     view->respond = [](const std::string&, double) -> std::vector<voice::AudioChunk> {
         throw base::RuntimeError("voice model failed: boom");
@@ -131,7 +131,7 @@ std::vector<double> stretch_scales(double min_secs, const std::string& text,
     return view->scales();
 }
 
-TEST(StretchTest, DoublesAtMostAndGrowsByAtLeastAQuarter) {
+TEST(SpeakerStretchTest, DoublesAtMostAndGrowsByAtLeastAQuarter) {
     // 0.17 s against 0.4 s: the factor 2.35 is capped at 2.0.
     EXPECT_EQ(stretch_scales(0.4, "K", [](double s) { return s == 1.0 ? 0.17 : 0.5; }),
               (std::vector<double>{1.0, 2.0}));
@@ -144,14 +144,14 @@ TEST(StretchTest, DoublesAtMostAndGrowsByAtLeastAQuarter) {
     EXPECT_NEAR(scales[1], 4.0 / 3.0, 1e-12);
 }
 
-TEST(StretchTest, ScaleGoesTwoFourEightThenStops) {
+TEST(SpeakerStretchTest, ScaleGoesTwoFourEightThenStops) {
     size_t samples = 0;
     auto scales = stretch_scales(1.0, "K", [](double s) { return 0.01 * s; }, 1.0, &samples);
     EXPECT_EQ(scales, (std::vector<double>{1.0, 2.0, 4.0, 8.0}));
     EXPECT_EQ(samples, 1764u);  // the result at 8.0 stands: 0.08 s
 }
 
-TEST(StretchTest, AtMostFiveMoreSyntheses) {
+TEST(SpeakerStretchTest, AtMostFiveMoreSyntheses) {
     // Always 0.39 s against 0.4 s: 1.25 per round, five rounds, still short.
     size_t samples = 0;
     auto scales = stretch_scales(0.4, "K", [](double) { return 0.39; }, 1.0, &samples);
@@ -160,13 +160,13 @@ TEST(StretchTest, AtMostFiveMoreSyntheses) {
     EXPECT_EQ(samples, static_cast<size_t>(std::llround(0.39 * 22050)));
 }
 
-TEST(StretchTest, StopsWhenLongEnough) {
+TEST(SpeakerStretchTest, StopsWhenLongEnough) {
     EXPECT_EQ(stretch_scales(0.4, "K", [](double s) { return 0.2 * s; }),
               (std::vector<double>{1.0, 2.0}));
     EXPECT_EQ(stretch_scales(0.4, "K", [](double) { return 0.4; }), (std::vector<double>{1.0}));
 }
 
-TEST(StretchTest, TargetPerWordAndOnlyForShortTexts) {
+TEST(SpeakerStretchTest, TargetPerWordAndOnlyForShortTexts) {
     // Two words: target 0.8 s; 0.5 s grows by 1.6.
     auto two = stretch_scales(0.4, "two words", [](double s) { return 0.5 * s; });
     ASSERT_EQ(two.size(), 2u);
@@ -178,7 +178,7 @@ TEST(StretchTest, TargetPerWordAndOnlyForShortTexts) {
               (std::vector<double>{0.5, 1.0, 2.0, 4.0, 8.0}));
 }
 
-TEST(StretchTest, PrimedTextIsNotStretched) {
+TEST(SpeakerStretchTest, PrimedTextIsNotStretched) {
     auto [fake, view] = make_fake();
     Speaker speaker(std::move(fake), 1.0, 1.0, 22050, 5.0);
     speaker.prime({"K"});
@@ -186,7 +186,7 @@ TEST(StretchTest, PrimedTextIsNotStretched) {
     EXPECT_EQ(view->texts(), Texts{"K."});
 }
 
-TEST(PrimeTest, SkipsBlanksDuplicatesLongTextsAndCachedOnes) {
+TEST(SpeakerPrimeTest, SkipsBlanksDuplicatesLongTextsAndCachedOnes) {
     auto [fake, view] = make_fake();
     Speaker speaker(std::move(fake));
     speaker.prime({"K", " K ", "k", "two words here", "four words are here"});
@@ -208,7 +208,7 @@ TEST(PrimeTest, SkipsBlanksDuplicatesLongTextsAndCachedOnes) {
     EXPECT_EQ(view->texts(), (Texts{"K. k. two words here.", "new."}));
 }
 
-TEST(PrimeTest, BatchesOfSixThenTheRestAlone) {
+TEST(SpeakerPrimeTest, BatchesOfSixThenTheRestAlone) {
     auto [fake, view] = make_fake();
     Speaker speaker(std::move(fake), 2.0);
     speaker.prime({"A", "B", "C", "D", "E", "F", "G"});
@@ -226,7 +226,7 @@ TEST(PrimeTest, BatchesOfSixThenTheRestAlone) {
     EXPECT_EQ(view2->texts().back(), "Yes!. no?.");
 }
 
-TEST(PrimeTest, CachesThePiecesCutAtThePauses) {
+TEST(SpeakerPrimeTest, CachesThePiecesCutAtThePauses) {
     auto [fake, view] = make_fake();
     Speaker speaker(std::move(fake));
     speaker.prime({"K", "R", "S"});
@@ -241,7 +241,7 @@ TEST(PrimeTest, CachesThePiecesCutAtThePauses) {
     EXPECT_EQ(speaker._cache.at("R")[4410 - 2205], 0.5);
 }
 
-TEST(PrimeTest, BatchThatDoesNotCutIsSaidTextByText) {
+TEST(SpeakerPrimeTest, BatchThatDoesNotCutIsSaidTextByText) {
     auto [fake, view] = make_fake();
     // The batch's audio has a single inner pause; single texts sound normal.
     view->respond = [](const std::string& text, double) {
@@ -253,7 +253,7 @@ TEST(PrimeTest, BatchThatDoesNotCutIsSaidTextByText) {
     for (const char* t : {"K", "R", "S"}) EXPECT_EQ(speaker._cache.at(t).size(), 8820u) << t;
 }
 
-TEST(SynthTest, JoinsChunksAndResamplesToTheSpeakersRate) {
+TEST(SpeakerSynthTest, JoinsChunksAndResamplesToTheSpeakersRate) {
     auto [fake, view] = make_fake();
     view->respond = [](const std::string& text, double) {
         std::vector<voice::AudioChunk> chunks;
@@ -279,7 +279,7 @@ TEST(SynthTest, JoinsChunksAndResamplesToTheSpeakersRate) {
     EXPECT_EQ(view->calls[3].length_scale, 1.0);
 }
 
-TEST(SynthTest, TakesTheRateOfTheLastChunk) {
+TEST(SpeakerSynthTest, TakesTheRateOfTheLastChunk) {
     auto [fake, view] = make_fake();
     view->respond = [](const std::string&, double) {
         return std::vector<voice::AudioChunk>{{std::vector<float>(100, 0.1f), 22050},

@@ -23,7 +23,7 @@ voice::Speaker speaker_at(int rate) {
     return voice::Speaker(voice_testing::make_fake().first, 1.0, 1.0, rate);
 }
 
-TEST(SplitOnSilenceTest, Cases) {
+TEST(SpeakerSplitOnSilenceTest, Cases) {
     const struct {
         const char* name;
         morse::Samples audio;
@@ -57,7 +57,7 @@ TEST(SplitOnSilenceTest, Cases) {
         EXPECT_EQ(sizes(speaker._split_on_silence(c.audio, c.expected, c.min_gap)), c.pieces) << c.name;
 }
 
-TEST(SplitOnSilenceTest, QuietIsRelativeToThePeak) {
+TEST(SpeakerSplitOnSilenceTest, QuietIsRelativeToThePeak) {
     auto speaker = speaker_at(22050);
     // Peak 2.0, floor 0.02: 0.039 is quiet, 0.04 is not.
     EXPECT_EQ(sizes(speaker._split_on_silence(runs({{3000, 2}, {3000, 0.039}, {3000, -2}}), 2)),
@@ -68,7 +68,7 @@ TEST(SplitOnSilenceTest, QuietIsRelativeToThePeak) {
     EXPECT_FALSE(speaker._split_on_silence(runs({{3000, 2}, {3000, 0}, {3000, 2}}), 2, 0.2));
 }
 
-TEST(SplitOnSilenceTest, PiecesHoldTheSamplesInOrder) {
+TEST(SpeakerSplitOnSilenceTest, PiecesHoldTheSamplesInOrder) {
     auto speaker = speaker_at(22050);
     morse::Samples audio = runs({{3000, 1}, {3000, 0}, {3000, -1}, {3000, 0}, {3000, 0.5}});
     for (size_t i = 0; i < audio.size(); i += 7) audio[i] *= 0.9;  // make positions tell
@@ -79,7 +79,7 @@ TEST(SplitOnSilenceTest, PiecesHoldTheSamplesInOrder) {
     EXPECT_EQ(joined, audio);
 }
 
-TEST(SplitOnSilenceTest, LengthsFollowTheSpeakersRate) {
+TEST(SpeakerSplitOnSilenceTest, LengthsFollowTheSpeakersRate) {
     // At 16000 Hz a pause needs 1600 samples and a piece 800.
     auto speaker = speaker_at(16000);
     EXPECT_EQ(sizes(speaker._split_on_silence(runs({{1, 1}, {1600, 0}, {2000, 1}}), 2)),
