@@ -1,5 +1,6 @@
 #include "orvy_voice/engine/voice_config.h"
 
+#include <cmath>
 #include <limits>
 
 #include "base/errors.h"
@@ -41,7 +42,9 @@ public:
 
     float real(const base::Json& value, const std::string& name) const {
         if (!value.is_number()) fail(name + " must be a number");
-        return value.get<float>();
+        const auto v = value.get<double>();
+        if (!(std::abs(v) <= std::numeric_limits<float>::max())) fail(name + " is out of range");
+        return static_cast<float>(v);
     }
 
 private:

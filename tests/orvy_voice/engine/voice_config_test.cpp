@@ -61,6 +61,8 @@ TEST(VoiceConfigTest, RejectsWhatIsNotAVoiceConfig) {
          "voice config v.json: espeak.voice must be a voice name"},
         {R"({"phoneme_id_map": {"a": [1]}, "inference": {"noise_w": "x"}})",
          "voice config v.json: inference.noise_w must be a number"},
+        {R"({"phoneme_id_map": {"a": [1]}, "inference": {"noise_scale": 1e300}})",
+         "voice config v.json: inference.noise_scale is out of range"},
         {R"({"phoneme_id_map": {"a": [1]}, "num_speakers": 0})", "voice config v.json: num_speakers must be at least 1"},
     };
     for (const auto& c : cases) {
