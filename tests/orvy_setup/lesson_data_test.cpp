@@ -142,9 +142,12 @@ TEST_F(InstallData, RecordsTheETagAsServed) {
         std::optional<std::string> etag;
         setup::Manifest recorded;
     } cases[] = {
-        {"\"abc\"", "abc"}, {"W/\"abc\"", "W/\"abc"},  // a weak tag keeps its W/ and loses only the
-                                                       // closing quote
-        {"plain", "plain"}, {std::nullopt, nullptr},  {"\"\"", nullptr},
+        {"\"abc\"", "abc"},
+        {"W/\"abc\"", "W/\"abc"},  // a weak tag keeps its W/ and loses only the
+                                   // closing quote
+        {"plain", "plain"},
+        {std::nullopt, nullptr},
+        {"\"\"", nullptr},
     };
     for (const auto& c : cases) {
         club_.serve(make_zip(club_entries()), c.etag);
