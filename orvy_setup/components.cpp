@@ -24,20 +24,24 @@ std::vector<Component> missing_packages() {
 }
 
 std::string missing_line(const Component& component) {
-    std::string name(component.install_name);
-    if (name.size() < 12) name.resize(12, ' ');
-    return "  " + name + " needed for " + std::string(component.reason);
+    std::string line = "  ";
+    line.append(component.install_name);
+    if (component.install_name.size() < 12) line.append(12 - component.install_name.size(), ' ');
+    line.append(" needed for ");
+    line.append(component.reason);
+    return line;
 }
 
 std::string install_command(const std::vector<Component>& missing) {
     std::string command = "sudo apt-get install";
     bool rebuild = false;
     for (const auto& component : missing) {
-        command += " " + std::string(component.install_name);
+        command.append(" ").append(component.install_name);
         // espeak-ng's data is found at run time; the libraries only by a new build.
         rebuild = rebuild || component.identifier != "piper";
     }
-    return rebuild ? command + " && make release" : command;
+    if (rebuild) command.append(" && make release");
+    return command;
 }
 
 }  // namespace setup
