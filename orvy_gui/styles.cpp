@@ -108,6 +108,18 @@ QTreeView { background-color: @field@; color: @text@; border: 1px solid @border@
   selection-background-color: @accent@; selection-color: @field@; }
 QHeaderView::section { background-color: @bg@; color: @text@; border: none;
   border-right: 1px solid @border@; border-bottom: 1px solid @border@; padding: 3px 4px; }
+QRadioButton::indicator { width: 12px; height: 12px; border: 1px solid @border@;
+  border-radius: 7px; background-color: @field@; }
+QRadioButton::indicator:checked { background-color: qradialgradient(cx: 0.5, cy: 0.5,
+  radius: 0.5, fx: 0.5, fy: 0.5, stop: 0 @accent@, stop: 0.5 @accent@, stop: 0.6 @field@,
+  stop: 1 @field@); }
+QScrollBar:vertical { background-color: @bg@; width: 14px; border: none; margin: 0; }
+QScrollBar:horizontal { background-color: @bg@; height: 14px; border: none; margin: 0; }
+QScrollBar::handle { background-color: @border@; border-radius: 4px; margin: 3px; }
+QScrollBar::handle:vertical { min-height: 24px; }
+QScrollBar::handle:horizontal { min-width: 24px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QGroupBox { border: 1px solid @border@; border-radius: 3px; margin-top: 0.8em; font: @bold10@;
   color: @accent@; }
 QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px;
