@@ -93,7 +93,8 @@ fs::path install_data(const fs::path& given_root, const Progress& progress, doub
     std::size_t count = 0;
     try {
         count = install_steps::unpack_wanted(archive.path(), staging);
-        if (!fs::exists(wordlists_path(staging)))
+        std::error_code ec;
+        if (!fs::exists(wordlists_path(staging), ec))
             throw base::RuntimeError("wordlists.json missing from the download");
         // Written before the swap, so the data and its record arrive together.
         write_manifest(Manifest{{"version", version ? Manifest(*version) : Manifest(nullptr)},

@@ -1,5 +1,7 @@
 #include "orvy_setup/status.h"
 
+#include <system_error>
+
 #include "base/files.h"
 #include "base/text.h"
 #include "orvy_setup/app_version.h"
@@ -16,6 +18,12 @@ namespace {
 std::string first_chars(const std::string& text, std::size_t n) {
     const std::u32string chars = base::to_u32(text);
     return base::to_utf8(std::u32string_view(chars).substr(0, n));
+}
+
+std::string absolute_text(const fs::path& path) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    return base::display(ec ? path : absolute);
 }
 
 void line(std::ostream& out, const std::string& text) {
@@ -42,8 +50,8 @@ void print_status(std::ostream& out) {
 
     const fs::path app_folder = app_dir();
     line(out, "app folder   " + base::display(app_folder));
-    const std::string absolute_app = base::display(fs::absolute(app_folder));
-    const std::string absolute_user = base::display(fs::absolute(user_dir()));
+    const std::string absolute_app = absolute_text(app_folder);
+    const std::string absolute_user = absolute_text(user_dir());
     const bool per_user = absolute_app.compare(0, absolute_user.size(), absolute_user) == 0;
     line(out, std::string(13, ' ') + (per_user ? "(per-user)" : "(beside the app)"));
 

@@ -11,7 +11,9 @@ namespace setup::install_steps {
 TempFile::TempFile(std::string_view suffix) {
     static const char digits[] = "0123456789abcdef";
     base::Rng rng = base::make_rng();
-    const fs::path folder = fs::temp_directory_path();
+    std::error_code ec;
+    const fs::path folder = fs::temp_directory_path(ec);
+    if (ec) throw base::IOError("cannot find the temporary folder: " + ec.message());
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = "ditmark-";
         for (int i = 0; i < 16; ++i)

@@ -30,7 +30,8 @@ constexpr int kLargeFiles = 6000;
 // An archive of `files` lesson files of random groups (they compress little,
 // like real lesson text), in the layout of the club's repository.
 std::string lesson_archive(int files) {
-    const fs::path path = fs::temp_directory_path() / ("orvy-bench-" + std::to_string(getpid()) + ".zip");
+    const fs::path path =
+        fs::temp_directory_path() / ("orvy-bench-" + std::to_string(getpid()) + ".zip");
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) throw std::runtime_error("cannot create the archive");
@@ -40,14 +41,18 @@ std::string lesson_archive(int files) {
     const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
     auto add = [&](const std::string& name, std::string body) {
         bodies.push_back(std::move(body));
-        zip_source_t* source = zip_source_buffer(archive, bodies.back().data(), bodies.back().size(), 0);
-        if (zip_file_add(archive, name.c_str(), source, 0) < 0) throw std::runtime_error(zip_strerror(archive));
+        zip_source_t* source =
+            zip_source_buffer(archive, bodies.back().data(), bodies.back().size(), 0);
+        if (zip_file_add(archive, name.c_str(), source, 0) < 0)
+            throw std::runtime_error(zip_strerror(archive));
     };
     add("quillbank-main/src/wordfilesconfigs/wordlists.json", "{\"fileOptions\": []}");
     for (int i = 0; i < files; ++i) {
         std::string text(5000, ' ');
-        for (auto& c : text) c = alphabet[base::below(rng, alphabet.size())];
-        add("quillbank-main/src/wordfiles/set" + std::to_string(i / 100) + "/lesson" + std::to_string(i) + ".txt",
+        for (auto& c : text)
+            c = alphabet[base::below(rng, alphabet.size())];
+        add("quillbank-main/src/wordfiles/set" + std::to_string(i / 100) + "/lesson" +
+                std::to_string(i) + ".txt",
             std::move(text));
     }
     if (zip_close(archive) != 0) throw std::runtime_error(zip_strerror(archive));
@@ -108,9 +113,11 @@ std::size_t g_peak_after_small = 0;
 
 void install_from(benchmark::State& state, const std::string& repo, int files) {
     setenv("TORVEK_REPO", ("club/" + repo).c_str(), 1);
-    const fs::path root = fs::temp_directory_path() / ("orvy-bench-data-" + std::to_string(getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("orvy-bench-data-" + std::to_string(getpid()));
     const std::size_t before = bench_support::peak_rss_bytes();
-    for (auto _ : state) benchmark::DoNotOptimize(setup::install_data(root / "quillbank"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(setup::install_data(root / "quillbank"));
     const std::size_t after = bench_support::peak_rss_bytes();
     fs::remove_all(root);
     if (repo == "small") {
@@ -126,8 +133,12 @@ void install_from(benchmark::State& state, const std::string& repo, int files) {
     state.counters["peak_total_MB"] = after / 1e6;
 }
 
-void BM_InstallLessonData1500Files(benchmark::State& state) { install_from(state, "small", kSmallFiles); }
-void BM_InstallLessonData6000Files(benchmark::State& state) { install_from(state, "large", kLargeFiles); }
+void BM_InstallLessonData1500Files(benchmark::State& state) {
+    install_from(state, "small", kSmallFiles);
+}
+void BM_InstallLessonData6000Files(benchmark::State& state) {
+    install_from(state, "large", kLargeFiles);
+}
 
 BENCHMARK(BM_InstallLessonData1500Files)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InstallLessonData6000Files)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -123,7 +123,8 @@ fs::path download_voice(const std::string& name, const fs::path& folder, const P
 
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder))
+    std::error_code is_folder_ec;
+    if (!fs::is_directory(folder, is_folder_ec))
         throw base::IOError("cannot create the folder " + base::display(folder) +
                             (ec ? ": " + ec.message() : ""));
 
