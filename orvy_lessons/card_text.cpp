@@ -142,8 +142,10 @@ std::string Word::spoken() const {
 
 std::string Word::source() const {
     std::string out;
-    for (const auto& item : items)
-        out += (out.empty() ? "" : " ") + item.source();
+    for (const auto& item : items) {
+        if (!out.empty()) out += ' ';
+        out += item.source();
+    }
     return out;
 }
 

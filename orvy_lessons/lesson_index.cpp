@@ -19,11 +19,10 @@ Value value_of(const base::Json& entry, const char* key) {
     return *it;
 }
 
-bool matches(const base::Json& entry, const char* key, const Value& criterion) {
-    if (!criterion) return true;
-    const auto it = entry.find(key);
-    return it != entry.end() && *it == *criterion;
-}
+constexpr const char* kLevelKeys[] = {"userTarget", "class", "letterGroup", "display"};
+
+// A criterion's number: any value when it is absent, none when no entry has it.
+constexpr int kAny = -1, kNone = -2;
 
 base::Json read_index(const fs::path& path) {
     std::string text = base::read_file(path);
@@ -33,20 +32,18 @@ base::Json read_index(const fs::path& path) {
     return base::parse_json(text, base::display(path));
 }
 
-}  // namespace
-
-LessonIndex::LessonIndex(const fs::path& wordlists_path, const fs::path& wordfiles) {
-    const base::Json index = read_index(wordlists_path);
-    const std::string where = base::display(wordlists_path);
+std::vector<base::Json> ordered_entries(const fs::path& path) {
+    base::Json index = read_index(path);
+    const std::string where = base::display(path);
     const auto options = index.is_object() ? index.find("fileOptions") : index.end();
     if (!index.is_object() || options == index.end())
         throw base::LookupError("no " + base::quote("fileOptions") + " in " + where);
     if (!options->is_array())
         throw base::ValueError(base::quote("fileOptions") + " in " + where + " is not a list");
 
-    std::vector<std::pair<double, const base::Json*>> keyed;
+    std::vector<std::pair<double, base::Json*>> keyed;
     for (size_t i = 0; i < options->size(); ++i) {
-        const base::Json& entry = (*options)[i];
+        base::Json& entry = (*options)[i];
         if (!entry.is_object())
             throw base::ValueError("lesson entry " + std::to_string(i + 1) + " in " + where +
                                    " is not an object");
@@ -58,56 +55,96 @@ LessonIndex::LessonIndex(const fs::path& wordlists_path, const fs::path& wordfil
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<base::Json> entries;
     entries.reserve(keyed.size());
     for (const auto& [sort, entry] : keyed)
-        entries.push_back(*entry);
-
-    wordfiles_dir =
-        !wordfiles.empty()
-            ? wordfiles
-            : (fs::absolute(wordlists_path).parent_path() / ".." / "wordfiles").lexically_normal();
+        entries.push_back(std::move(*entry));
+    return entries;
 }
 
-std::vector<Value> LessonIndex::distinct(const char* key, const Value& user_target,
-                                         const Value& cls) const {
-    std::vector<Value> values;
+}  // namespace
+
+LessonIndex::LessonIndex(const fs::path& wordlists_path, const fs::path& wordfiles)
+    : entries(ordered_entries(wordlists_path)),
+      wordfiles_dir(!wordfiles.empty()
+                        ? wordfiles
+                        : (fs::absolute(wordlists_path).parent_path() / ".." / "wordfiles")
+                              .lexically_normal()) {
+    rows_.reserve(entries.size());
     for (const auto& entry : entries) {
-        if (!matches(entry, "userTarget", user_target) || !matches(entry, "class", cls)) continue;
-        Value v = value_of(entry, key);
-        if (std::find(values.begin(), values.end(), v) == values.end())
-            values.push_back(std::move(v));
+        auto& row = rows_.emplace_back();
+        for (size_t level = 0; level < kLevels; ++level) {
+            Value value = value_of(entry, kLevelKeys[level]);
+            const int next = static_cast<int>(level_values_[level].size());
+            const auto [at, is_new] = numbers_[level].try_emplace(value, next);
+            if (is_new) level_values_[level].push_back(std::move(value));
+            row[level] = at->second;
+        }
+    }
+}
+
+LessonIndex::Criteria LessonIndex::criteria(const Value& user_target, const Value& cls,
+                                            const Value& letter_group, const Value& display) const {
+    const Value* given[kLevels] = {&user_target, &cls, &letter_group, &display};
+    Criteria out;
+    for (size_t level = 0; level < kLevels; ++level) {
+        if (!*given[level]) {
+            out[level] = kAny;
+            continue;
+        }
+        const auto at = numbers_[level].find(*given[level]);
+        out[level] = at == numbers_[level].end() ? kNone : at->second;
+    }
+    return out;
+}
+
+namespace {
+
+bool row_matches(const std::array<int, 4>& row, const std::array<int, 4>& criteria) {
+    for (size_t level = 0; level < row.size(); ++level)
+        if (criteria[level] != kAny && criteria[level] != row[level]) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<Value> LessonIndex::distinct(size_t level, const Criteria& criteria) const {
+    std::vector<bool> seen(level_values_[level].size());
+    std::vector<Value> values;
+    for (const auto& row : rows_) {
+        if (!row_matches(row, criteria) || seen[row[level]]) continue;
+        seen[row[level]] = true;
+        values.push_back(level_values_[level][row[level]]);
     }
     return values;
 }
 
 std::vector<Value> LessonIndex::types() const {
-    return distinct("userTarget", std::nullopt, std::nullopt);
+    return level_values_[0];
 }
 
 std::vector<Value> LessonIndex::classes(const Value& user_target) const {
-    return distinct("class", user_target, std::nullopt);
+    return distinct(1, criteria(user_target, std::nullopt, std::nullopt, std::nullopt));
 }
 
 std::vector<Value> LessonIndex::contents(const Value& user_target, const Value& cls) const {
-    return distinct("letterGroup", user_target, cls);
+    return distinct(2, criteria(user_target, cls, std::nullopt, std::nullopt));
 }
 
 std::vector<base::Json> LessonIndex::lessons(const Value& user_target, const Value& cls,
                                              const Value& letter_group) const {
+    const Criteria wanted = criteria(user_target, cls, letter_group, std::nullopt);
     std::vector<base::Json> found;
-    for (const auto& entry : entries)
-        if (matches(entry, "userTarget", user_target) && matches(entry, "class", cls) &&
-            matches(entry, "letterGroup", letter_group))
-            found.push_back(entry);
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (row_matches(rows_[i], wanted)) found.push_back(entries[i]);
     return found;
 }
 
 const base::Json& LessonIndex::find(const Value& user_target, const Value& cls,
                                     const Value& letter_group, const Value& display) const {
-    for (const auto& entry : entries)
-        if (matches(entry, "userTarget", user_target) && matches(entry, "class", cls) &&
-            matches(entry, "letterGroup", letter_group) && matches(entry, "display", display))
-            return entry;
+    const Criteria wanted = criteria(user_target, cls, letter_group, display);
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (row_matches(rows_[i], wanted)) return entries[i];
     throw base::LookupError("no lesson " + value_text(user_target) + "/" + value_text(cls) + "/" +
                             value_text(letter_group) + "/" + value_text(display));
 }

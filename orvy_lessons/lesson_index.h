@@ -10,7 +10,9 @@
 // that is absent (std::nullopt) restricts nothing.
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +37,9 @@ struct LoadedLesson {
 
 class LessonIndex {
   public:
-    std::vector<base::Json> entries;      // ordered by "sort", stably; 0 when missing
+    // Ordered by "sort", stably, 0 when missing. Read-only: the cascade's
+    // answers are prepared from it once.
+    const std::vector<base::Json> entries;
     std::filesystem::path wordfiles_dir;  // where the lesson files are
 
     // Reads and orders the index. Without `wordfiles_dir` the lesson files
@@ -77,7 +81,20 @@ class LessonIndex {
                             base::Rng& rng = base::default_rng()) const;
 
   private:
-    std::vector<Value> distinct(const char* key, const Value& user_target, const Value& cls) const;
+    // The cascade is answered on numbers: per level (user target, class,
+    // letter group, display) the distinct values in order of first occurrence
+    // and their numbers, and per entry the number of its value at each level.
+    // Values are ordered as JSON, which makes 1 and 1.0 one value, as
+    // equality does; an absent value is a value of its own.
+    static constexpr size_t kLevels = 4;
+    std::array<std::vector<Value>, kLevels> level_values_;
+    std::array<std::map<Value, int>, kLevels> numbers_;
+    std::vector<std::array<int, kLevels>> rows_;
+
+    using Criteria = std::array<int, kLevels>;
+    Criteria criteria(const Value& user_target, const Value& cls, const Value& letter_group,
+                      const Value& display) const;
+    std::vector<Value> distinct(size_t level, const Criteria& criteria) const;
 };
 
 // A cascade value as text: a text as it is, absent as "(none)", any other

@@ -79,6 +79,15 @@ std::string card_line(size_t number, const Word& card) {
            " | " + card.spoken();
 }
 
+std::string notation_line(const std::vector<Word>& cards) {
+    std::string line;
+    for (const auto& card : cards) {
+        if (!line.empty()) line += ' ';
+        line += card.source();
+    }
+    return line;
+}
+
 std::string skipped_line(const std::vector<std::string>& dropped) {
     std::vector<std::u32string> distinct;
     for (const auto& piece : dropped)
@@ -86,8 +95,10 @@ std::string skipped_line(const std::vector<std::string>& dropped) {
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     std::string items;
-    for (size_t i = 0; i < distinct.size() && i < 12; ++i)
-        items += (i ? " " : "") + base::to_utf8(distinct[i]);
+    for (size_t i = 0; i < distinct.size() && i < 12; ++i) {
+        if (i > 0) items += ' ';
+        items += base::to_utf8(distinct[i]);
+    }
     return "# skipped " + std::to_string(dropped.size()) + " unsendable char(s): " + items;
 }
 

@@ -31,6 +31,9 @@ std::string count_header(const std::vector<Word>& cards, double keyed_seconds, d
 // it keys nothing) and spoken text.
 std::string card_line(size_t number, const Word& card);
 
+// The card-notation forms of all cards joined with single spaces.
+std::string notation_line(const std::vector<Word>& cards);
+
 // "# skipped 5 unsendable char(s): <XY> \": the count with repeats, then the
 // distinct pieces by code point, at most 12.
 std::string skipped_line(const std::vector<std::string>& dropped);

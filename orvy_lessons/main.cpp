@@ -129,10 +129,7 @@ int main(int argc, char** argv) {
             for (size_t i = 0; i < cards.size(); ++i)
                 std::cout << lessons::card_line(i + 1, cards[i]) << "\n";
         } else {
-            std::string line;
-            for (const auto& card : cards)
-                line += (line.empty() ? "" : " ") + card.source();
-            std::cout << line << "\n";
+            std::cout << lessons::notation_line(cards) << "\n";
         }
         return 0;
     });
