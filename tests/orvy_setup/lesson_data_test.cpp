@@ -298,8 +298,9 @@ TEST_F(InstallData, ConcurrentInstallFromAnotherThreadIsRefused) {
         }
     });
     // Wait until the first install has asked the server.
-    while (club_.http().requests().empty())
+    for (int i = 0; i < 1000 && club_.http().requests().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(club_.http().requests().empty());
     EXPECT_THROW(setup::install_data(), base::RuntimeError);
     first.join();
     EXPECT_FALSE(first_failure);
