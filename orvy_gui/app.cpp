@@ -59,7 +59,9 @@ App::App(QWidget* root_, Options options)
     after(STARTUP_DELAY_MS, [this] { _startup(); });
 }
 
-App::~App() { poster_->detach(); }
+App::~App() {
+    poster_->detach();
+}
 
 // ---- Fields
 
@@ -73,19 +75,26 @@ Field& App::var(std::string_view name) const {
     return *it->second;
 }
 
-std::string App::field(std::string_view name) const { return var(name).get(); }
+std::string App::field(std::string_view name) const {
+    return var(name).get();
+}
 
-void App::set_field(std::string_view name, const std::string& text) { var(name).set(text); }
+void App::set_field(std::string_view name, const std::string& text) {
+    var(name).set(text);
+}
 
 std::vector<std::string> App::field_names() const {
     std::vector<std::string> names;
-    for (const auto& [name, f] : fields_) names.push_back(name);
+    for (const auto& [name, f] : fields_)
+        names.push_back(name);
     return names;
 }
 
 // ---- Activity log and the UI thread
 
-void App::say(std::string text) { log_q->push(std::move(text)); }
+void App::say(std::string text) {
+    log_q->push(std::move(text));
+}
 
 void App::_poll_log() {
     const auto lines = log_q->take_all();
@@ -104,13 +113,17 @@ void App::_poll_log() {
     QTimer::singleShot(LOG_POLL_MS, this, [this] { _poll_log(); });
 }
 
-void App::post(std::function<void()> task) { poster_->post(std::move(task)); }
+void App::post(std::function<void()> task) {
+    poster_->post(std::move(task));
+}
 
 void App::after(int ms, std::function<void()> task) {
     QTimer::singleShot(ms, this, [task = std::move(task)] { run_guarded("timer task", task); });
 }
 
-WorkerLink App::link() const { return WorkerLink(log_q, poster_); }
+WorkerLink App::link() const {
+    return WorkerLink(log_q, poster_);
+}
 
 void App::start_worker(std::function<void(const WorkerLink&)> body) {
     start_thread([ui = link(), body = std::move(body)] { body(ui); });
@@ -122,7 +135,9 @@ std::function<void()> App::handler(void (App::*method)()) {
 
 // ---- Settings file
 
-base::Json App::_load_config(const fs::path& config) { return load_config(config); }
+base::Json App::_load_config(const fs::path& config) {
+    return load_config(config);
+}
 
 void App::_save_config() {
     const std::pair<const char*, std::string> values[] = {
@@ -141,11 +156,14 @@ void App::_save_config() {
         {"theme", field("theme")},
     };
     if (!cfg.is_object()) cfg = base::Json::object();
-    for (const auto& [key, value] : values) cfg[key] = value;
+    for (const auto& [key, value] : values)
+        cfg[key] = value;
     save_config(CONFIG, cfg);  // a settings file that cannot be written is skipped quietly
 }
 
-std::optional<std::string> App::voice_path() const { return voice_path(field("voice")); }
+std::optional<std::string> App::voice_path() const {
+    return voice_path(field("voice"));
+}
 
 std::optional<std::string> App::voice_path(const std::string& label) const {
     if (label.empty()) return std::nullopt;

@@ -44,7 +44,7 @@ class LogQueue;
 class UiPoster;
 
 class App : public QFrame {
-public:
+  public:
     struct Options {
         // The program's own folder: it holds the settings file, is the parent
         // of the default output folder and is searched for voice models. The
@@ -142,8 +142,8 @@ public:
     // A caption and a read-only drop-down bound to `field` at (row, col) and
     // (row, col + 1). `handler` runs when the user picks an item, never when
     // code sets the field.
-    Choice* _combo(QGridLayout* parent, const std::string& label, const std::string& field,
-                   int row, int col, std::function<void()> handler = {}, bool emphasise = false);
+    Choice* _combo(QGridLayout* parent, const std::string& label, const std::string& field, int row,
+                   int col, std::function<void()> handler = {}, bool emphasise = false);
     void _browse_wordlists();
     void _browse_artwork();
     void _browse_outdir();
@@ -179,7 +179,7 @@ public:
     void _find_phone();
     void _send();
 
-private:
+  private:
     // A handler for a widget's signal: runs `method`, and an error that
     // escapes it ends that handler only.
     std::function<void()> handler(void (App::*method)());

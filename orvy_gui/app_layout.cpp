@@ -68,9 +68,8 @@ constexpr std::array<Cell, 10> SETTINGS_CELLS = {{
 }};
 
 // Keys whose non-empty stored value replaces the field's built-in default.
-constexpr std::array<const char*, 8> RESTORED = {"outdir",     "voice",      "letters",
-                                                 "mins",       "cw_gain",    "voice_gain",
-                                                 "voice_rate", "bitrate"};
+constexpr std::array<const char*, 8> RESTORED = {"outdir",  "voice",      "letters",    "mins",
+                                                 "cw_gain", "voice_gain", "voice_rate", "bitrate"};
 
 constexpr const char* STEPS =
     "1)  Pick lesson and preset.\n"
@@ -173,18 +172,21 @@ Choice* App::_combo(QGridLayout* parent, const std::string& label, const std::st
 void App::_build_lesson(QGridLayout* main) {
     auto* box = panel("Lesson", "Lesson.TLabelframe");
     auto* g = make_grid(box, 6);
-    for (int col : {1, 3, 5}) g->setColumnStretch(col, 1);
+    for (int col : {1, 3, 5})
+        g->setColumnStretch(col, 1);
     cb_who = _combo(g, "For", "who", 0, 0, handler(&App::_on_who), true);
     cb_cls = _combo(g, "Class", "cls", 0, 2, handler(&App::_on_cls), true);
     cb_group = _combo(g, "Content", "group", 0, 4, handler(&App::_on_group), true);
     cb_lesson = _combo(g, "Lesson", "lesson", 1, 0, handler(&App::_on_lesson), true);
-    cb_preset = _combo(g, "Preset", "preset", 1, 2, [this] { _on_preset(false); }, true);
+    cb_preset = _combo(
+        g, "Preset", "preset", 1, 2, [this] { _on_preset(false); }, true);
     cb_letters = _combo(g, "Letters", "letters", 1, 4, {}, true);
     cb_letters->setValues({"plain", "spelled", "phonetic"});
     const std::pair<Choice*, const char*> names[] = {
         {cb_who, "cb_who"},       {cb_cls, "cb_cls"},       {cb_group, "cb_group"},
         {cb_lesson, "cb_lesson"}, {cb_preset, "cb_preset"}, {cb_letters, "cb_letters"}};
-    for (const auto& [box_, name] : names) box_->setObjectName(name);
+    for (const auto& [box_, name] : names)
+        box_->setObjectName(name);
     set_field("who", "STUDENT");
     set_field("letters", "spelled");
     grid(main, box, 2, 0, EW, {0, 0, 0, 4});
@@ -253,7 +255,8 @@ void App::_build_paths(QGridLayout* settings) {
     cb_art->setObjectName("cb_art");
     cb_art->setMinimumContentsLength(55);
     QStringList choices;
-    for (const auto& path : setup::artwork_choices()) choices << qs(base::display(path));
+    for (const auto& path : setup::artwork_choices())
+        choices << qs(base::display(path));
     cb_art->setValues(choices);
     bind("artwork", std::make_unique<ChoiceField>(cb_art));
     std::string artwork = config_text(cfg, "artwork").value_or("");
@@ -363,7 +366,8 @@ void App::_build_queue(QGridLayout* main) {
     list->setObjectName("tree");
     list->setColumnCount(static_cast<int>(QUEUE_COLUMNS.size()));
     QStringList headings;
-    for (const auto& c : QUEUE_COLUMNS) headings << c.heading;
+    for (const auto& c : QUEUE_COLUMNS)
+        headings << c.heading;
     list->setHeaderLabels(headings);
     for (int i = 0; i < static_cast<int>(QUEUE_COLUMNS.size()); ++i) {
         list->setColumnWidth(i, QUEUE_COLUMNS[static_cast<size_t>(i)].width);
@@ -481,16 +485,16 @@ void App::_restore_fields() {
 // ---- Browse handlers
 
 void App::_browse_wordlists() {
-    const auto path = desktop->open_file(this, "Select wordlists.json",
-                                         {{"JSON", "*.json"}, {"All", "*"}});
+    const auto path =
+        desktop->open_file(this, "Select wordlists.json", {{"JSON", "*.json"}, {"All", "*"}});
     if (!path) return;
     set_field("wordlists", *path);
     _load_data();
 }
 
 void App::_browse_artwork() {
-    const auto path = desktop->open_file(this, "Cover art",
-                                         {{"Images", "*.jpg *.jpeg *.png"}, {"All", "*"}});
+    const auto path =
+        desktop->open_file(this, "Cover art", {{"Images", "*.jpg *.jpeg *.png"}, {"All", "*"}});
     if (!path) return;
     set_field("artwork", *path);
     QStringList choices = cb_art->values();

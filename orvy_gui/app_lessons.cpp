@@ -14,7 +14,9 @@ void App::_on_group() {}
 
 void App::_on_lesson() {}
 
-void App::_on_preset(bool force) { (void)force; }
+void App::_on_preset(bool force) {
+    (void)force;
+}
 
 void App::_watch_edits() {}
 

@@ -6,6 +6,8 @@ namespace gui {
 
 void App::_startup() {}
 
-void App::_install_data_worker(const WorkerLink& ui) { (void)ui; }
+void App::_install_data_worker(const WorkerLink& ui) {
+    (void)ui;
+}
 
 }  // namespace gui

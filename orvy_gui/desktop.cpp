@@ -11,7 +11,9 @@ namespace gui {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 }  // namespace
 
@@ -31,7 +33,8 @@ void Desktop::show_info(QWidget* parent, const std::string& title, const std::st
 std::optional<std::string> Desktop::open_file(QWidget* parent, const std::string& title,
                                               const std::vector<FileFilter>& filters) {
     QStringList parts;
-    for (const auto& [label, patterns] : filters) parts << qs(label + " (" + patterns + ")");
+    for (const auto& [label, patterns] : filters)
+        parts << qs(label + " (" + patterns + ")");
     const QString path = QFileDialog::getOpenFileName(parent, qs(title), {}, parts.join(";;"));
     if (path.isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(path).toStdString();
@@ -43,6 +46,8 @@ std::optional<std::string> Desktop::choose_folder(QWidget* parent, const std::st
     return QDir::toNativeSeparators(path).toStdString();
 }
 
-void Desktop::open_url(const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); }
+void Desktop::open_url(const std::string& url) {
+    QDesktopServices::openUrl(QUrl(qs(url)));
+}
 
 }  // namespace gui

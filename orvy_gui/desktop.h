@@ -16,7 +16,7 @@ namespace gui {
 using FileFilter = std::pair<std::string, std::string>;
 
 class Desktop {
-public:
+  public:
     virtual ~Desktop() = default;
     // A modal question with Yes and No; true for Yes.
     virtual bool ask_yes_no(QWidget* parent, const std::string& title, const std::string& text);

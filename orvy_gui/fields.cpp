@@ -9,7 +9,9 @@ namespace gui {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 }  // namespace
 
@@ -31,7 +33,9 @@ Choice::Choice(bool editable, QWidget* parent) : QComboBox(parent) {
     });
 }
 
-QString Choice::text() const { return isEditable() ? currentText() : text_; }
+QString Choice::text() const {
+    return isEditable() ? currentText() : text_;
+}
 
 void Choice::setText(const QString& text) {
     if (isEditable()) {
@@ -57,7 +61,8 @@ void Choice::setValues(const QStringList& values) {
 
 QStringList Choice::values() const {
     QStringList out;
-    for (int i = 0; i < count(); ++i) out << itemText(i);
+    for (int i = 0; i < count(); ++i)
+        out << itemText(i);
     return out;
 }
 
@@ -83,17 +88,25 @@ void Choice::paintEvent(QPaintEvent* event) {
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
-std::string EntryField::get() const { return entry_->text().toStdString(); }
+std::string EntryField::get() const {
+    return entry_->text().toStdString();
+}
 
-void EntryField::set(const std::string& text) { entry_->setText(qs(text)); }
+void EntryField::set(const std::string& text) {
+    entry_->setText(qs(text));
+}
 
 void EntryField::on_write(std::function<void()> fn) {
     QObject::connect(entry_, &QLineEdit::textChanged, entry_, [fn = std::move(fn)] { fn(); });
 }
 
-std::string ChoiceField::get() const { return choice_->text().toStdString(); }
+std::string ChoiceField::get() const {
+    return choice_->text().toStdString();
+}
 
-void ChoiceField::set(const std::string& text) { choice_->setText(qs(text)); }
+void ChoiceField::set(const std::string& text) {
+    choice_->setText(qs(text));
+}
 
 void ChoiceField::on_write(std::function<void()> fn) {
     QObject::connect(choice_, &Choice::written, choice_, [fn = std::move(fn)] { fn(); });
@@ -114,11 +127,13 @@ void RadioField::add(QRadioButton* button, std::string value, std::function<void
 void RadioField::set(const std::string& text) {
     value_ = text;
     show_value();
-    for (const auto& fn : watchers_) fn();
+    for (const auto& fn : watchers_)
+        fn();
 }
 
 void RadioField::show_value() {
-    for (const auto& [button, value] : buttons_) button->setChecked(value == value_);
+    for (const auto& [button, value] : buttons_)
+        button->setChecked(value == value_);
 }
 
 }  // namespace gui

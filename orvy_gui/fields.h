@@ -23,7 +23,7 @@ namespace gui {
 // type any text into it.
 class Choice : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit Choice(bool editable, QWidget* parent = nullptr);
 
     QString text() const;
@@ -33,23 +33,23 @@ public:
     void setValues(const QStringList& values);
     QStringList values() const;
 
-signals:
+  signals:
     // The user picked an item from the list (after the text changed to it).
     void chosen();
     // The text changed, by the user or by code.
     void written();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void sync_index();
     QString text_;
 };
 
 // A named text value bound to an input.
 class Field {
-public:
+  public:
     virtual ~Field() = default;
     virtual std::string get() const = 0;
     virtual void set(const std::string& text) = 0;
@@ -60,25 +60,25 @@ public:
 
 // The text of an entry.
 class EntryField : public Field {
-public:
+  public:
     explicit EntryField(QLineEdit* entry) : entry_(entry) {}
     std::string get() const override;
     void set(const std::string& text) override;
     void on_write(std::function<void()> fn) override;
 
-private:
+  private:
     QLineEdit* entry_;
 };
 
 // The text of a drop-down.
 class ChoiceField : public Field {
-public:
+  public:
     explicit ChoiceField(Choice* choice) : choice_(choice) {}
     std::string get() const override;
     void set(const std::string& text) override;
     void on_write(std::function<void()> fn) override;
 
-private:
+  private:
     Choice* choice_;
 };
 
@@ -86,7 +86,7 @@ private:
 // field may hold a value that no button stands for; then none is selected,
 // and the value stays until a button is chosen or code sets another.
 class RadioField : public Field {
-public:
+  public:
     explicit RadioField(std::string initial) : value_(std::move(initial)) {}
     // Binds `button` to `value`; choosing it sets the field and then runs `handler`.
     void add(QRadioButton* button, std::string value, std::function<void()> handler = {});
@@ -94,7 +94,7 @@ public:
     void set(const std::string& text) override;
     void on_write(std::function<void()> fn) override { watchers_.push_back(std::move(fn)); }
 
-private:
+  private:
     void show_value();
     std::string value_;
     std::vector<std::pair<QRadioButton*, std::string>> buttons_;

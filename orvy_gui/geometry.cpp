@@ -8,7 +8,9 @@ namespace {
 
 // Integer division rounding down, also for a negative dividend (a window
 // wider than the screen).
-int floor_div(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+int floor_div(int a, int b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
 
 }  // namespace
 

@@ -13,15 +13,28 @@ namespace gui {
 
 // Sides of a cell. Sticking to two opposite sides stretches the widget along
 // that axis; to one side anchors it there; to neither centres it.
-enum Sticky : unsigned { N = 1, S = 2, E = 4, W = 8, NE = N | E, NW = N | W, SW = S | W,
-                         EW = E | W, NS = N | S, NSEW = N | S | E | W, CENTER = 0 };
+enum Sticky : unsigned {
+    N = 1,
+    S = 2,
+    E = 4,
+    W = 8,
+    NE = N | E,
+    NW = N | W,
+    SW = S | W,
+    EW = E | W,
+    NS = N | S,
+    NSEW = N | S | E | W,
+    CENTER = 0
+};
 
 // The outer gap around a widget, in pixels.
 struct Pad {
     int left = 0, right = 0, top = 0, bottom = 0;
 };
 // The same gap on the left and right, and the same above and below.
-inline Pad pad(int x, int y = 0) { return {x, x, y, y}; }
+inline Pad pad(int x, int y = 0) {
+    return {x, x, y, y};
+}
 
 // The alignment that anchors a widget to those sides.
 Qt::Alignment alignment(unsigned sticky);

@@ -11,13 +11,13 @@
 namespace gui {
 
 class LogQueue {
-public:
+  public:
     // Adds one line; never blocks for longer than another push or take holds the lock.
     void push(std::string line);
     // Every line queued so far, oldest first; the queue is empty afterwards.
     std::vector<std::string> take_all();
 
-private:
+  private:
     std::mutex mutex_;
     std::deque<std::string> lines_;
 };

@@ -168,6 +168,8 @@ void set_style(QWidget* widget, const char* name) {
     widget->update();
 }
 
-QString style_of(const QWidget* widget) { return widget->property(STYLE_PROPERTY).toString(); }
+QString style_of(const QWidget* widget) {
+    return widget->property(STYLE_PROPERTY).toString();
+}
 
 }  // namespace gui

@@ -36,9 +36,13 @@ void UiPoster::detach() {
     target_ = nullptr;
 }
 
-void WorkerLink::say(std::string text) const { log_->push(std::move(text)); }
+void WorkerLink::say(std::string text) const {
+    log_->push(std::move(text));
+}
 
-void WorkerLink::post(std::function<void()> task) const { poster_->post(std::move(task)); }
+void WorkerLink::post(std::function<void()> task) const {
+    poster_->post(std::move(task));
+}
 
 void start_thread(std::function<void()> body) {
     std::thread([body = std::move(body)] { run_guarded("worker", body); }).detach();

@@ -31,7 +31,7 @@ void run_guarded(const char* where, const std::function<void()>& task) noexcept;
 // Delivers tasks to the event loop of the thread that owns `target`, for as
 // long as the target is attached.
 class UiPoster {
-public:
+  public:
     explicit UiPoster(QObject* target) : target_(target) {}
     // Queues `task` to run on the target's thread at the next turn of its event
     // loop, after every task posted before it. Dropped once detached.
@@ -40,14 +40,14 @@ public:
     // Called by the target before it goes away; later posts are dropped.
     void detach();
 
-private:
+  private:
     std::mutex mutex_;
     QObject* target_;
 };
 
 // What a worker thread may use of the window. Cheap to copy.
 class WorkerLink {
-public:
+  public:
     WorkerLink(std::shared_ptr<LogQueue> log, std::shared_ptr<UiPoster> poster)
         : log_(std::move(log)), poster_(std::move(poster)) {}
     // Queues one line for the activity log; never blocks on the UI thread.
@@ -55,7 +55,7 @@ public:
     // Runs `task` on the UI thread, unless the window is gone by then.
     void post(std::function<void()> task) const;
 
-private:
+  private:
     std::shared_ptr<LogQueue> log_;
     std::shared_ptr<UiPoster> poster_;
 };

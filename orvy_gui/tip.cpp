@@ -13,11 +13,14 @@ std::optional<std::string_view> tip_text(std::string_view key) {
     return std::nullopt;
 }
 
-Tip::Tip(QWidget* widget_, QString text_) : QObject(widget_), widget(widget_), text(std::move(text_)) {
+Tip::Tip(QWidget* widget_, QString text_)
+    : QObject(widget_), widget(widget_), text(std::move(text_)) {
     widget->installEventFilter(this);
 }
 
-Tip::~Tip() { hide(); }
+Tip::~Tip() {
+    hide();
+}
 
 void Tip::show() {
     if (win || text.isEmpty()) return;
@@ -29,8 +32,9 @@ void Tip::show() {
     win->setTextFormat(Qt::PlainText);
     win->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     win->setAttribute(Qt::WA_ShowWithoutActivating);
-    win->setStyleSheet("QLabel { background-color: #ffffe0; border: 1px solid black;"
-                       " padding: 4px 6px; }");
+    win->setStyleSheet(
+        "QLabel { background-color: #ffffe0; border: 1px solid black;"
+        " padding: 4px 6px; }");
     win->move(at);
     win->show();
 }
@@ -43,12 +47,17 @@ void Tip::hide() {
 bool Tip::eventFilter(QObject* watched, QEvent* event) {
     if (watched == widget) {
         switch (event->type()) {
-            case QEvent::Enter: show(); break;
+            case QEvent::Enter:
+                show();
+                break;
             case QEvent::Leave:
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
-            case QEvent::Hide: hide(); break;
-            default: break;
+            case QEvent::Hide:
+                hide();
+                break;
+            default:
+                break;
         }
     }
     return QObject::eventFilter(watched, event);

@@ -28,7 +28,7 @@ std::optional<std::string_view> tip_text(std::string_view key);
 class Tip : public QObject {
     Q_OBJECT
 
-public:
+  public:
     Tip(QWidget* widget, QString text);
     ~Tip() override;
 
@@ -43,7 +43,7 @@ public:
     // Closes the help window when one is shown.
     void hide();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

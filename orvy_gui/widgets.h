@@ -11,33 +11,33 @@ namespace gui {
 
 // A multi-line text pane that asks for a height of `lines` lines of text.
 class LogPane : public QPlainTextEdit {
-public:
+  public:
     explicit LogPane(int lines, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
-private:
+  private:
     int lines_;
 };
 
 // A list with a heading row that asks for a height of `rows` rows.
 class QueueList : public QTreeWidget {
-public:
+  public:
     explicit QueueList(int rows, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
-private:
+  private:
     int rows_;
 };
 
 // A text label that calls `on_click` on a left click, with a hand-shaped pointer.
 class LinkLabel : public QLabel {
-public:
+  public:
     LinkLabel(const QString& text, std::function<void()> on_click, QWidget* parent = nullptr);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     std::function<void()> on_click_;
 };
 

@@ -21,7 +21,7 @@ QString qs(std::string_view s) {
 // An error that escapes an event handler or a timer task ends that handler
 // only: it is written to standard error and the window goes on.
 class Application : public QApplication {
-public:
+  public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
         bool handled = false;
@@ -43,8 +43,8 @@ void Window::place() {
     if (layout()) layout()->activate();
     const QSize requested = sizeHint();
     const QRect screen = this->screen()->geometry();
-    const auto g = window_geometry(requested.width(), requested.height(), screen.width(),
-                                   screen.height());
+    const auto g =
+        window_geometry(requested.width(), requested.height(), screen.width(), screen.height());
     resize(g.width, g.height);
     move(screen.x() + g.x, screen.y() + g.y);
     setMinimumSize(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);

@@ -10,16 +10,16 @@ namespace gui {
 // The main window: the title "{APP_NAME}  v{APP_VERSION}" and App in its
 // single grid cell. Closing it saves the settings file.
 class Window : public QWidget {
-public:
+  public:
     explicit Window(App::Options options = {});
     App* app() const { return app_; }
     // Sizes and places the window for its layout's request and the screen.
     void place();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     App* app_;
 };
 

@@ -29,13 +29,16 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
             posix_spawn_file_actions_t* actions = nullptr) {
     std::vector<std::string> argv_s = args;
     std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
+    for (auto& a : argv_s)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env_s;
-    for (char** e = environ; *e; ++e) env_s.emplace_back(*e);
+    for (char** e = environ; *e; ++e)
+        env_s.emplace_back(*e);
     env_s.insert(env_s.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> envp;
-    for (auto& e : env_s) envp.push_back(e.data());
+    for (auto& e : env_s)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0) {
@@ -53,7 +56,7 @@ void stop(pid_t pid) {
 // An X server of our own, and a connection that is told whenever a window
 // is mapped on its screen.
 class VirtualScreen {
-public:
+  public:
     VirtualScreen() {
         int fds[2];
         if (pipe(fds) != 0) throw std::runtime_error("pipe");
@@ -69,7 +72,8 @@ public:
         close(fds[1]);
         std::string number;
         char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
         if (number.empty()) throw std::runtime_error("Xvfb did not start");
         display_ = ":" + number;
@@ -102,10 +106,11 @@ public:
     }
     // Drops events left from an earlier run.
     void drain() {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(conn_)) free(event);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(conn_))
+            free(event);
     }
 
-private:
+  private:
     pid_t server_ = 0;
     std::string display_;
     xcb_connection_t* conn_ = nullptr;
@@ -114,7 +119,8 @@ private:
 void BM_WindowAppears(benchmark::State& state) {
     VirtualScreen screen;
     // A copy of the program in a folder of its own: that folder holds its settings file.
-    const fs::path work = fs::temp_directory_path() / ("orvy-gui-bench-" + std::to_string(getpid()));
+    const fs::path work =
+        fs::temp_directory_path() / ("orvy-gui-bench-" + std::to_string(getpid()));
     fs::create_directories(work / "data");
     const fs::path program = work / "orvy_gui";
     fs::copy_file(fs::path(ORVY_BIN_DIR) / "orvy_gui", program,

@@ -5,7 +5,7 @@
 
 class GeometryTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void window_geometry_data() {
         QTest::addColumn<int>("req_w");
         QTest::addColumn<int>("req_h");

@@ -39,16 +39,22 @@ std::optional<std::string> ScriptedDesktop::choose_folder(QWidget*, const std::s
     return answer;
 }
 
-void ScriptedDesktop::open_url(const std::string& url) { urls.push_back(url); }
+void ScriptedDesktop::open_url(const std::string& url) {
+    urls.push_back(url);
+}
 
 Harness::Harness() {
     // Whatever the window asks of the app folder stays inside the test's own folder.
     qputenv("TORVEK_DATA_DIR", QByteArray::fromStdString((here() / "appdata").string()));
 }
 
-Harness::~Harness() { window.reset(); }
+Harness::~Harness() {
+    window.reset();
+}
 
-fs::path Harness::here() const { return fs::path(dir_.path().toStdString()); }
+fs::path Harness::here() const {
+    return fs::path(dir_.path().toStdString());
+}
 
 void Harness::write_config(const std::string& text) const {
     std::ofstream(config(), std::ios::binary) << text;

@@ -20,8 +20,8 @@ namespace gui_test {
 namespace fs = std::filesystem;
 
 class ScriptedDesktop : public gui::Desktop {
-public:
-    std::deque<bool> answers;                     // for ask_yes_no, in order; No when empty
+  public:
+    std::deque<bool> answers;                        // for ask_yes_no, in order; No when empty
     std::deque<std::optional<std::string>> files;    // for open_file; cancel when empty
     std::deque<std::optional<std::string>> folders;  // for choose_folder; cancel when empty
     std::vector<std::string> questions, errors, infos, file_titles, folder_titles, urls;
@@ -37,7 +37,7 @@ public:
 
 // A temporary program folder, with an optional settings file written first.
 class Harness {
-public:
+  public:
     Harness();
     ~Harness();
     fs::path here() const;
@@ -52,7 +52,7 @@ public:
     std::shared_ptr<ScriptedDesktop> desktop = std::make_shared<ScriptedDesktop>();
     std::unique_ptr<gui::Window> window;
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 

@@ -4,11 +4,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "base/errors.h"
 #include "orvy_gui/fields.h"
 #include "orvy_gui/links.h"
 #include "orvy_gui/styles.h"
@@ -47,17 +49,29 @@ QLabel* label_named(const gui::App& app, const QString& text) {
 
 class LayoutTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void widgets_by_name() {
         Harness h;
         auto& app = h.open();
         const std::pair<const char*, QWidget*> named[] = {
-            {"lbl_app", app.lbl_app},     {"lbl_ver", app.lbl_ver},     {"lbl_steps", app.lbl_steps},
-            {"right_col", app.right_col}, {"cb_who", app.cb_who},       {"cb_cls", app.cb_cls},
-            {"cb_group", app.cb_group},   {"cb_lesson", app.cb_lesson}, {"cb_preset", app.cb_preset},
-            {"cb_letters", app.cb_letters}, {"cb_voice", app.cb_voice}, {"cb_art", app.cb_art},
-            {"b_add", app.b_add},         {"b_render", app.b_render},   {"b_find", app.b_find},
-            {"b_send", app.b_send},       {"tree", app.tree},           {"coffee", app.coffee},
+            {"lbl_app", app.lbl_app},
+            {"lbl_ver", app.lbl_ver},
+            {"lbl_steps", app.lbl_steps},
+            {"right_col", app.right_col},
+            {"cb_who", app.cb_who},
+            {"cb_cls", app.cb_cls},
+            {"cb_group", app.cb_group},
+            {"cb_lesson", app.cb_lesson},
+            {"cb_preset", app.cb_preset},
+            {"cb_letters", app.cb_letters},
+            {"cb_voice", app.cb_voice},
+            {"cb_art", app.cb_art},
+            {"b_add", app.b_add},
+            {"b_render", app.b_render},
+            {"b_find", app.b_find},
+            {"b_send", app.b_send},
+            {"tree", app.tree},
+            {"coffee", app.coffee},
             {"log", app.log},
         };
         for (const auto& [name, widget] : named) {
@@ -83,12 +97,18 @@ private slots:
         Harness h;
         auto& app = h.open();
         std::vector<std::string> expected = {
-            "album_mode", "artwork", "bitrate", "cls",      "cw_gain",    "delay_after",
-            "delay_before", "freq",  "fwpm",    "group",    "lesson",     "letters",
-            "mins",       "outdir",  "preset",  "theme",    "vlc_ip",     "voice",
-            "voice_gain", "voice_rate", "who",  "wordlists", "wpm"};
+            "album_mode",   "artwork",    "bitrate", "cls",       "cw_gain", "delay_after",
+            "delay_before", "freq",       "fwpm",    "group",     "lesson",  "letters",
+            "mins",         "outdir",     "preset",  "theme",     "vlc_ip",  "voice",
+            "voice_gain",   "voice_rate", "who",     "wordlists", "wpm"};
         QCOMPARE(app.field_names(), expected);
-        QVERIFY_THROWS_EXCEPTION(base::LookupError, app.field("nope"));
+        bool refused = false;
+        try {
+            app.field("nope");
+        } catch (const base::LookupError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
         // Setting a field shows in its widget, and typing shows in the field.
         app.set_field("mins", "9");
         QCOMPARE(app.findChild<QLineEdit*>("mins")->text(), QString("9"));
@@ -146,7 +166,8 @@ private slots:
         // The caption and the drop-down carry the caption's hover help; the
         // plain caption has the plain label style.
         QCOMPARE(tip_of(box), QString::fromUtf8(gui::tip_text("Preset")->data()));
-        QLabel* caption = qobject_cast<QLabel*>(g->itemAtPosition(0, 0)->layout()->itemAt(0)->widget());
+        QLabel* caption =
+            qobject_cast<QLabel*>(g->itemAtPosition(0, 0)->layout()->itemAt(0)->widget());
         QVERIFY(caption);
         QCOMPARE(caption->text(), QString("Preset"));
         QVERIFY(has_tip(caption));
@@ -157,8 +178,8 @@ private slots:
     void lesson_menus_are_emphasised() {
         Harness h;
         auto& app = h.open();
-        for (auto* box : {app.cb_who, app.cb_cls, app.cb_group, app.cb_lesson, app.cb_preset,
-                          app.cb_letters}) {
+        for (auto* box :
+             {app.cb_who, app.cb_cls, app.cb_group, app.cb_lesson, app.cb_preset, app.cb_letters}) {
             QCOMPARE(gui::style_of(box), QString("Lesson.TCombobox"));
             QVERIFY(box->font().bold());
             QVERIFY(has_tip(box));
@@ -186,9 +207,9 @@ private slots:
                                   "cw_gain", "voice_gain", "voice_rate", "bitrate"}) {
             QVERIFY2(has_tip(app.findChild<QLineEdit*>(entry)), entry);
         }
-        for (QWidget* w : std::initializer_list<QWidget*>{app.b_add, app.b_render, app.b_find,
-                                                          app.b_send, app.lbl_ver, app.coffee,
-                                                          app.cb_voice}) {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{app.b_add, app.b_render, app.b_find, app.b_send,
+                                             app.lbl_ver, app.coffee, app.cb_voice}) {
             QVERIFY2(has_tip(w), qPrintable(w->objectName()));
         }
         QVERIFY(has_tip(button_named(app, "Download / update")));
@@ -199,7 +220,8 @@ private slots:
         for (const char* text : {"Remove", "Clear", "Rescan"}) {
             QVERIFY2(!has_tip(button_named(app, text)), text);
         }
-        for (int i = 0; i < 3; ++i) QVERIFY(!has_tip(button_named(app, "Browse", i)));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!has_tip(button_named(app, "Browse", i)));
         QVERIFY(!has_tip(app.findChild<QLineEdit*>("outdir")));
         QVERIFY(!has_tip(app.cb_art));
         QVERIFY(!has_tip(app.findChild<QLineEdit*>("wordlists")));
@@ -277,7 +299,7 @@ private slots:
 
     void group_by_radio_buttons() {
         Harness h;
-        auto& app = h.open();
+        auto& app = h.open(true);
         QTest::mouseClick(app.findChild<QRadioButton*>("rb_class"), Qt::LeftButton);
         QCOMPARE(app.field("album_mode"), std::string("class"));
         QVERIFY(!app.findChild<QRadioButton*>("rb_drill")->isChecked());

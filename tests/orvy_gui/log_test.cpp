@@ -33,7 +33,7 @@ std::vector<int> numbers_of(const QStringList& lines, const QString& tag) {
 
 class LogTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void queue_keeps_order_and_empties() {
         gui::LogQueue q;
         q.push("one");
@@ -51,7 +51,8 @@ private slots:
         auto writer = [&](char tag) {
             while (!go) {
             }
-            for (int i = 0; i < N; ++i) q.push(std::string(1, tag) + std::to_string(i));
+            for (int i = 0; i < N; ++i)
+                q.push(std::string(1, tag) + std::to_string(i));
         };
         std::thread a(writer, 'a'), b(writer, 'b');
         std::vector<std::string> got;
@@ -90,7 +91,8 @@ private slots:
         auto writer = [&app](const char* tag) {
             // say() from a worker: through the link, as every worker does.
             const gui::WorkerLink ui = app.link();
-            for (int i = 0; i < N; ++i) ui.say(std::string(tag) + " " + std::to_string(i));
+            for (int i = 0; i < N; ++i)
+                ui.say(std::string(tag) + " " + std::to_string(i));
         };
         std::thread a(writer, "alpha"), b(writer, "beta");
         a.join();
@@ -98,9 +100,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(pane_lines(app).size(), qsizetype(2 * N), 10000);
         const QStringList lines = pane_lines(app);
         const QRegularExpression whole("^(alpha|beta) \\d+$");
-        for (const QString& line : lines) QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
+        for (const QString& line : lines)
+            QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
         std::vector<int> expected(N);
-        for (int i = 0; i < N; ++i) expected[static_cast<size_t>(i)] = i;
+        for (int i = 0; i < N; ++i)
+            expected[static_cast<size_t>(i)] = i;
         QCOMPARE(numbers_of(lines, "alpha"), expected);
         QCOMPARE(numbers_of(lines, "beta"), expected);
     }
@@ -108,7 +112,8 @@ private slots:
     void the_end_stays_in_view() {
         Harness h;
         auto& app = h.open(true);
-        for (int i = 0; i < 200; ++i) app.say("line " + std::to_string(i));
+        for (int i = 0; i < 200; ++i)
+            app.say("line " + std::to_string(i));
         QTRY_VERIFY(app.log->toPlainText().contains("line 199"));
         QScrollBar* bar = app.log->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
@@ -131,7 +136,8 @@ private slots:
         });
         worker.join();
         QTRY_COMPARE(ran.size(), size_t(50));
-        for (int i = 0; i < 50; ++i) QCOMPARE(ran[static_cast<size_t>(i)], i);
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(ran[static_cast<size_t>(i)], i);
         QVERIFY(all_on_ui);
     }
 

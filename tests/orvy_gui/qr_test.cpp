@@ -9,7 +9,7 @@
 
 class QrTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void size_data() {
         QTest::addColumn<int>("bytes");
         QTest::addColumn<int>("scale");
@@ -49,9 +49,9 @@ private slots:
         auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
         for (int i = 0; i < side; ++i) {
             for (int j = 0; j < zone; ++j) {
-                QVERIFY2(!dark(i, j) && !dark(j, i) && !dark(i, side - 1 - j) &&
-                             !dark(side - 1 - j, i),
-                         "quiet zone must be white");
+                QVERIFY2(
+                    !dark(i, j) && !dark(j, i) && !dark(i, side - 1 - j) && !dark(side - 1 - j, i),
+                    "quiet zone must be white");
             }
         }
         // The finder patterns' dark outer rings start right inside the zone,

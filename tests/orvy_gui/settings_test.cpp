@@ -17,19 +17,20 @@ namespace {
 
 std::vector<std::string> keys_of(const base::Json& j) {
     std::vector<std::string> keys;
-    for (const auto& [k, v] : j.items()) keys.push_back(k);
+    for (const auto& [k, v] : j.items())
+        keys.push_back(k);
     return keys;
 }
 
 const std::vector<std::string> SAVED_KEYS = {
-    "wordlists", "outdir",   "voice",     "letters",    "mins",   "cw_gain", "voice_gain",
-    "voice_rate", "bitrate", "artwork",   "album_mode", "vlc_ip", "theme"};
+    "wordlists",  "outdir",  "voice",   "letters",    "mins",   "cw_gain", "voice_gain",
+    "voice_rate", "bitrate", "artwork", "album_mode", "vlc_ip", "theme"};
 
 }  // namespace
 
 class SettingsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void unusable_files_read_as_empty_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("list") << QByteArray("[1, 2, 3]");
@@ -64,7 +65,7 @@ private slots:
                  QString("{\n  \"zeta\": 1,\n  \"alpha\": {\n    \"x\": [\n      true,\n"
                          "      null\n    ]\n  },\n  \"outdir\": \"C:\\\\Users\\\\\\u00c5sa\\\\"
                          "Morse \\u263a\"\n}\n"));
-        QCOMPARE(gui::load_config(h.config()), cfg);
+        QVERIFY(gui::load_config(h.config()) == cfg);
     }
 
     void failed_write_keeps_the_old_file() {
@@ -85,13 +86,20 @@ private slots:
     void config_text_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("text") << R"({"k": "abc"})" << "abc";
-        QTest::newRow("empty text") << R"({"k": ""})" << "";
-        QTest::newRow("integer") << R"({"k": 5})" << "5";
-        QTest::newRow("decimal") << R"({"k": 0.35})" << "0.35";
-        QTest::newRow("null") << R"({"k": null})" << "<none>";
-        QTest::newRow("list") << R"({"k": [1]})" << "<none>";
-        QTest::newRow("missing") << R"({"j": "x"})" << "<none>";
+        QTest::newRow("text") << R"({"k": "abc"})"
+                              << "abc";
+        QTest::newRow("empty text") << R"({"k": ""})"
+                                    << "";
+        QTest::newRow("integer") << R"({"k": 5})"
+                                 << "5";
+        QTest::newRow("decimal") << R"({"k": 0.35})"
+                                 << "0.35";
+        QTest::newRow("null") << R"({"k": null})"
+                              << "<none>";
+        QTest::newRow("list") << R"({"k": [1]})"
+                              << "<none>";
+        QTest::newRow("missing") << R"({"j": "x"})"
+                                 << "<none>";
     }
     void config_text() {
         QFETCH(QString, json);
@@ -163,9 +171,9 @@ private slots:
         };
         h.write_config(stored.dump());
         auto& app = h.open();
-        for (const char* key : {"outdir", "voice", "letters", "mins", "cw_gain", "voice_gain",
-                                "voice_rate", "bitrate", "artwork", "album_mode", "vlc_ip",
-                                "theme"}) {
+        for (const char* key :
+             {"outdir", "voice", "letters", "mins", "cw_gain", "voice_gain", "voice_rate",
+              "bitrate", "artwork", "album_mode", "vlc_ip", "theme"}) {
             QVERIFY2(app.field(key) == stored[key].get<std::string>(), key);
         }
         // The stored path is used by the start-up flow, not put into the field here.
@@ -202,10 +210,10 @@ private slots:
             if (k != "mins") expected.push_back(k);
         }
         QCOMPARE(keys_of(saved), expected);
-        QCOMPARE(saved["zz_later"], base::Json::parse(R"({"nested": [1, 2]})"));
-        QCOMPARE(saved["aa_note"], base::Json("kept"));
-        QCOMPARE(saved["mins"], base::Json("7"));
-        QCOMPARE(saved["cw_gain"], base::Json("0.7"));
+        QVERIFY(saved["zz_later"] == base::Json::parse(R"({"nested": [1, 2]})"));
+        QVERIFY(saved["aa_note"] == base::Json("kept"));
+        QVERIFY(saved["mins"] == base::Json("7"));
+        QVERIFY(saved["cw_gain"] == base::Json("0.7"));
         QVERIFY(!saved.contains("wpm"));
         for (const auto& [k, v] : saved.items()) {
             if (k != "zz_later") QVERIFY2(v.is_string(), k.c_str());
@@ -233,7 +241,7 @@ private slots:
 
     void theme_enters_the_map_when_switched() {
         Harness h;
-        auto& app = h.open();
+        auto& app = h.open(true);
         QTest::mouseClick(app.findChild<QRadioButton*>("rb_dark"), Qt::LeftButton);
         QCOMPARE(keys_of(app.cfg), std::vector<std::string>{"theme"});
         app._save_config();
@@ -247,11 +255,16 @@ private slots:
     void voice_path_data() {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << "" << "<none>";
-        QTest::newRow("scanned label") << "en_US amy (high)" << "/voices/amy.onnx";
-        QTest::newRow("existing path") << "@here/model.onnx" << "@here/model.onnx";
-        QTest::newRow("unknown") << "nobody" << "<none>";
-        QTest::newRow("missing path") << "@here/gone.onnx" << "<none>";
+        QTest::newRow("empty") << ""
+                               << "<none>";
+        QTest::newRow("scanned label") << "en_US amy (high)"
+                                       << "/voices/amy.onnx";
+        QTest::newRow("existing path") << "@here/model.onnx"
+                                       << "@here/model.onnx";
+        QTest::newRow("unknown") << "nobody"
+                                 << "<none>";
+        QTest::newRow("missing path") << "@here/gone.onnx"
+                                      << "<none>";
     }
     void voice_path() {
         QFETCH(QString, label);
@@ -273,7 +286,7 @@ private slots:
         app.set_field("vlc_ip", "10.0.0.7");
         h.window->close();
         const auto saved = base::Json::parse(h.read_config());
-        QCOMPARE(saved["vlc_ip"], base::Json("10.0.0.7"));
+        QVERIFY(saved["vlc_ip"] == base::Json("10.0.0.7"));
         QCOMPARE(keys_of(saved), SAVED_KEYS);
     }
 };

@@ -27,7 +27,7 @@ QString text_colour_of(const QPlainTextEdit* log) {
 
 class ThemeTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void palettes() {
         QCOMPARE(QString(gui::palette("dark").bg), QString("#2b2b2b"));
         QCOMPARE(QString(gui::palette("light").log_bg), QString("#ffffff"));
@@ -49,7 +49,7 @@ private slots:
         QCOMPARE(text_colour_of(app.log), QString("#d8d8d8"));
         QCOMPARE(app.theme_name, std::string("dark"));
         QCOMPARE(app.field("theme"), std::string("dark"));
-        QCOMPARE(app.cfg["theme"], base::Json("dark"));
+        QVERIFY(app.cfg["theme"] == base::Json("dark"));
         QCOMPARE(background_of(app.root), QString("#2b2b2b"));
         QCOMPARE(app.coffee->palette().color(QPalette::WindowText).name(), QString("#7fb3e8"));
 
@@ -68,7 +68,7 @@ private slots:
         QVERIFY(!app.findChild<QRadioButton*>("rb_light")->isChecked());
         QVERIFY(!app.findChild<QRadioButton*>("rb_dark")->isChecked());
         app._save_config();
-        QCOMPARE(base::Json::parse(h.read_config())["theme"], base::Json("sepia"));
+        QVERIFY(base::Json::parse(h.read_config())["theme"] == base::Json("sepia"));
 
         QTest::mouseClick(app.findChild<QRadioButton*>("rb_dark"), Qt::LeftButton);
         QVERIFY(app.findChild<QRadioButton*>("rb_dark")->isChecked());

@@ -32,7 +32,7 @@ int help_windows() {
 
 class TipTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         window = new QWidget;
         auto* v = new QVBoxLayout(window);
@@ -49,7 +49,8 @@ private slots:
         enter(button);
         QVERIFY(help->win);
         QCOMPARE(help->win->text(), QString("line one\nline two"));
-        const QPoint expected = button->mapToGlobal(QPoint(0, 0)) + QPoint(20, button->height() + 4);
+        const QPoint expected =
+            button->mapToGlobal(QPoint(0, 0)) + QPoint(20, button->height() + 4);
         QCOMPARE(help->win->pos(), expected);
         QLabel* first = help->win;
         enter(button);  // the pointer comes back without having left
@@ -113,12 +114,35 @@ private slots:
     }
 
     void table_holds_every_key() {
-        const char* keys[] = {"Minutes", "wpm", "Farnsworth", "Tone Hz", "Delay before",
-                              "Delay after", "CW gain", "Voice gain", "Voice rate", "kbps",
-                              "For", "Class", "Content", "Lesson", "Preset", "Letters", "Voice",
-                              "Version", "Download / update", "Group by", "Cover art",
-                              "Output folder", "Find phone", "Send to VLC", "Add", "Render all",
-                              "QR", "Coffee", "Theme"};
+        const char* keys[] = {"Minutes",
+                              "wpm",
+                              "Farnsworth",
+                              "Tone Hz",
+                              "Delay before",
+                              "Delay after",
+                              "CW gain",
+                              "Voice gain",
+                              "Voice rate",
+                              "kbps",
+                              "For",
+                              "Class",
+                              "Content",
+                              "Lesson",
+                              "Preset",
+                              "Letters",
+                              "Voice",
+                              "Version",
+                              "Download / update",
+                              "Group by",
+                              "Cover art",
+                              "Output folder",
+                              "Find phone",
+                              "Send to VLC",
+                              "Add",
+                              "Render all",
+                              "QR",
+                              "Coffee",
+                              "Theme"};
         for (const char* key : keys) {
             const auto text = gui::tip_text(key);
             QVERIFY2(text && !text->empty(), key);
@@ -130,11 +154,12 @@ private slots:
                                   "\nDefault      three", "\n             it three"}) {
             QVERIFY2(preset.find(entry) != std::string::npos, entry);
         }
-        QVERIFY(preset.ends_with("\n\nChoosing a preset refills the boxes below. Anything you\n"
-                                 "type yourself is kept until you change lesson."));
+        QVERIFY(
+            preset.ends_with("\n\nChoosing a preset refills the boxes below. Anything you\n"
+                             "type yourself is kept until you change lesson."));
     }
 
-private:
+  private:
     QWidget* window = nullptr;
     QPushButton* button = nullptr;
 };
