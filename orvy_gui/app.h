@@ -35,6 +35,14 @@ class QPushButton;
 class QStyle;
 class QTreeWidget;
 
+namespace lessons {
+class LessonIndex;
+}
+namespace voice {
+class PresetLibrary;
+class Wordifier;
+}  // namespace voice
+
 namespace gui {
 
 class Choice;
@@ -70,6 +78,11 @@ class App : public QFrame {
     // ---- State, in the order in which construction creates it
     QWidget* const root;
     base::Json cfg;  // the settings file's object, keys in their order
+    // The loaded lesson data, null until it loads. Shared, read only, with a
+    // render worker that took them into its snapshot.
+    std::shared_ptr<const lessons::LessonIndex> index;
+    std::shared_ptr<const voice::PresetLibrary> presets;
+    std::shared_ptr<const voice::Wordifier> wordifier;
     std::vector<Job> jobs;
     std::shared_ptr<LogQueue> log_q;
     QPlainTextEdit* log = nullptr;

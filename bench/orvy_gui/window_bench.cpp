@@ -136,7 +136,12 @@ void BM_WindowAppears(benchmark::State& state) {
     for (auto _ : state) {
         screen.drain();
         const auto start = std::chrono::steady_clock::now();
-        const pid_t app = spawn({program.string()}, env);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        const pid_t app = spawn({program.string()}, env, &quiet);
+        posix_spawn_file_actions_destroy(&quiet);
         const bool shown = screen.wait_for_map(10.0);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
