@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "orvy_lessons/data_paths.h"
 #include "orvy_lessons/json_truth.h"
 #include "orvy_lessons/lesson_index.h"
 #include "orvy_lessons/practice.h"
@@ -35,21 +36,15 @@ std::optional<std::string> decode_cp1252(std::string_view bytes) {
     return out;
 }
 
-// The lesson file of an entry, which must stay inside the lesson folder: the
-// index comes with downloaded data and names the file to read.
+// The lesson file of an entry: the index comes with downloaded data and
+// names the file to read, which must be inside the lesson folder.
 fs::path lesson_path(const fs::path& folder, const base::Json& entry) {
     const auto it = entry.find("fileName");
     if (it == entry.end())
         throw base::LookupError("lesson entry has no " + base::quote("fileName"));
     if (!it->is_string())
         throw base::ValueError("lesson entry: " + base::quote("fileName") + " is not a text");
-    const std::string& name = it->get_ref<const std::string&>();
-    const fs::path relative = base::path_from_utf8(name).lexically_normal();
-    if (relative.has_root_name() || relative.has_root_directory() ||
-        (!relative.empty() && *relative.begin() == ".."))
-        throw base::ValueError("lesson file name " + base::quote(name) +
-                               " is not a file in the lesson folder");
-    return folder / relative;
+    return file_in(folder, it->get_ref<const std::string&>(), "lesson file name");
 }
 
 }  // namespace

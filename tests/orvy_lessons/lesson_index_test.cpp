@@ -200,7 +200,7 @@ TEST(LessonIndexTest, LoadFailures) {
         {Json{{"fileName", ""}}, "IOError: cannot read "},
         {Json{{"fileName", "bad.json"}}, "ValueError: malformed JSON in "},
         {Json{{"fileName", "../../secret.txt"}},
-         "ValueError: lesson file name '../../secret.txt' is not a file in the lesson folder"},
+         "ValueError: lesson file name '../../secret.txt' is not a file in "},
         {Json{{"fileName", (dir / "secret.txt").string()}}, "ValueError: lesson file name "},
     };
     for (const auto& c : cases) {
