@@ -91,7 +91,9 @@ Wordifier::Wordifier(std::vector<base::Json> rules_) : rules(std::move(rules_)) 
             text_of(rule, "replacement", r.problem, r.problem_is_lookup);
         if (!replacement) continue;
         r.folded = folded(base::to_u32(*characters));
-        r.replacement = U"|" + base::to_u32(*replacement) + U"|";
+        r.replacement = base::to_u32(*replacement);
+        r.replacement.insert(r.replacement.begin(), U'|');
+        r.replacement.push_back(U'|');
         r.replacement_folded = folded(r.replacement);
     }
 }
