@@ -88,7 +88,7 @@ std::string notation_line(const std::vector<Word>& cards) {
     return line;
 }
 
-std::string skipped_line(const std::vector<std::string>& dropped) {
+std::string dropped_items(const std::vector<std::string>& dropped) {
     std::vector<std::u32string> distinct;
     for (const auto& piece : dropped)
         distinct.push_back(base::to_u32(piece));
@@ -99,7 +99,12 @@ std::string skipped_line(const std::vector<std::string>& dropped) {
         if (i > 0) items += ' ';
         items += base::to_utf8(distinct[i]);
     }
-    return "# skipped " + std::to_string(dropped.size()) + " unsendable char(s): " + items;
+    return items;
+}
+
+std::string skipped_line(const std::vector<std::string>& dropped) {
+    return "# skipped " + std::to_string(dropped.size()) + " unsendable char(s): " +
+           dropped_items(dropped);
 }
 
 }  // namespace lessons

@@ -34,6 +34,10 @@ std::string card_line(size_t number, const Word& card);
 // The card-notation forms of all cards joined with single spaces.
 std::string notation_line(const std::vector<Word>& cards);
 
+// The distinct dropped pieces sorted by code point, at most the first 12,
+// joined with single spaces.
+std::string dropped_items(const std::vector<std::string>& dropped);
+
 // "# skipped 5 unsendable char(s): <XY> \": the count with repeats, then the
 // distinct pieces by code point, at most 12.
 std::string skipped_line(const std::vector<std::string>& dropped);
