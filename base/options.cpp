@@ -1,6 +1,8 @@
 #include "base/options.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -72,14 +74,15 @@ std::vector<std::string> wrap_words(const std::string& text, size_t width) {
 }  // namespace
 
 std::optional<double> parse_number(const std::string& text) {
+    // from_chars, unlike strtod, ignores the locale: "2.5" is a number
+    // wherever the program runs.
     std::string s = strip(text);
+    if (!s.empty() && s[0] == '+' && (s.size() == 1 || s[1] != '-')) s.erase(0, 1);
     if (s.empty()) return std::nullopt;
-    // Hexadecimal floats are strtod's extension, not a number a user writes.
-    if (s.find_first_of("xX") != std::string::npos) return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size()) return std::nullopt;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec == std::errc::invalid_argument || end != s.data() + s.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) return std::strtod(s.c_str(), nullptr);
     return v;
 }
 
@@ -161,6 +164,13 @@ ArgParser& ArgParser::optional_value(std::vector<std::string> names, std::string
     return *this;
 }
 
+ArgParser& ArgParser::choices(std::vector<std::string> allowed) {
+    auto& spec = specs_.back();
+    spec.metavar = "{" + join(allowed, ",") + "}";
+    spec.choices = std::move(allowed);
+    return *this;
+}
+
 ArgParser& ArgParser::positional(std::string name, std::string help, ValueType type) {
     Spec s;
     s.dest = name;
@@ -210,6 +220,13 @@ void ArgParser::store(Args& args, const Spec& spec, const std::string& value) co
         throw UsageError("argument " + display(spec) + ": invalid float value: '" + value + "'");
     if (spec.type == Integer && !parse_integer(value))
         throw UsageError("argument " + display(spec) + ": invalid int value: '" + value + "'");
+    if (!spec.choices.empty() &&
+        std::find(spec.choices.begin(), spec.choices.end(), value) == spec.choices.end()) {
+        std::vector<std::string> quoted;
+        for (const auto& c : spec.choices) quoted.push_back("'" + c + "'");
+        throw UsageError("argument " + display(spec) + ": invalid choice: '" + value +
+                         "' (choose from " + join(quoted, ", ") + ")");
+    }
     args.values_[spec.dest] = value;
 }
 

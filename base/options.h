@@ -64,6 +64,8 @@ public:
     // left out, it takes `when_bare`.
     ArgParser& optional_value(std::vector<std::string> names, std::string when_bare,
                               std::string help = "", std::string metavar = "");
+    // Restricts the last option added to these values (shown as "{a,b,c}").
+    ArgParser& choices(std::vector<std::string> allowed);
     // A required positional argument.
     ArgParser& positional(std::string name, std::string help = "", ValueType type = Text);
 
@@ -85,6 +87,7 @@ private:
         std::string when_bare;
         bool required = false;
         bool positional = false;
+        std::vector<std::string> choices;
     };
     const Spec* find_long(const std::string& name) const;
     const Spec* find_short(char c) const;

@@ -3,7 +3,10 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LAME REQUIRED IMPORTED_TARGET lame)
 pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
 
-add_library(orvy_voice_lib STATIC album.cpp mp3.cpp)
+add_library(orvy_voice_lib STATIC album.cpp mp3.cpp assemble.cpp voice_tool.cpp)
 target_link_libraries(orvy_voice_lib
-  PUBLIC morse_render_lib orvy_base
+  PUBLIC orvy_spoken orvy_speech orvy_lessons_lib morse_render_lib orvy_base
   PRIVATE PkgConfig::LAME PkgConfig::TAGLIB orvy_warnings)
+
+add_executable(orvy_voice main.cpp)
+target_link_libraries(orvy_voice PRIVATE orvy_voice_lib orvy_warnings)

@@ -11,7 +11,9 @@ base::ArgParser make_parser() {
         .option({"-c", "--char-wpm"}, base::Number, "speed")
         .option({"--seed"}, base::Integer)
         .optional_value({"--voice"}, "default-voice")
-        .flag({"-q", "--quiet"});
+        .flag({"-q", "--quiet"})
+        .option({"--letters"}, base::Text)
+        .choices({"plain", "spelled"});
     return p;
 }
 
@@ -42,6 +44,8 @@ TEST(ArgParserTest, ReportsUsageErrors) {
         {{"--wordlists", "x", "-c", "fast"}, "argument -c/--char-wpm: invalid float value: 'fast'"},
         {{"--wordlists", "x", "--seed", "1.5"}, "argument --seed: invalid int value: '1.5'"},
         {{"--wordlists"}, "argument --wordlists: expected one argument"},
+        {{"--wordlists", "x", "--letters", "loud"},
+         "argument --letters: invalid choice: 'loud' (choose from 'plain', 'spelled')"},
     };
     for (const auto& c : cases) {
         try {

@@ -1,0 +1,192 @@
+#include "orvy_voice/assemble.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/orvy_voice/engine/fake_voice.h"
+
+namespace {
+
+using lessons::Word;
+using voice::Playback;
+using Samples = morse::Samples;
+
+// A Speaker on a fake voice whose answers are preset in its cache, so each
+// text's audio is known to the sample; `calls` shows whether the engine ran.
+struct CachedSpeaker {
+    voice_testing::FakeVoice* fake;
+    voice::Speaker speaker;
+    CachedSpeaker() : CachedSpeaker(voice_testing::make_fake()) {}
+    explicit CachedSpeaker(std::pair<std::unique_ptr<voice_testing::FakeVoice>,
+                                     voice_testing::FakeVoice*> made)
+        : fake(made.second), speaker(std::move(made.first)) {}
+    void answer(const std::string& text, size_t length, double level) {
+        speaker._cache[text] = Samples(length, level);
+    }
+};
+
+Samples zeros(double seconds) { return voice::_silence(seconds); }
+Samples keyed(const std::string& text, const lessons::Settings& s) {
+    return morse::render(text, s.timing(), s.dit_frequency, 22050, 5.0, 0.7, 0, 0);
+}
+Samples join(std::initializer_list<Samples> parts) {
+    Samples out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+Samples scaled(Samples s, double g) {
+    for (auto& x : s) x *= g;
+    return s;
+}
+
+lessons::Settings settings_at(double wpm, double fwpm) {
+    lessons::Settings s;
+    s.wpm = wpm;
+    s.fwpm = fwpm;
+    s.pre_space = 0.5;
+    return s;
+}
+
+TEST(AssembleTest, MorseFirstAndSpeakFirstLayouts) {
+    const auto s = settings_at(20, 20);
+    Playback p;
+    p.voice_spelling = false;
+    p.thinking_time = 1.0;
+    p.after_thinking_time = 0.5;
+    p.card_space = 0.25;
+    CachedSpeaker cs;
+    cs.answer("kilo", 300, 0.8);
+    const std::vector<Word> cards = {Word("{K|kilo}")};
+
+    auto [recognition, stats] = voice::assemble(cards, s, p, nullptr, &cs.speaker, 0.5);
+    EXPECT_EQ(recognition, join({zeros(0.5), keyed("K", s), zeros(1.0),
+                                 scaled(Samples(300, 0.8), 0.5), zeros(0.5), zeros(0.25)}));
+    EXPECT_EQ(stats.cards, 1);
+    EXPECT_EQ(stats.morse, 1);
+    EXPECT_EQ(stats.spoken, 1);
+
+    p.speak_first = true;
+    auto familiarity = voice::assemble(cards, s, p, nullptr, &cs.speaker, 0.5).first;
+    EXPECT_EQ(familiarity, join({zeros(0.5), scaled(Samples(300, 0.8), 0.5), zeros(1.0),
+                                 keyed("K", s), zeros(0.5), zeros(0.25)}));
+    EXPECT_TRUE(cs.fake->calls.empty());  // everything came from the cache
+}
+
+TEST(AssembleTest, VoiceOnlyAndSilentCards) {
+    const auto s = settings_at(20, 20);
+    Playback p;
+    p.voice_spelling = false;
+    p.thinking_time = 1.0;
+    p.after_thinking_time = 0.5;
+    p.card_space = 0.25;
+    CachedSpeaker cs;
+    cs.answer("answer", 200, 0.4);
+
+    // A voice-only card: thinking time, voice, after-thinking time, card space.
+    auto [voice_only, a] = voice::assemble({Word("{|answer}")}, s, p, nullptr, &cs.speaker, 1.0);
+    EXPECT_EQ(voice_only, join({zeros(0.5), zeros(1.0), Samples(200, 0.4), zeros(0.5), zeros(0.25)}));
+    EXPECT_EQ(a.cards, 1);
+    EXPECT_EQ(a.spoken, 1);
+    EXPECT_EQ(a.morse, 0);
+
+    // A card that keys K and says nothing: Morse, after-thinking time, card space.
+    auto [silent, b] = voice::assemble({Word("{K|}")}, s, p, nullptr, &cs.speaker, 1.0);
+    EXPECT_EQ(silent, join({zeros(0.5), keyed("K", s), zeros(0.5), zeros(0.25)}));
+    EXPECT_EQ(b.spoken, 0);
+    EXPECT_EQ(b.morse, 1);
+
+    // Spelling on: the voice-only card says nothing and adds nothing.
+    p.voice_spelling = true;
+    EXPECT_THROW(voice::assemble({Word("{|answer}")}, s, p, nullptr, &cs.speaker), base::ValueError);
+}
+
+TEST(AssembleTest, RepeatsAndTheirGaps) {
+    EXPECT_NEAR(voice::repeat_gap(settings_at(20, 10), [] {
+        Playback p;
+        p.repeat_spacing = 1;
+        return p;
+    }()), 0.84, 1e-12);
+    EXPECT_NEAR(voice::repeat_gap(settings_at(12, 12), [] {
+        Playback p;
+        p.repeat_spacing = 2;
+        return p;
+    }()), 1.4, 1e-12);
+
+    const auto s = settings_at(12, 12);
+    Playback p;
+    p.repeats = 2;
+    p.repeat_spacing = 2;  // 1.4 s, longer than the word gap: kept as it is
+    const auto k = keyed("K", s);
+    EXPECT_EQ(voice::assemble({Word("K")}, s, p, nullptr).first,
+              join({zeros(0.5), k, zeros(1.4), k, zeros(1.4), k}));
+
+    p.repeats = -3;  // plays once
+    EXPECT_EQ(voice::assemble({Word("K")}, s, p, nullptr).first, join({zeros(0.5), k}));
+}
+
+TEST(AssembleTest, MorseNeverRunsIntoMorse) {
+    // Plain copy practice: no voice, no pauses, repeat spacing 0.
+    const auto s = settings_at(20, 10);
+    const Samples word_gap = zeros(s.timing().word_gap);
+    const auto k = keyed("K", s), r = keyed("R", s);
+    Playback p;
+    EXPECT_EQ(voice::assemble({Word("K"), Word("R")}, s, p, nullptr).first,
+              join({zeros(0.5), k, word_gap, r}));
+
+    p.repeats = 1;
+    p.card_space = 0.1;  // shorter than the word gap: raised to it
+    EXPECT_EQ(voice::assemble({Word("K")}, s, p, nullptr).first,
+              join({zeros(0.5), k, word_gap, k, zeros(0.1)}));
+
+    p.repeats = 0;
+    p.card_space = 3.0;  // longer pauses stay exactly as they are
+    EXPECT_EQ(voice::assemble({Word("K"), Word("R")}, s, p, nullptr).first,
+              join({zeros(0.5), k, zeros(3.0), r, zeros(3.0)}));
+}
+
+TEST(AssembleTest, DroppedCharactersNegativePausesAndNothingToRender) {
+    const auto s = settings_at(20, 20);
+    Playback p;
+    p.thinking_time = -2;  // no silence, not an error
+    p.after_thinking_time = -1;
+    auto [samples, stats] = voice::assemble({Word("K#"), Word("\\")}, s, p, nullptr);
+    EXPECT_EQ(samples, join({zeros(0.5), keyed("K", s)}));
+    EXPECT_EQ(stats.dropped, (std::vector<std::string>{"#", "\\"}));
+    EXPECT_EQ(stats.cards, 1);
+
+    for (const auto& cards : {std::vector<Word>{}, std::vector<Word>{Word("#"), Word("%")}}) {
+        try {
+            voice::assemble(cards, s, p, nullptr);
+            ADD_FAILURE();
+        } catch (const base::ValueError& e) {
+            EXPECT_STREQ(e.what(), "nothing to render");
+        }
+    }
+    lessons::Settings stopped = s;
+    stopped.wpm = 0;
+    EXPECT_THROW(voice::assemble({Word("K")}, stopped, p, nullptr), base::ValueError);
+}
+
+TEST(AssembleTest, PrimesOnceAndSkipsTheVoiceWhenOff) {
+    const auto s = settings_at(20, 20);
+    Playback p;  // spelling on: "K" -> "K", "ARE" -> "A R E"
+    CachedSpeaker cs;
+    auto [samples, stats] = voice::assemble({Word("K"), Word("ARE")}, s, p, nullptr, &cs.speaker);
+    EXPECT_EQ(stats.spoken, 2);
+    EXPECT_EQ(cs.fake->calls.size(), 1u);  // one primed batch
+    EXPECT_EQ(cs.fake->calls[0].text, "K. A R E.");
+
+    CachedSpeaker off;
+    p.voice_enabled = false;
+    auto [morse_only, st] = voice::assemble({Word("K")}, s, p, nullptr, &off.speaker);
+    EXPECT_EQ(st.spoken, 0);
+    EXPECT_TRUE(off.fake->calls.empty());
+    EXPECT_EQ(morse_only, join({zeros(0.5), keyed("K", s)}));
+}
+
+TEST(SilenceTest, RoundsHalfToEvenAndNeverBelowZero) {
+    EXPECT_EQ(voice::_silence(2.5 / 22050).size(), 2u);
+    EXPECT_EQ(voice::_silence(3.5 / 22050).size(), 4u);
+    EXPECT_EQ(voice::_silence(-1).size(), 0u);
+}
+
+}  // namespace

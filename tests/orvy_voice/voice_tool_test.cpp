@@ -1,0 +1,125 @@
+// Runs the orvy_voice program on the fixture lesson data.
+#include <gtest/gtest.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+
+#include "tests/support/support.h"
+
+namespace {
+
+using testing_support::fixtures;
+using testing_support::run_tool;
+using testing_support::TempDir;
+
+std::vector<std::string> lesson_args(std::vector<std::string> more) {
+    std::vector<std::string> args = {
+        "--wordlists", (fixtures() / "lessons/src/wordfilesconfigs/wordlists.json").string(),
+        "-C", "BC1", "-g", "REA", "-l", "REA Words"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+std::string frame(TagLib::ID3v2::Tag* tag, const char* id) {
+    const auto& list = tag->frameListMap()[id];
+    return list.isEmpty() ? "" : list.front()->toString().to8Bit(true);
+}
+
+TEST(VoiceToolTest, ListsPresets) {
+    auto r = run_tool("orvy_voice", {"--wordlists",
+                                     (fixtures() / "lessons/src/wordfilesconfigs/wordlists.json").string(),
+                                     "-C", "bc1", "--list-presets", "--wordify", "/nonexistent"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n', 20) + 1),
+              "PRESETS for bc1:\n  Familiarity                            BC1_Familiarity.json\n");
+
+    auto none = run_tool("orvy_voice", {"--wordlists",
+                                        (fixtures() / "lessons/src/wordfilesconfigs/wordlists.json").string(),
+                                        "-C", "ZZ", "--list-presets"});
+    EXPECT_EQ(none.out, "no presets for ZZ\n");
+    EXPECT_EQ(none.status, 0);
+
+    TempDir empty;
+    auto missing = run_tool("orvy_voice", {"--wordlists",
+                                           (fixtures() / "lessons/src/wordfilesconfigs/wordlists.json").string(),
+                                           "-C", "BC1", "--list-presets", "--presets",
+                                           empty.path().string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "error: no presets at " + empty.path().string() + "\n");
+}
+
+TEST(VoiceToolTest, DryRunPrintsCardsAndSpokenText) {
+    auto r = run_tool("orvy_voice", lesson_args({"--preset", "rec", "--dry-run", "--wpm", "18"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string expected_head =
+        "# BC1_REA_words.txt  6 cards  18/15 wpm  preset=Rec.json\n"
+        "# speakFirst=False plays=2 spacing=0ws think=2.5s after=0s words letters=plain\n"
+        "   1  ARE                          -> ARE\n";
+    EXPECT_EQ(r.out.substr(0, expected_head.size()), expected_head);
+}
+
+TEST(VoiceToolTest, RendersMorseOnlyWavAndTaggedMp3) {
+    TempDir dir;
+    auto r = run_tool("orvy_voice",
+                      lesson_args({"--wav", (dir / "l.wav").string(), "--mp3",
+                                   (dir / "l.mp3").string(), "--track", "0", "--preset",
+                                   "Recognition", "--artwork",
+                                   (testing_support::source_dir() / "resources/TORVEK-WEXLOR-dark.jpg").string()}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("# no --voice given, rendering Morse only\n"), std::string::npos);
+    EXPECT_NE(r.out.find("# wrote " + (dir / "l.wav").string() + "  ("), std::string::npos);
+    EXPECT_NE(r.out.find(" 6 cards, 6 keyed, 0 spoken)\n"), std::string::npos);
+    EXPECT_NE(r.out.find("# title:  REA Words - Recognition - 15/15wpm plain\n"
+                         "# artist: Beginner Course 1\n"),
+              std::string::npos);
+
+    TagLib::MPEG::File file((dir / "l.mp3").c_str());
+    ASSERT_TRUE(file.hasID3v2Tag());
+    auto* tag = file.ID3v2Tag();
+    EXPECT_EQ(frame(tag, "TIT2"), "REA Words - Recognition - 15/15wpm plain");
+    EXPECT_EQ(frame(tag, "TALB"), "Beginner Course 1");
+    EXPECT_EQ(frame(tag, "TCON"), "Speech");
+    EXPECT_EQ(frame(tag, "TRCK"), "");
+    EXPECT_EQ(tag->frameListMap()["APIC"].size(), 1u);
+}
+
+TEST(VoiceToolTest, RendersWithTheTestVoice) {
+    TempDir dir;
+    auto r = run_tool("orvy_voice",
+                      lesson_args({"--wav", (dir / "v.wav").string(), "--voice",
+                                   (fixtures() / "voice/test_voice.onnx").string(), "--no-spelling",
+                                   "--seed", "3"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(" 6 cards, 6 keyed, 6 spoken)\n"), std::string::npos) << r.out;
+}
+
+TEST(VoiceToolTest, ReportedErrorsAndStatuses) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"--wordlists", (fixtures() / "lessons/src/wordfilesconfigs/wordlists.json").string(),
+          "-C", "BC1"},
+         1, "error: need -g GROUP and -l LESSON (or --list-presets)\n"},
+        {lesson_args({"--wordify", (dir / "none.json").string(), "--dry-run"}), 1,
+         "error: can't find wordify.json at " + (dir / "none.json").string() + "\n"},
+        {lesson_args({}), 1, "error: need --wav FILE, --mp3 FILE, or --dry-run\n"},
+        {lesson_args({"--wav", (dir / "x.wav").string(), "--voice",
+                      (fixtures() / "voice/not_a_voice.onnx").string()}),
+         1, "error loading voice " + (fixtures() / "voice/not_a_voice.onnx").string() + ": "},
+        {lesson_args({"--preset", "Fast", "--dry-run"}), 1,
+         "LookupError: no preset 'Fast' for BC1. available: Familiarity, Recognition, "
+         "Sending Drill (beta), Hand-edited\n"},
+        {lesson_args({"--letters", "loud"}), 2, "usage: orvy_voice"},
+        {{"-C", "BC1"}, 2, "usage: orvy_voice"},
+    };
+    for (const auto& c : cases) {
+        auto r = run_tool("orvy_voice", c.args);
+        EXPECT_EQ(r.status, c.status) << c.err;
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.wav"));
+}
+
+}  // namespace
