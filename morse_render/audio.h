@@ -41,6 +41,30 @@ Samples render(std::string_view text, const Timing& timing, double freq = 600.0,
                int sample_rate = SAMPLE_RATE, double rise_ms = 5.0, double amplitude = 0.7,
                double lead_in = 0.5, double tail = 0.5);
 
+// A text parsed and timed, ready to be keyed straight into a larger buffer:
+// what render() does in two steps, for callers that lay many keyings out in
+// one buffer without a copy of each.
+class KeyedText {
+public:
+    // Fails as render(), before any audio is made.
+    KeyedText(std::string_view text, const Timing& timing, int sample_rate = SAMPLE_RATE,
+              double lead_in = 0.5, double tail = 0.5);
+    // The number of samples the keying takes, lead-in and tail included.
+    size_t size() const { return total_; }
+    // Keys the tones into out[0, size()), which must hold zeros; the gaps stay untouched.
+    void key_into(double* out, double freq = 600.0, double rise_ms = 5.0,
+                  double amplitude = 0.7) const;
+
+private:
+    struct Tone {
+        size_t at;
+        long long count;
+    };
+    std::vector<Tone> tones_;
+    int sample_rate_;
+    size_t total_ = 0;
+};
+
 // Writes a canonical 44-byte-header 16-bit mono WAV file through a temporary
 // file and a rename. ValueError for a rate <= 0 or a buffer too large for the
 // format's 32-bit sizes; IOError when the file cannot be written.

@@ -67,29 +67,33 @@ std::pair<Samples, double> render_tone(double seconds, double freq, int sample_r
     return {std::move(out), end};
 }
 
-Samples render(std::string_view text, const Timing& timing, double freq, int sample_rate,
-               double rise_ms, double amplitude, double lead_in, double tail) {
+KeyedText::KeyedText(std::string_view text, const Timing& timing, int sample_rate,
+                     double lead_in, double tail)
+    : sample_rate_(sample_rate) {
     const auto segments = build_timeline(parse_text(text), timing);
     if (sample_rate <= 0) throw base::ValueError("sample_rate must be positive");
     const long long lead = nonnegative_count(lead_in, sample_rate, "lead_in");
     const long long end = nonnegative_count(tail, sample_rate, "tail");
-
-    // Count first, then key straight into one buffer of the final size.
-    std::vector<long long> counts(segments.size());
-    long long total = lead + end;
-    for (size_t i = 0; i < segments.size(); ++i) {
-        counts[i] = std::max(0LL, sample_count(segments[i].seconds, sample_rate));
-        total += counts[i];
-    }
-    Samples out(static_cast<size_t>(total), 0.0);
     long long at = lead;
-    double phase = 0.0;
-    for (size_t i = 0; i < segments.size(); ++i) {
-        if (segments[i].tone && counts[i] > 0)
-            phase = tone_into(out.data() + at, counts[i], freq, sample_rate, rise_ms, amplitude,
-                              phase);
-        at += counts[i];
+    for (const auto& segment : segments) {
+        const long long n = std::max(0LL, sample_count(segment.seconds, sample_rate));
+        if (segment.tone && n > 0) tones_.push_back({static_cast<size_t>(at), n});
+        at += n;
     }
+    total_ = static_cast<size_t>(at + end);
+}
+
+void KeyedText::key_into(double* out, double freq, double rise_ms, double amplitude) const {
+    double phase = 0.0;
+    for (const auto& tone : tones_)
+        phase = tone_into(out + tone.at, tone.count, freq, sample_rate_, rise_ms, amplitude, phase);
+}
+
+Samples render(std::string_view text, const Timing& timing, double freq, int sample_rate,
+               double rise_ms, double amplitude, double lead_in, double tail) {
+    const KeyedText keyed(text, timing, sample_rate, lead_in, tail);
+    Samples out(keyed.size(), 0.0);
+    keyed.key_into(out.data(), freq, rise_ms, amplitude);
     return out;
 }
 

@@ -7,13 +7,20 @@ namespace voice {
 
 namespace {
 
-// One piece of the lesson: a run of silence, or a buffer scaled by a gain.
-// Buffers are referenced, not copied: a card's Morse serves all its repeats
-// and the voice stays in the Speaker's cache until the lesson is joined.
+// One piece of the lesson: a run of silence, a voice buffer scaled by a gain,
+// or a card's Morse. Nothing is copied until the lesson is joined: the voice
+// stays in the Speaker's cache, and the Morse is keyed straight into the
+// lesson, its repeats copied from its first play.
 struct Piece {
     size_t zeros = 0;
     const morse::Samples* audio = nullptr;
     double gain = 1.0;
+    const morse::KeyedText* keyed = nullptr;
+    size_t first_play = SIZE_MAX;  // for a repeat: the index of the first play's piece
+};
+
+struct Tone {
+    double freq, rise_ms, amplitude;
 };
 
 size_t silence_count(double seconds) {
@@ -22,41 +29,50 @@ size_t silence_count(double seconds) {
 
 class Layout {
 public:
-    explicit Layout(size_t morse_gap) : morse_gap_(morse_gap) {}
+    Layout(size_t morse_gap, Tone tone) : morse_gap_(morse_gap), tone_(tone) {}
 
     void silence(double seconds) { zeros(silence_count(seconds)); }
     void zeros(size_t n) {
         if (n == 0) return;
-        pieces_.push_back({n, nullptr, 1.0});
+        pieces_.push_back({n, nullptr, 1.0, nullptr, SIZE_MAX});
         since_morse_ += n;
     }
     void voice(const morse::Samples& audio, double gain) {
-        pieces_.push_back({0, &audio, gain});
+        pieces_.push_back({0, &audio, gain, nullptr, SIZE_MAX});
         after_morse_ = false;
     }
-    void morse(const morse::Samples& audio) {
+    // One play of a card's Morse; `first_play` is the piece of its first play, if any.
+    size_t morse(const morse::KeyedText& keyed, size_t first_play = SIZE_MAX) {
         // Keyed straight after earlier Morse, the two would read as other characters.
         if (after_morse_ && since_morse_ < morse_gap_) zeros(morse_gap_ - since_morse_);
-        pieces_.push_back({0, &audio, 1.0});
+        pieces_.push_back({0, nullptr, 1.0, &keyed, first_play});
         after_morse_ = true;
         since_morse_ = 0;
+        return pieces_.size() - 1;
     }
     size_t mark() const { return pieces_.size(); }
     bool added_since(size_t mark) const { return pieces_.size() > mark; }
 
     morse::Samples join() const {
+        std::vector<size_t> offsets(pieces_.size());
         size_t total = 0;
-        for (const auto& p : pieces_) total += p.audio ? p.audio->size() : p.zeros;
+        for (size_t i = 0; i < pieces_.size(); ++i) {
+            offsets[i] = total;
+            const Piece& p = pieces_[i];
+            total += p.keyed ? p.keyed->size() : p.audio ? p.audio->size() : p.zeros;
+        }
         morse::Samples out(total, 0.0);
-        auto at = out.begin();
-        for (const auto& p : pieces_) {
-            if (!p.audio) {
-                at += static_cast<std::ptrdiff_t>(p.zeros);
-            } else if (p.gain == 1.0) {
-                at = std::copy(p.audio->begin(), p.audio->end(), at);
-            } else {
-                at = std::transform(p.audio->begin(), p.audio->end(), at,
-                                    [g = p.gain](double s) { return s * g; });
+        for (size_t i = 0; i < pieces_.size(); ++i) {
+            const Piece& p = pieces_[i];
+            double* at = out.data() + offsets[i];
+            if (p.keyed && p.first_play == SIZE_MAX) {
+                p.keyed->key_into(at, tone_.freq, tone_.rise_ms, tone_.amplitude);
+            } else if (p.keyed) {
+                const double* from = out.data() + offsets[p.first_play];
+                std::copy(from, from + p.keyed->size(), at);
+            } else if (p.audio) {
+                std::transform(p.audio->begin(), p.audio->end(), at,
+                               [g = p.gain](double s) { return s * g; });
             }
         }
         return out;
@@ -65,6 +81,7 @@ public:
 private:
     std::vector<Piece> pieces_;
     size_t morse_gap_;
+    Tone tone_;
     bool after_morse_ = false;  // nothing but silence since the last Morse
     size_t since_morse_ = 0;    // samples of that silence
 };
@@ -98,8 +115,8 @@ std::pair<morse::Samples, LessonStats> assemble(const std::vector<lessons::Word>
     }
 
     LessonStats stats;
-    Layout layout(word_gap);
-    std::deque<morse::Samples> renders;  // stable addresses for the pieces
+    Layout layout(word_gap, {settings.dit_frequency, rise_ms, amplitude});
+    std::deque<morse::KeyedText> keyings;  // stable addresses for the pieces
     layout.silence(settings.pre_space);
 
     for (size_t i = 0; i < words.size(); ++i) {
@@ -110,21 +127,18 @@ std::pair<morse::Samples, LessonStats> assemble(const std::vector<lessons::Word>
             clean = std::move(sendable_text);
             stats.dropped.insert(stats.dropped.end(), dropped.begin(), dropped.end());
         }
-        const morse::Samples* morse_audio = nullptr;
-        if (!clean.empty()) {
-            renders.push_back(morse::render(clean, timing, settings.dit_frequency,
-                                            morse::SAMPLE_RATE, rise_ms, amplitude, 0, 0));
-            morse_audio = &renders.back();
-        }
+        const morse::KeyedText* morse_audio = nullptr;
+        if (!clean.empty()) morse_audio = &keyings.emplace_back(clean, timing, morse::SAMPLE_RATE, 0, 0);
         const morse::Samples* voice_audio = nullptr;
         if (with_voice && !texts[i].empty()) voice_audio = &speaker->say(texts[i]);
 
         if (!morse_audio && !voice_audio) continue;
         const size_t start = layout.mark();
         auto play_morse = [&] {
-            for (long long p = 0; p < std::max(1LL, plays); ++p) {
-                if (p > 0) layout.zeros(gap);
-                layout.morse(*morse_audio);
+            const size_t first = layout.morse(*morse_audio);
+            for (long long p = 1; p < plays; ++p) {
+                layout.zeros(gap);
+                layout.morse(*morse_audio, first);
             }
         };
         if (playback.speak_first) {
