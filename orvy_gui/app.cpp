@@ -37,7 +37,10 @@ App::App(QWidget* root_, Options options)
       cfg(_load_config(CONFIG)),
       log_q(std::make_shared<LogQueue>()),
       desktop(options.desktop ? std::move(options.desktop) : std::make_shared<Desktop>()),
-      poster_(std::make_shared<UiPoster>(this)) {
+      poster_(std::make_shared<UiPoster>(this)),
+      scan_prefix_(std::move(options.scan_prefix)),
+      phone_port_(options.phone_port),
+      send_gap_(options.send_gap) {
     setObjectName("app");
     // The panel fills the top-level window's single grid cell, which takes all extra space.
     auto* outer = qobject_cast<QGridLayout*>(root->layout());

@@ -12,6 +12,8 @@
 
 #include <QFrame>
 #include <QPixmap>
+#include <QPointer>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,6 +27,7 @@
 
 #include "base/json_file.h"
 #include "orvy_gui/job.h"
+#include "orvy_gui/render.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/threads.h"
 
@@ -51,16 +54,27 @@ class Field;
 class LogQueue;
 class UiPoster;
 
+// How a window is set up; tests give their own folder, desktop and phone values.
+// (A struct of its own: a nested one could not be the constructor's default argument.)
+struct AppOptions {
+    // The program's own folder: it holds the settings file, is the parent
+    // of the default output folder and is searched for voice models. The
+    // install folder when empty.
+    std::filesystem::path here;
+    // Message boxes, choosers and the web browser; the real ones when null.
+    std::shared_ptr<Desktop> desktop;
+    // Find phone scans this prefix's .1 to .254 ("127.0.0." in tests);
+    // this computer's own /24 when absent.
+    std::optional<std::string> scan_prefix;
+    // The port of VLC's sharing server that Find phone tries.
+    int phone_port = 80;
+    // Seconds between two uploads of Send to VLC.
+    double send_gap = 2.0;
+};
+
 class App : public QFrame {
   public:
-    struct Options {
-        // The program's own folder: it holds the settings file, is the parent
-        // of the default output folder and is searched for voice models. The
-        // install folder when empty.
-        std::filesystem::path here;
-        // Message boxes, choosers and the web browser; the real ones when null.
-        std::shared_ptr<Desktop> desktop;
-    };
+    using Options = AppOptions;
 
     // Builds the panel inside the top-level window `root`, fills its single
     // grid cell, and starts the activity log's poll and, 200 ms later, the
@@ -90,6 +104,10 @@ class App : public QFrame {
     std::set<std::string> _touched;
     // Voice menu label -> voice model path, in the order of the last scan.
     std::vector<std::pair<std::string, std::string>> _voice_paths;
+    // A render, and a lesson-data install, runs at most once at a time: a
+    // second one would write the same files at the same time.
+    bool _rendering = false;
+    bool _installing = false;
     QStyle* style_engine = nullptr;  // the widget style in use
     std::string theme_name;          // the palette last asked for
     std::shared_ptr<Desktop> desktop;
@@ -115,6 +133,7 @@ class App : public QFrame {
     QLabel* coffee = nullptr;
     std::vector<QPixmap> _qr_images;  // the QR codes shown, kept for the window's life
     bool _qr_missing = false;         // some QR code could not be made
+    QPointer<QWidget> new_version;    // the new-version window while it is open
 
     // ---- Fields: every input is a named text value
     // The text of the named field; LookupError when there is no such field.
@@ -169,10 +188,26 @@ class App : public QFrame {
     void _toggle_theme();
 
     // ---- Start-up and updates (app_startup.cpp)
+    // Missing components, then the lesson data: the stored path, else the
+    // installed data (both followed by the update checks), else the first-run question.
     void _startup();
+    // Starts _install_data_worker unless an install is already running, which
+    // is refused with a log line instead.
+    void _start_install();
     void _install_data_worker(const WorkerLink& ui);
+    void _after_install();
+    void _offer_voice();
+    void _install_voice_worker(const WorkerLink& ui);
+    void _check_update_async();
+    void _check_update_worker(const WorkerLink& ui);
+    void _check_app_version_worker(const WorkerLink& ui);
+    void _mark_version(const std::string& published, bool newer);
+    void _offer_app_update(const std::string& published, const std::string& notes);
+    void _offer_update(const std::string& remote);
 
     // ---- Lesson selection (app_lessons.cpp)
+    // The five fields that a preset fills, in order, with their captions.
+    static const std::array<std::pair<const char*, const char*>, 5> _PRESET_FIELDS;
     void _load_data();
     void _on_who();
     void _on_cls();
@@ -180,17 +215,32 @@ class App : public QFrame {
     void _on_lesson();
     void _on_preset(bool force);
     void _watch_edits();
+    void _clear_edits();
     void _scan_voices();
 
     // ---- Job queue and rendering (app_jobs.cpp)
+    std::string _fname() const;
     void _add_job();
     void _remove_job();
     void _clear_jobs();
+    // Saves the settings and starts a render of a snapshot of the queue,
+    // unless a render is running, which is refused with a log line instead.
     void _render_all();
+    void _render_worker(const RenderSnapshot& snapshot, const WorkerLink& ui);
+    void _render_finished();
+    void _refresh_steps();
+    // Gives exactly the named buttons (object names) the Go.TButton style.
+    void _lit(const std::vector<std::string>& names);
 
     // ---- Phone transfer (app_phone.cpp)
+    // Workers take every value they need as arguments, read on the UI thread.
     void _find_phone();
+    void _find_worker(const std::optional<std::string>& known, const WorkerLink& ui,
+                      const std::optional<std::string>& prefix, int port);
     void _send();
+    void _send_worker(const std::string& host, const std::vector<std::filesystem::path>& paths,
+                      const WorkerLink& ui, double gap);
+    void _send_finished();
 
   private:
     // A handler for a widget's signal: runs `method`, and an error that
@@ -213,6 +263,9 @@ class App : public QFrame {
 
     std::map<std::string, std::unique_ptr<Field>, std::less<>> fields_;
     std::shared_ptr<UiPoster> poster_;
+    std::optional<std::string> scan_prefix_;
+    int phone_port_;
+    double send_gap_;
 };
 
 }  // namespace gui

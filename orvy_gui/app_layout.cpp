@@ -511,7 +511,7 @@ void App::_browse_outdir() {
 }
 
 void App::_manual_install() {
-    start_worker([this](const WorkerLink& ui) { _install_data_worker(ui); });
+    _start_install();
 }
 
 }  // namespace gui

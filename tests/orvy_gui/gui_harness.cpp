@@ -68,7 +68,10 @@ std::string Harness::read_config() const {
 }
 
 gui::App& Harness::open(bool show) {
-    window = std::make_unique<gui::Window>(gui::App::Options{here(), desktop});
+    gui::App::Options options = phone;
+    options.here = here();
+    options.desktop = desktop;
+    window = std::make_unique<gui::Window>(std::move(options));
     if (show) {
         window->place();
         window->show();

@@ -50,6 +50,13 @@ class Harness {
     gui::App& app() const { return *window->app(); }
 
     std::shared_ptr<ScriptedDesktop> desktop = std::make_shared<ScriptedDesktop>();
+    // The phone values the window opens with: loopback only, no pauses.
+    gui::App::Options phone = [] {
+        gui::App::Options o;
+        o.scan_prefix = "127.0.0.";
+        o.send_gap = 0;
+        return o;
+    }();
     std::unique_ptr<gui::Window> window;
 
   private:

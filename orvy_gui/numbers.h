@@ -1,0 +1,21 @@
+// A job's settings are kept as the texts the user typed; they become numbers
+// only when the job renders. These read them strictly, so that a typing slip
+// fails that one job with a message instead of rendering something else.
+#pragma once
+
+#include <string_view>
+
+namespace gui {
+
+// A decimal number with optional surrounding white space: an optional sign,
+// digits with an optional fraction, an optional exponent ("14", " 1.5 ",
+// "-0.5", "2e1"). ValueError "{what}: {text quoted} is not a number" for
+// anything else, an empty text, "inf", "nan" and values out of range included.
+double decimal_number(std::string_view what, std::string_view text);
+
+// A whole decimal number with optional surrounding white space and an
+// optional sign ("64", " 128 "). ValueError "{what}: {text quoted} is not a
+// whole number" for anything else ("64.0" included) or a value out of range.
+long long whole_number(std::string_view what, std::string_view text);
+
+}  // namespace gui
