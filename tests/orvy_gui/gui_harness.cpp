@@ -46,6 +46,12 @@ void ScriptedDesktop::open_url(const std::string& url) {
 Harness::Harness() {
     // Whatever the window asks of the app folder stays inside the test's own folder.
     qputenv("TORVEK_DATA_DIR", QByteArray::fromStdString((here() / "appdata").string()));
+    // Every outside address points at a loopback port where nothing listens,
+    // until a test points one at a server of its own: no test ever reaches
+    // the club's repository, the maker's pages or the voice repository.
+    for (const char* name :
+         {"TORVEK_ARCHIVE_HOST", "TORVEK_VERSION_URL", "TORVEK_DOWNLOAD_URL", "TORVEK_VOICE_REPO"})
+        qputenv(name, "http://127.0.0.1:9/nothing/");
 }
 
 Harness::~Harness() {

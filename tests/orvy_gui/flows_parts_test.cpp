@@ -1,0 +1,195 @@
+// The window's helpers that need no window: output file names, the reading
+// of typed numbers, the next-step table, the voice menu and the cascade's
+// values, and the render of a snapshot as far as it can go without audio.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/errors.h"
+#include "base/files.h"
+#include "orvy_gui/cascade.h"
+#include "orvy_gui/cover_check.h"
+#include "orvy_gui/file_name.h"
+#include "orvy_gui/numbers.h"
+#include "orvy_gui/render.h"
+#include "orvy_gui/steps.h"
+#include "orvy_gui/voice_scan.h"
+#include "orvy_setup/voices.h"
+#include "tests/support/support.h"
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+using testing_support::write_bytes;
+
+namespace {
+
+struct NameCase {
+    const char* cls;
+    const char* lesson;
+    const char* preset;
+    const char* file;
+};
+
+const NameCase NAME_CASES[] = {
+    {"Intermediate", "Set 3 Words", "Recognition slow", "Intermediate-Set3Words-Recognition.mp3"},
+    {"BC1", "REA Words", "", "BC1-REAWords-custom.mp3"},
+    {"", "REA Words", "Familiarity", "REAWords-Familiarity.mp3"},
+    {"BC1", "REA", "  Sending Drill (beta)", "BC1-REA-Sending.mp3"},
+    {"B/C", "Why? A/B: <test>", "", "B_C-Why_A_B__test_-custom.mp3"},
+    {"..", "..", "", "_.-..-custom.mp3"},
+    {"BC1", "C:\\Windows\\x", "P|q", "BC1-C__Windows_x-P_q.mp3"},
+    {"BC1", "a*b\"c", "", "BC1-a_b_c-custom.mp3"},
+    {"BC1", "tab\there\nnewline", "", "BC1-tab_here_newline-custom.mp3"},
+    {"Übung", "Straße Ω", "Schnell", "Übung-StraßeΩ-Schnell.mp3"},
+    {".hidden", "x", "", "_hidden-x-custom.mp3"},
+};
+
+}  // namespace
+
+TEST(lesson_file_name, names_from_the_choices) {
+    for (const auto& c : NAME_CASES) {
+        EXPECT_EQ(gui::lesson_file_name(c.cls, c.lesson, c.preset), c.file)
+            << c.cls << " | " << c.lesson << " | " << c.preset;
+    }
+}
+
+TEST(lesson_file_name, never_leaves_the_output_folder) {
+    TempDir out;
+    for (const auto& c : NAME_CASES) {
+        const std::string name = gui::lesson_file_name(c.cls, c.lesson, c.preset);
+        const fs::path path = out.path() / base::path_from_utf8(name);
+        EXPECT_EQ(path.parent_path(), out.path()) << name;
+        EXPECT_EQ(base::path_from_utf8(name).filename(), base::path_from_utf8(name)) << name;
+        write_bytes(path, "x");
+        EXPECT_TRUE(fs::is_regular_file(path)) << name;
+    }
+}
+
+TEST(safe_file_name, replaces_what_a_file_system_refuses) {
+    EXPECT_EQ(gui::safe_file_name(".mp3"), "_mp3");
+    EXPECT_EQ(gui::safe_file_name("a..b"), "a..b");
+    EXPECT_EQ(gui::safe_file_name(std::string("a\0b", 3)), "a_b");
+    EXPECT_EQ(gui::safe_file_name("a\x7f"
+                                  "b"),
+              "a_b");
+    EXPECT_EQ(gui::safe_file_name("<>:\"/\\|?*"), "_________");
+}
+
+TEST(decimal_number, reads_decimal_texts) {
+    const std::pair<const char*, double> good[] = {
+        {"14", 14},  {" 1.5 ", 1.5}, {"-0.5", -0.5}, {"+2", 2},      {"2e1", 20},
+        {".5", 0.5}, {"5.", 5},      {"1E-1", 0.1},  {"\t64\n", 64}, {"0", 0},
+    };
+    for (const auto& [text, value] : good)
+        EXPECT_DOUBLE_EQ(gui::decimal_number("wpm", text), value) << text;
+}
+
+TEST(decimal_number, refuses_everything_else) {
+    for (const char* text : {"", " ", "14x", "1,5", "inf", "nan", "0x10", "1e999", "--1", "e5", ".",
+                             "+-1", "1 4", "1e", "١٤"}) {
+        EXPECT_THROW(gui::decimal_number("wpm", text), base::ValueError) << text;
+    }
+    try {
+        gui::decimal_number("wpm", "14x");
+        FAIL();
+    } catch (const base::ValueError& e) {
+        EXPECT_STREQ(e.what(), "wpm: '14x' is not a number");
+    }
+}
+
+TEST(whole_number, reads_whole_numbers_only) {
+    EXPECT_EQ(gui::whole_number("kbps", "64"), 64);
+    EXPECT_EQ(gui::whole_number("kbps", " 128 "), 128);
+    EXPECT_EQ(gui::whole_number("kbps", "+5"), 5);
+    EXPECT_EQ(gui::whole_number("kbps", "-3"), -3);
+    for (const char* text : {"64.0", "", "6 4", "1e2", "99999999999999999999", "+", "+-1", "64k"})
+        EXPECT_THROW(gui::whole_number("kbps", text), base::ValueError) << text;
+    try {
+        gui::whole_number("kbps", "64.0");
+        FAIL();
+    } catch (const base::ValueError& e) {
+        EXPECT_STREQ(e.what(), "kbps: '64.0' is not a whole number");
+    }
+}
+
+TEST(next_steps, first_row_that_holds_decides) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(gui::next_steps(true, "192.168.1.7", true, "L"), V{"b_send"});
+    EXPECT_EQ(gui::next_steps(true, "  ", true, "L"), V{"b_find"});
+    EXPECT_EQ(gui::next_steps(true, "", false, ""), V{"b_find"});
+    EXPECT_EQ(gui::next_steps(false, "192.168.1.7", true, ""), (V{"b_add", "b_render"}));
+    EXPECT_EQ(gui::next_steps(false, "192.168.1.7", false, "L"), V{"b_add"});
+    EXPECT_EQ(gui::next_steps(false, "", false, ""), V{});
+}
+
+TEST(find_voice_models, folders_in_order_names_sorted_paths_once) {
+    TempDir t;
+    const fs::path a = t / "a", b = t / "b";
+    for (const char* name : {"z.onnx", "B.ONNX", "a.onnx", "a.onnx.json", "notes.txt"})
+        write_bytes(a / name, "x");
+    write_bytes(b / "a.onnx", "x");
+    const auto found = gui::find_voice_models({a, t / "missing", fs::path(), b, a});
+    const std::vector<fs::path> want = {a / "B.ONNX", a / "a.onnx", a / "z.onnx", b / "a.onnx"};
+    EXPECT_EQ(found, want);
+}
+
+TEST(voice_menu, equal_labels_get_trailing_spaces) {
+    const std::vector<fs::path> models = {"/x/en_US-lessac-high.onnx", "/y/en_US-lessac-high.onnx",
+                                          "/z/en_US-lessac-high.onnx", "/x/en_GB-alan-low.onnx"};
+    const auto menu = gui::voice_menu(models);
+    const std::string label = setup::voice_label(models[0]);
+    ASSERT_EQ(menu.size(), 4u);
+    EXPECT_EQ(menu[0], std::make_pair(label, std::string("/x/en_US-lessac-high.onnx")));
+    EXPECT_EQ(menu[1].first, label + " ");
+    EXPECT_EQ(menu[2].first, label + "  ");
+    EXPECT_EQ(menu[3].first, setup::voice_label(models[3]));
+    EXPECT_EQ(menu[2].second, "/z/en_US-lessac-high.onnx");
+}
+
+TEST(value_of, the_first_value_shown_as_the_text) {
+    const std::vector<lessons::Value> values = {base::Json(1), base::Json("1"), std::nullopt};
+    EXPECT_EQ(gui::value_texts(values), (std::vector<std::string>{"1", "1", "(none)"}));
+    EXPECT_EQ(gui::value_of(values, "1"), lessons::Value(base::Json(1)));
+    EXPECT_EQ(gui::value_of(values, "(none)"), lessons::Value());
+    EXPECT_EQ(gui::value_of(values, "BC9"), lessons::Value(base::Json("BC9")));
+}
+
+TEST(has_cover_art, unreadable_files_give_no_answer) {
+    TempDir t;
+    EXPECT_EQ(gui::has_cover_art(t / "missing.mp3"), std::nullopt);
+    EXPECT_EQ(gui::has_cover_art(t.path()), std::nullopt);
+}
+
+TEST(render_jobs, an_output_folder_that_cannot_be_made_renders_nothing) {
+    TempDir t;
+    write_bytes(t / "file", "x");
+    gui::RenderSnapshot snap;
+    snap.outdir = (t / "file" / "out").string();
+    snap.jobs.resize(2);
+    std::vector<std::string> lines;
+    EXPECT_THROW(gui::render_jobs(snap, [&](const std::string& l) { lines.push_back(l); }),
+                 base::IOError);
+    EXPECT_EQ(lines, std::vector<std::string>{"no cover art set (Settings > Cover art)"});
+}
+
+TEST(render_jobs, missing_cover_art_is_skipped_and_failed_jobs_are_counted) {
+    TempDir t;
+    gui::RenderSnapshot snap;
+    snap.outdir = (t / "out").string();
+    snap.artwork = (t / "cover.jpg").string();
+    gui::Job job;
+    job.file = "x.mp3";
+    job.freq = "500";
+    job.wpm = "fast";
+    snap.jobs = {job};
+    std::vector<std::string> lines;
+    EXPECT_EQ(gui::render_jobs(snap, [&](const std::string& l) { lines.push_back(l); }), 0);
+    const std::vector<std::string> want = {
+        "cover art not found, skipping: " + snap.artwork,
+        "rendering x.mp3 ...",
+        "  FAILED x.mp3: wpm: 'fast' is not a number",
+        "done: 0/1 rendered into " + snap.outdir,
+    };
+    EXPECT_EQ(lines, want);
+    EXPECT_TRUE(fs::is_directory(t / "out"));
+}
