@@ -167,7 +167,7 @@ TEST(FindWorkerTest, ReportsNothingOnSuccessAndTheHintsOnFailure) {
 }
 
 TEST(KnownHostTest, TrimmedFieldTextOrNone) {
-    EXPECT_EQ(phone::known_host("  192.168.1.20 \t"), "192.168.1.20");
+    EXPECT_EQ(phone::known_host("  203.0.113.20 \t"), "203.0.113.20");
     EXPECT_EQ(phone::known_host("phone.local"), "phone.local");
     EXPECT_EQ(phone::known_host("   "), std::nullopt);
     EXPECT_EQ(phone::known_host(""), std::nullopt);

@@ -13,13 +13,13 @@ namespace {
 
 std::vector<std::string> candidates(int n) {
     std::vector<std::string> hosts;
-    for (int i = 1; i <= n; ++i) hosts.push_back("10.9.8." + std::to_string(i));
+    for (int i = 1; i <= n; ++i) hosts.push_back("198.51.100." + std::to_string(i));
     return hosts;
 }
 
 TEST(SubnetPrefixTest, UpToTheLastDot) {
-    EXPECT_EQ(phone::subnet_prefix("192.168.1.37"), "192.168.1.");
-    EXPECT_EQ(phone::subnet_prefix("10.0.0.1"), "10.0.0.");
+    EXPECT_EQ(phone::subnet_prefix("203.0.113.37"), "203.0.113.");
+    EXPECT_EQ(phone::subnet_prefix("198.51.100.1"), "198.51.100.");
     EXPECT_EQ(phone::subnet_prefix("127.0.0.1"), "127.0.0.");
     EXPECT_EQ(phone::subnet_prefix("nodots"), "");
 }
@@ -58,8 +58,8 @@ TEST(ScanOpenHostsTest, TakesAnswersInOrderOnAPoolOf64) {
     const auto open = phone::scan_open_hosts(
         hosts, 8080, [&](const std::string& host) { progress.push_back(host); }, attempt);
 
-    EXPECT_EQ(open, (std::vector<std::string>{"10.9.8.7", "10.9.8.57", "10.9.8.107",
-                                              "10.9.8.157", "10.9.8.207"}));
+    EXPECT_EQ(open, (std::vector<std::string>{"198.51.100.7", "198.51.100.57", "198.51.100.107",
+                                              "198.51.100.157", "198.51.100.207"}));
     EXPECT_EQ(progress, hosts);
     std::sort(attempted.begin(), attempted.end());
     auto sorted = hosts;
@@ -74,11 +74,11 @@ TEST(ScanOpenHostsTest, AFailingAttemptCountsAsClosedAndAllFinish) {
     std::atomic<int> finished{0};
     auto attempt = [&](const std::string& host, int, double) {
         ++finished;
-        if (host == "10.9.8.3") throw std::runtime_error("no socket");
-        return host == "10.9.8.4";
+        if (host == "198.51.100.3") throw std::runtime_error("no socket");
+        return host == "198.51.100.4";
     };
     EXPECT_EQ(phone::scan_open_hosts(hosts, 80, {}, attempt),
-              std::vector<std::string>{"10.9.8.4"});
+              std::vector<std::string>{"198.51.100.4"});
     EXPECT_EQ(finished, 100);
 
     // A progress function that throws ends the scan only after every attempt.

@@ -23,13 +23,13 @@ TEST(PlanSendTest, RefusalsAndTheExistingFilesInQueueOrder) {
     EXPECT_EQ(none.refusal, "no VLC address; press Find phone first");
     EXPECT_TRUE(none.paths.empty());
 
-    auto unrendered = phone::plan_send("192.168.1.20", outdir, {"x.mp3", "y.mp3"});
+    auto unrendered = phone::plan_send("203.0.113.20", outdir, {"x.mp3", "y.mp3"});
     EXPECT_EQ(unrendered.refusal, "nothing rendered yet");
-    EXPECT_EQ(phone::plan_send("192.168.1.20", outdir, {}).refusal, "nothing rendered yet");
+    EXPECT_EQ(phone::plan_send("203.0.113.20", outdir, {}).refusal, "nothing rendered yet");
 
-    auto some = phone::plan_send("  192.168.1.20 ", outdir, {"b.mp3", "gone.mp3", "a.mp3"});
+    auto some = phone::plan_send("  203.0.113.20 ", outdir, {"b.mp3", "gone.mp3", "a.mp3"});
     EXPECT_EQ(some.refusal, "");
-    EXPECT_EQ(some.host, "192.168.1.20");
+    EXPECT_EQ(some.host, "203.0.113.20");
     EXPECT_EQ(some.paths, (std::vector<std::filesystem::path>{dir / "b.mp3", dir / "a.mp3"}));
 
     // The output folder is taken as it stands, not trimmed.
