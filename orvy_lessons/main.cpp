@@ -54,17 +54,7 @@ lessons::Settings settings_from(const base::Args& args) {
         s.if_override_time = true;
         s.override_mins = *mins;
     }
-    const auto min_size = args.integer("min_size"), max_size = args.integer("max_size");
-    if (min_size || max_size) {
-        // One size given alone serves as both; 0 counts as not given.
-        const auto lo = min_size && *min_size != 0 ? min_size : max_size;
-        const auto hi = max_size && *max_size != 0 ? max_size : min_size;
-        if (!lo || !hi)
-            throw base::ValueError("a group size of 0 needs the other size option as well");
-        s.if_override_min_max = true;
-        s.override_min = *lo;
-        s.override_max = *hi;
-    }
+    lessons::apply_size_options(s, args.integer("min_size"), args.integer("max_size"));
     return s;
 }
 

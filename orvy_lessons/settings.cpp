@@ -80,4 +80,15 @@ double Settings::word_gap() const {
     return timing().word_gap;
 }
 
+void apply_size_options(Settings& settings, std::optional<long long> min_size,
+                        std::optional<long long> max_size) {
+    if (!min_size && !max_size) return;
+    const auto lo = min_size && *min_size != 0 ? min_size : max_size;
+    const auto hi = max_size && *max_size != 0 ? max_size : min_size;
+    if (!lo || !hi) throw base::ValueError("a group size of 0 needs the other size option as well");
+    settings.if_override_min_max = true;
+    settings.override_min = *lo;
+    settings.override_max = *hi;
+}
+
 }  // namespace lessons

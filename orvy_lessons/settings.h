@@ -7,6 +7,7 @@
 //   auto [clean, dropped] = lessons::sendable("cq de <bt> k#");  // "CQ DE <BT> K", {"#"}
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,6 +60,12 @@ struct Settings {
     // timing().word_gap.
     double word_gap() const;
 };
+
+// The tools' group-size options: when either is given the sizes are
+// overridden, one size given alone (or with the other 0) serving as both.
+// ValueError when the only size given is 0.
+void apply_size_options(Settings& settings, std::optional<long long> min_size,
+                        std::optional<long long> max_size);
 
 // Seconds from the first tone of `word` to the end of its last; 0 when
 // nothing in it can be keyed. Prosigns count as one character.

@@ -85,17 +85,7 @@ void apply_overrides(const base::Args& args, lessons::Settings& settings, Playba
         settings.if_override_time = true;
         settings.override_mins = *v;
     }
-    const auto min_size = args.integer("min_size"), max_size = args.integer("max_size");
-    if (min_size || max_size) {
-        // One size given alone serves as both; 0 counts as not given.
-        const auto lo = min_size && *min_size != 0 ? min_size : max_size;
-        const auto hi = max_size && *max_size != 0 ? max_size : min_size;
-        if (!lo || !hi)
-            throw base::ValueError("a group size of 0 needs the other size option as well");
-        settings.if_override_min_max = true;
-        settings.override_min = *lo;
-        settings.override_max = *hi;
-    }
+    lessons::apply_size_options(settings, args.integer("min_size"), args.integer("max_size"));
     if (args.flag("no_spelling")) playback.voice_spelling = false;
     if (args.flag("speak_first")) playback.speak_first = true;
     if (auto v = args.number("delay_before")) playback.thinking_time = *v;
