@@ -8,6 +8,8 @@
 
 namespace {
 
+using testing_support::error_of;
+
 namespace fs = std::filesystem;
 using base::Json;
 using lessons::LessonIndex;
@@ -34,16 +36,6 @@ std::vector<std::string> displays(const std::vector<Json>& entries) {
 
 std::vector<Value> values(std::initializer_list<Json> list) {
     return std::vector<Value>(list.begin(), list.end());
-}
-
-template <class F>
-std::string error_of(F f) {
-    try {
-        f();
-    } catch (const base::Error& e) {
-        return std::string(e.kind()) + ": " + e.what();
-    }
-    return "no error";
 }
 
 TEST(LessonIndexTest, OrdersEntriesStablyBySort) {

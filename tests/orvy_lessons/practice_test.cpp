@@ -5,8 +5,11 @@
 #include <sstream>
 
 #include "orvy_lessons/practice.h"
+#include "tests/support/support.h"
 
 namespace {
+
+using testing_support::error_of;
 
 using base::Json;
 using lessons::Settings;
@@ -25,16 +28,6 @@ Json spec(const std::string& letters, long long lo, long long hi, double seconds
                 {"minWordSize", lo},
                 {"maxWordSize", hi},
                 {"practiceSeconds", seconds}};
-}
-
-template <class F>
-std::string error_of(F f) {
-    try {
-        f();
-    } catch (const base::Error& e) {
-        return std::string(e.kind()) + ": " + e.what();
-    }
-    return "no error";
 }
 
 TEST(TokenizeTest, StickySetsProsignsAndCharacters) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+
+#include "base/errors.h"
 #include <string>
 #include <vector>
 
@@ -40,6 +42,17 @@ RunResult run_tool(const std::string& tool, const std::vector<std::string>& args
                    const fs::path& cwd = {}, const std::vector<std::string>& env = {});
 
 std::string read_bytes(const fs::path& path);
+
+// "{Kind}: {message}" of the failure that f() throws, or "no error".
+template <class F>
+std::string error_of(F f) {
+    try {
+        f();
+    } catch (const base::Error& e) {
+        return std::string(e.kind()) + ": " + e.what();
+    }
+    return "no error";
+}
 void write_bytes(const fs::path& path, const std::string& bytes);
 
 }  // namespace testing_support

@@ -6,6 +6,8 @@
 
 namespace {
 
+using testing_support::error_of;
+
 namespace fs = std::filesystem;
 using base::Json;
 using testing_support::TempDir;
@@ -14,16 +16,6 @@ using voice::PresetLibrary;
 using Options = std::vector<std::pair<std::string, std::string>>;
 
 const fs::path kPresets = testing_support::fixtures() / "lessons/src/presets";
-
-template <class F>
-std::string error_of(F f) {
-    try {
-        f();
-    } catch (const base::Error& e) {
-        return std::string(e.kind()) + ": " + e.what();
-    }
-    return "no error";
-}
 
 TEST(PresetLibraryTest, SetFilesOfTheClasses) {
     const PresetLibrary library(kPresets);

@@ -9,6 +9,8 @@
 
 namespace {
 
+using testing_support::error_of;
+
 using base::Json;
 using testing_support::TempDir;
 using testing_support::write_bytes;
@@ -22,16 +24,6 @@ Json rule(const std::string& characters, const std::string& replacement, bool al
                 {"replacement", replacement},
                 {"onlyAlone", alone},
                 {"overrideSpell", spell}};
-}
-
-template <class F>
-std::string error_of(F f) {
-    try {
-        f();
-    } catch (const base::Error& e) {
-        return std::string(e.kind()) + ": " + e.what();
-    }
-    return "no error";
 }
 
 TEST(WordifierTest, ClubRulesAsRunningSpeech) {
