@@ -183,12 +183,13 @@ void App::_check_app_version_worker(const WorkerLink& ui) {
 }
 
 void App::_mark_version(const std::string& published, bool newer) {
-    const std::string running = "v" + std::string(setup::APP_VERSION);
+    // Built with QString: GCC 12's -Wrestrict misreads the std::string form at -O3.
+    const QString running = "v" + qs(setup::APP_VERSION);
     if (newer) {
-        lbl_ver->setText(qs(running + "  -  v" + published + " available"));
+        lbl_ver->setText(running + "  -  v" + QString::fromStdString(published) + " available");
         set_style(lbl_ver, "LessonLbl.TLabel");
     } else {
-        lbl_ver->setText(qs(running + "  (current)"));
+        lbl_ver->setText(running + "  (current)");
     }
 }
 
