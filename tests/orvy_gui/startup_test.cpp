@@ -14,6 +14,7 @@
 #include "orvy_gui/settings_file.h"
 #include "orvy_gui/styles.h"
 #include "orvy_setup/folders.h"
+#include "orvy_setup/voices.h"
 #include "tests/orvy_gui/flows_support.h"
 #include "tests/orvy_gui/gui_harness.h"
 #include "tests/support/http_server.h"
@@ -240,6 +241,52 @@ class StartupTest : public QObject {
         QTest::qWait(200);
         QCOMPARE(h.desktop->questions.size(), size_t(1));
         QVERIFY(gui_test::wait_for_line(app, "1 voice model(s)"));
+    }
+
+    void the_voice_offer_downloads_the_default_voice() {
+        Harness h;
+        Outside outside;
+        outside.serve_archive(zipped_fixture(), "v7");
+        // The voice repository on loopback, serving the test voice as the default voice.
+        const fs::path voice = testing_support::fixtures() / "voice";
+        LoopbackHttpServer repo([&](const ServerRequest& r) {
+            ServerReply reply;
+            const std::string base = "/voices/en/en_US/lessac/high/en_US-lessac-high";
+            if (r.target == base + ".onnx.json") {
+                reply.body = testing_support::read_bytes(voice / "test_voice.onnx.json");
+            } else if (r.target == base + ".onnx") {
+                reply.body = testing_support::read_bytes(voice / "test_voice.onnx");
+            } else {
+                reply.status = 404;
+                reply.reason = "Not Found";
+            }
+            return reply;
+        });
+        qputenv("TORVEK_VOICE_REPO", QByteArray::fromStdString(repo.url("/voices/")));
+        h.desktop->answers = {true, true};  // the data, then the voice
+        auto& app = h.open();
+        QVERIFY(gui_test::wait_for_line(app, "voice installed", 30000));
+        // The scan after the install puts the new voice into the menu.
+        QVERIFY(gui_test::wait_for_line(app, "1 voice model(s)", 20000));
+        const std::string model =
+            base::display(h.here() / "appdata" / "voices" / "en_US-lessac-high.onnx");
+        QCOMPARE(app.voice_path(), model);
+        QCOMPARE(app.field("voice"), setup::voice_label(model));
+    }
+
+    void a_failed_voice_download_says_how_to_fetch_it() {
+        Harness h;
+        Outside outside;
+        outside.serve_archive(zipped_fixture(), "v7");
+        h.desktop->answers = {true, true};  // the voice repository points where nothing listens
+        auto& app = h.open();
+        QVERIFY(gui_test::wait_for_line(app, "voice download failed: ", 30000, false));
+        QVERIFY(gui_test::wait_for_line(
+            app,
+            "  you can fetch it with the voice downloader: orvy_setup --voice en_US-lessac-high"
+            "  (then press Rescan)"));
+        QTest::qWait(300);
+        QCOMPARE(gui_test::count_lines(app, "0 voice model(s)"), 1);  // no rescan
     }
 
     void first_run_declined_runs_with_no_lessons() {
