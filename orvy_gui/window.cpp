@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QScreen>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,6 +58,9 @@ void Window::closeEvent(QCloseEvent* event) {
 
 int run(int argc, char** argv) {
     Application qapp(argc, argv);
+    // Qt takes the user's locale for everything; numbers in files, tags and
+    // log lines are written and read with a decimal point wherever we run.
+    std::setlocale(LC_NUMERIC, "C");
     auto* window = new Window;
     window->place();
     window->show();

@@ -114,11 +114,11 @@ TEST(whole_number, reads_whole_numbers_only) {
 
 TEST(next_steps, first_row_that_holds_decides) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(gui::next_steps(true, "192.168.1.7", true, "L"), V{"b_send"});
+    EXPECT_EQ(gui::next_steps(true, "203.0.113.7", true, "L"), V{"b_send"});
     EXPECT_EQ(gui::next_steps(true, "  ", true, "L"), V{"b_find"});
     EXPECT_EQ(gui::next_steps(true, "", false, ""), V{"b_find"});
-    EXPECT_EQ(gui::next_steps(false, "192.168.1.7", true, ""), (V{"b_add", "b_render"}));
-    EXPECT_EQ(gui::next_steps(false, "192.168.1.7", false, "L"), V{"b_add"});
+    EXPECT_EQ(gui::next_steps(false, "203.0.113.7", true, ""), (V{"b_add", "b_render"}));
+    EXPECT_EQ(gui::next_steps(false, "203.0.113.7", false, "L"), V{"b_add"});
     EXPECT_EQ(gui::next_steps(false, "", false, ""), V{});
 }
 

@@ -166,7 +166,7 @@ class SettingsTest : public QObject {
             {"bitrate", "96"},
             {"artwork", "/art/cover.png"},
             {"album_mode", "content"},
-            {"vlc_ip", "192.168.1.44"},
+            {"vlc_ip", "203.0.113.44"},
             {"theme", "dark"},
         };
         h.write_config(stored.dump());
@@ -283,10 +283,10 @@ class SettingsTest : public QObject {
     void closing_the_window_saves() {
         Harness h;
         auto& app = h.open(true);
-        app.set_field("vlc_ip", "10.0.0.7");
+        app.set_field("vlc_ip", "203.0.113.7");
         h.window->close();
         const auto saved = base::Json::parse(h.read_config());
-        QVERIFY(saved["vlc_ip"] == base::Json("10.0.0.7"));
+        QVERIFY(saved["vlc_ip"] == base::Json("203.0.113.7"));
         QCOMPARE(keys_of(saved), SAVED_KEYS);
     }
 };
