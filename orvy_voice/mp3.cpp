@@ -6,10 +6,12 @@
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
+#include "base/big_alloc.h"
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/text.h"
@@ -43,22 +45,26 @@ std::string encode(const morse::Samples& samples, int sample_rate, int bitrate) 
         throw base::ValueError("the MP3 encoder refuses " + std::to_string(sample_rate) +
                                " Hz at " + std::to_string(bitrate) + " kbps");
 
-    const std::vector<int16_t> pcm = morse::to_pcm16(samples);
+    // Lesson-sized buffers: from the big-block allocator, like the samples.
+    std::vector<int16_t, base::BigAllocator<int16_t>> pcm(samples.size());
+    std::transform(samples.begin(), samples.end(), pcm.begin(),
+                   [](double s) { return morse::to_pcm16(s); });
     if (pcm.size() > static_cast<size_t>(INT32_MAX / 2))
         throw base::ValueError("too much audio for one MP3 file");
     // LAME's worst case for one call: 1.25 x samples + 7200 bytes.
-    std::string out(pcm.size() + pcm.size() / 4 + 7200, '\0');
-    auto* buf = reinterpret_cast<unsigned char*>(out.data());
+    std::vector<unsigned char, base::BigAllocator<unsigned char>> buf(pcm.size() + pcm.size() / 4 +
+                                                                      7200);
     const int n = lame_encode_buffer(lame.get(), pcm.data(), pcm.data(),
-                                     static_cast<int>(pcm.size()), buf,
-                                     static_cast<int>(out.size()));
+                                     static_cast<int>(pcm.size()), buf.data(),
+                                     static_cast<int>(buf.size()));
     if (n < 0) throw base::RuntimeError("MP3 encoding failed (" + std::to_string(n) + ")");
-    std::string tail(7200, '\0');
-    const int m = lame_encode_flush(lame.get(), reinterpret_cast<unsigned char*>(tail.data()),
-                                    static_cast<int>(tail.size()));
+    unsigned char tail[7200];
+    const int m = lame_encode_flush(lame.get(), tail, static_cast<int>(sizeof tail));
     if (m < 0) throw base::RuntimeError("MP3 encoding failed (" + std::to_string(m) + ")");
-    out.resize(static_cast<size_t>(n));
-    out.append(tail, 0, static_cast<size_t>(m));
+    std::string out;
+    out.reserve(static_cast<size_t>(n + m));
+    out.append(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(n));
+    out.append(reinterpret_cast<const char*>(tail), static_cast<size_t>(m));
     return out;
 }
 

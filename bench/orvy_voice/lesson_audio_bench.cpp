@@ -52,7 +52,7 @@ void BM_WriteMp3(benchmark::State& state) {
     for (auto _ : state) voice::write_mp3(out, audio, 22050, 64, {{"title", std::string("x")}});
     fs::remove(out);
 }
-BENCHMARK(BM_WriteMp3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteMp3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // LAME alone on the same buffer, as write_mp3 drives it.
 void BM_LameEncodeOnly(benchmark::State& state) {
@@ -75,7 +75,7 @@ void BM_LameEncodeOnly(benchmark::State& state) {
         lame_close(lame);
     }
 }
-BENCHMARK(BM_LameEncodeOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LameEncodeOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The whole tool, as a user runs it; peak memory from the child's own usage.
 void BM_OrvyVoiceMp3Run(benchmark::State& state) {
