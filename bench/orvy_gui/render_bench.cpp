@@ -6,18 +6,17 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "orvy_gui/app.h"
 #include "orvy_gui/window.h"
+#include "tests/orvy_gui/stall_probe.h"
 
 namespace {
 
@@ -55,25 +54,15 @@ double render_once(int jobs, const char* mins, double& seconds) {
         app.jobs.back().file = "lesson" + std::to_string(i) + ".mp3";
     }
 
-    QElapsedTimer clock;
-    qint64 last = 0, worst = 0;
-    QTimer probe;
-    probe.setInterval(5);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last);
-        last = now;
-    });
-    clock.start();
-    probe.start();
+    gui_test::StallProbe probe;
     app.b_render->click();
     if (!QTest::qWaitFor([&] { return log_has(app, "done: "); }, 600000))
         throw std::runtime_error("the render did not finish");
-    seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    seconds = static_cast<double>(probe.elapsed_ms()) / 1000.0;
     probe.stop();
     if (!log_has(app, "done: " + QString::number(jobs) + "/"))
         throw std::runtime_error("a job failed: " + app.log->toPlainText().toStdString());
-    return static_cast<double>(worst);
+    return static_cast<double>(probe.worst_ms());
 }
 
 void BM_RenderAllUiStall(benchmark::State& state) {

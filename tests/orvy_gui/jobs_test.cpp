@@ -5,10 +5,8 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <regex>
@@ -18,6 +16,7 @@
 #include "orvy_voice/album.h"
 #include "tests/orvy_gui/flows_support.h"
 #include "tests/orvy_gui/gui_harness.h"
+#include "tests/orvy_gui/stall_probe.h"
 #include "tests/support/http_server.h"
 #include "tests/support/support.h"
 
@@ -80,22 +79,12 @@ QStringList row(const QTreeWidget* tree, int i) {
 // Presses Render all and waits for the summary, measuring meanwhile the
 // longest gap between ticks of a 5 ms timer on the UI thread.
 int render_and_probe(gui::App& app, const QString& summary) {
-    QElapsedTimer clock;
-    qint64 last = 0, worst = 0;
-    QTimer probe;
-    probe.setInterval(5);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last);
-        last = now;
-    });
-    clock.start();
-    probe.start();
+    gui_test::StallProbe probe;
     app.b_render->click();
     const bool done = gui_test::wait_for_line(app, summary, 120000);
     probe.stop();
     if (!done) qWarning("no summary line");
-    return static_cast<int>(worst);
+    return static_cast<int>(probe.worst_ms());
 }
 
 }  // namespace

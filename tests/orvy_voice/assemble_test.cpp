@@ -46,13 +46,19 @@ lessons::Settings settings_at(double wpm, double fwpm) {
     return s;
 }
 
-TEST(AssembleTest, MorseFirstAndSpeakFirstLayouts) {
-    const auto s = settings_at(20, 20);
+// Spoken answers as words, with distinct pauses so each shows in the layout.
+Playback with_pauses() {
     Playback p;
     p.voice_spelling = false;
     p.thinking_time = 1.0;
     p.after_thinking_time = 0.5;
     p.card_space = 0.25;
+    return p;
+}
+
+TEST(AssembleTest, MorseFirstAndSpeakFirstLayouts) {
+    const auto s = settings_at(20, 20);
+    Playback p = with_pauses();
     CachedSpeaker cs;
     cs.answer("kilo", 300, 0.8);
     const std::vector<Word> cards = {Word("{K|kilo}")};
@@ -73,11 +79,7 @@ TEST(AssembleTest, MorseFirstAndSpeakFirstLayouts) {
 
 TEST(AssembleTest, VoiceOnlyAndSilentCards) {
     const auto s = settings_at(20, 20);
-    Playback p;
-    p.voice_spelling = false;
-    p.thinking_time = 1.0;
-    p.after_thinking_time = 0.5;
-    p.card_space = 0.25;
+    Playback p = with_pauses();
     CachedSpeaker cs;
     cs.answer("answer", 200, 0.4);
 
