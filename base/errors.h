@@ -10,16 +10,16 @@ namespace base {
 // Every failure carries a human-readable message and names its kind, which
 // the tools print in their diagnostic for failures they do not report themselves.
 class Error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
     virtual const char* kind() const noexcept { return "Error"; }
 };
 
-#define ORVY_ERROR_KIND(Name)                                            \
-    class Name : public Error {                                          \
-    public:                                                              \
-        using Error::Error;                                              \
-        const char* kind() const noexcept override { return #Name; }     \
+#define ORVY_ERROR_KIND(Name)                                        \
+    class Name : public Error {                                      \
+      public:                                                        \
+        using Error::Error;                                          \
+        const char* kind() const noexcept override { return #Name; } \
     }
 
 ORVY_ERROR_KIND(ValueError);        // a value out of range or malformed

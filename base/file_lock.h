@@ -13,7 +13,7 @@
 namespace base {
 
 class FileLock {
-public:
+  public:
     // Creates the lock file (and its folder) when missing and takes the lock
     // without waiting. std::nullopt when someone else holds it, this process
     // included; IOError when the file cannot be opened.
@@ -25,7 +25,7 @@ public:
     FileLock& operator=(const FileLock&) = delete;
     ~FileLock();  // releases the lock; the file stays
 
-private:
+  private:
     explicit FileLock(intptr_t handle) : handle_(handle) {}
     void release() noexcept;
     intptr_t handle_ = -1;

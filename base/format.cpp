@@ -19,8 +19,12 @@ std::string sprintf(const char* format, ...) {
     return out;
 }
 
-std::string fmt_g(double value) { return sprintf("%g", value); }
+std::string fmt_g(double value) {
+    return sprintf("%g", value);
+}
 
-std::string fmt_fixed(double value, int decimals) { return sprintf("%.*f", decimals, value); }
+std::string fmt_fixed(double value, int decimals) {
+    return sprintf("%.*f", decimals, value);
+}
 
 }  // namespace base

@@ -31,7 +31,8 @@ struct Transfer {
 };
 
 std::string lower_ascii(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -146,7 +147,9 @@ HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
 
 }  // namespace
 
-HttpResponse http_request(const HttpRequest& request) { return perform(request, nullptr); }
+HttpResponse http_request(const HttpRequest& request) {
+    return perform(request, nullptr);
+}
 
 HttpResponse http_request(const HttpRequest& request, const HttpSink& sink) {
     return perform(request, &sink);

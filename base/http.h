@@ -15,13 +15,13 @@ struct HttpRequest {
     std::string method = "GET";  // GET, HEAD or POST
     std::string url = {};
     std::vector<std::pair<std::string, std::string>> headers = {};
-    std::string body = {};         // sent with POST
-    double connect_timeout = 10;   // seconds to establish the connection
-    double read_timeout = 30;      // seconds without any data before giving up
-    double total_timeout = 0;      // seconds for the whole exchange; 0: no limit
+    std::string body = {};        // sent with POST
+    double connect_timeout = 10;  // seconds to establish the connection
+    double read_timeout = 30;     // seconds without any data before giving up
+    double total_timeout = 0;     // seconds for the whole exchange; 0: no limit
     bool follow_redirects = true;
-    size_t max_body = 0;           // > 0: keep this many body bytes, then stop reading;
-                                   // ignored when a sink takes the body
+    size_t max_body = 0;  // > 0: keep this many body bytes, then stop reading;
+                          // ignored when a sink takes the body
 };
 
 struct HttpResponse {

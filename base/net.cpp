@@ -28,7 +28,9 @@ namespace {
 #ifdef _WIN32
 using Socket = SOCKET;
 constexpr Socket kNoSocket = INVALID_SOCKET;
-void close_socket(Socket s) { ::closesocket(s); }
+void close_socket(Socket s) {
+    ::closesocket(s);
+}
 
 bool start_sockets() {
     static std::once_flag once;
@@ -45,7 +47,9 @@ bool set_nonblocking(Socket s) {
     return ::ioctlsocket(s, FIONBIO, &on) == 0;
 }
 
-bool connect_in_progress() { return ::WSAGetLastError() == WSAEWOULDBLOCK; }
+bool connect_in_progress() {
+    return ::WSAGetLastError() == WSAEWOULDBLOCK;
+}
 
 // select rather than WSAPoll: older WSAPoll never reports a refused connect.
 bool wait_writable(Socket s, int timeout_ms) {
@@ -60,23 +64,29 @@ bool wait_writable(Socket s, int timeout_ms) {
 #else
 using Socket = int;
 constexpr Socket kNoSocket = -1;
-void close_socket(Socket s) { ::close(s); }
-bool start_sockets() { return true; }
+void close_socket(Socket s) {
+    ::close(s);
+}
+bool start_sockets() {
+    return true;
+}
 
 bool set_nonblocking(Socket s) {
     const int flags = ::fcntl(s, F_GETFL, 0);
     return flags >= 0 && ::fcntl(s, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-bool connect_in_progress() { return errno == EINPROGRESS; }
+bool connect_in_progress() {
+    return errno == EINPROGRESS;
+}
 
 // Waits for the connect to finish, over interruptions by signals.
 bool wait_writable(Socket s, int timeout_ms) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         pollfd p{s, POLLOUT, 0};
         const int n = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
         if (n > 0) return true;  // writable or failed; SO_ERROR tells which
@@ -139,8 +149,7 @@ std::optional<std::string> local_ipv4_towards(const std::string& remote, int por
         return std::nullopt;
     sockaddr_in mine{};
     socklen_t len = sizeof mine;
-    if (::getsockname(sock.s, reinterpret_cast<sockaddr*>(&mine), &len) != 0)
-        return std::nullopt;
+    if (::getsockname(sock.s, reinterpret_cast<sockaddr*>(&mine), &len) != 0) return std::nullopt;
     char text[INET_ADDRSTRLEN] = {0};
     if (!::inet_ntop(AF_INET, &mine.sin_addr, text, sizeof text)) return std::nullopt;
     return std::string(text);

@@ -11,7 +11,7 @@ namespace base {
 
 namespace {
 
-constexpr size_t kWidth = 78;         // an 80-column terminal, less the margin
+constexpr size_t kWidth = 78;          // an 80-column terminal, less the margin
 constexpr size_t kMaxHelpColumn = 24;  // help texts start here at the latest
 
 std::string strip(const std::string& s) {
@@ -27,7 +27,8 @@ bool looks_negative_number(const std::string& s) {
 
 std::string join(const std::vector<std::string>& parts, const std::string& sep) {
     std::string out;
-    for (size_t i = 0; i < parts.size(); ++i) out += (i ? sep : "") + parts[i];
+    for (size_t i = 0; i < parts.size(); ++i)
+        out += (i ? sep : "") + parts[i];
     return out;
 }
 
@@ -96,7 +97,9 @@ std::optional<long long> parse_integer(const std::string& text) {
     return v;
 }
 
-bool Args::flag(const std::string& dest) const { return has(dest); }
+bool Args::flag(const std::string& dest) const {
+    return has(dest);
+}
 
 std::optional<std::string> Args::text(const std::string& dest) const {
     auto it = values_.find(dest);
@@ -152,7 +155,8 @@ ArgParser& ArgParser::option(std::vector<std::string> names, ValueType type, std
     spec.required = required;
     spec.metavar = metavar;
     if (spec.metavar.empty())
-        for (char c : spec.dest) spec.metavar += static_cast<char>(std::toupper(c));
+        for (char c : spec.dest)
+            spec.metavar += static_cast<char>(std::toupper(c));
     return *this;
 }
 
@@ -223,7 +227,8 @@ void ArgParser::store(Args& args, const Spec& spec, const std::string& value) co
     if (!spec.choices.empty() &&
         std::find(spec.choices.begin(), spec.choices.end(), value) == spec.choices.end()) {
         std::vector<std::string> quoted;
-        for (const auto& c : spec.choices) quoted.push_back("'" + c + "'");
+        for (const auto& c : spec.choices)
+            quoted.push_back("'" + c + "'");
         throw UsageError("argument " + display(spec) + ": invalid choice: '" + value +
                          "' (choose from " + join(quoted, ", ") + ")");
     }
@@ -271,8 +276,8 @@ Args ArgParser::parse(const std::vector<std::string>& argv) const {
             if (spec->dest == "help") throw HelpRequested{};
             if (!spec->takes_value) {
                 if (eq != std::string::npos)
-                    throw UsageError("argument " + display(*spec) + ": ignored explicit argument '" +
-                                     arg.substr(eq + 1) + "'");
+                    throw UsageError("argument " + display(*spec) +
+                                     ": ignored explicit argument '" + arg.substr(eq + 1) + "'");
                 args.values_[spec->dest] = "";
             } else if (eq != std::string::npos) {
                 store(args, *spec, arg.substr(eq + 1));
@@ -361,9 +366,11 @@ std::string ArgParser::usage() const {
     parts.insert(parts.end(), opt_parts.begin(), opt_parts.end());
     std::vector<std::string> lines = wrap_parts(parts, indent, prefix.size());
     if (!pos_parts.empty())
-        for (auto& l : wrap_parts(pos_parts, indent, indent)) lines.push_back(l);
+        for (auto& l : wrap_parts(pos_parts, indent, indent))
+            lines.push_back(l);
     std::string out = prefix + lines.front() + "\n";
-    for (size_t i = 1; i < lines.size(); ++i) out += pad + lines[i] + "\n";
+    for (size_t i = 1; i < lines.size(); ++i)
+        out += pad + lines[i] + "\n";
     return out;
 }
 
@@ -380,7 +387,8 @@ std::string ArgParser::help() const {
         return join(forms, ", ");
     };
     size_t longest = 0;
-    for (const auto& spec : specs_) longest = std::max(longest, invocation(spec).size() + 2);
+    for (const auto& spec : specs_)
+        longest = std::max(longest, invocation(spec).size() + 2);
     const size_t help_col = std::min(longest + 2, kMaxHelpColumn);
     const size_t help_width = std::max<size_t>(kWidth - help_col, 11);
 

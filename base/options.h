@@ -31,7 +31,7 @@ struct UsageError : std::runtime_error {
 struct HelpRequested {};
 
 class Args {
-public:
+  public:
     bool flag(const std::string& dest) const;
     bool has(const std::string& dest) const { return values_.count(dest) != 0; }
     std::optional<std::string> text(const std::string& dest) const;
@@ -41,7 +41,7 @@ public:
     std::optional<long long> integer(const std::string& dest) const;
     long long integer(const std::string& dest, long long fallback) const;
 
-private:
+  private:
     friend class ArgParser;
     std::map<std::string, std::string> values_;  // dest -> raw text ("" for a set flag)
 };
@@ -52,7 +52,7 @@ std::optional<double> parse_number(const std::string& text);
 std::optional<long long> parse_integer(const std::string& text);
 
 class ArgParser {
-public:
+  public:
     explicit ArgParser(std::string prog, std::string description = "");
 
     // A switch that takes no value.
@@ -75,7 +75,7 @@ public:
     std::string usage() const;  // the "usage: ..." lines
     std::string help() const;   // usage, description and the option list
 
-private:
+  private:
     struct Spec {
         std::vector<std::string> names;
         std::string dest;

@@ -18,7 +18,8 @@ uint64_t below(Rng& rng, uint64_t n) {
     // Rejection sampling: draws past the largest multiple of n are redrawn.
     const uint64_t limit = UINT64_MAX - UINT64_MAX % n;
     uint64_t x;
-    do x = rng();
+    do
+        x = rng();
     while (x >= limit);
     return x % n;
 }

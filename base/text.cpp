@@ -78,7 +78,8 @@ std::string to_utf8(char32_t c) {
 std::string to_utf8(std::u32string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char32_t c : text) out += to_utf8(c);
+    for (char32_t c : text)
+        out += to_utf8(c);
     return out;
 }
 
@@ -96,7 +97,8 @@ bool is_valid_utf8(std::string_view bytes) {
 std::u32string upper(std::u32string_view text) {
     // ASCII needs no ICU round trip; it is by far the common case.
     bool ascii = true;
-    for (char32_t c : text) ascii = ascii && c < 0x80;
+    for (char32_t c : text)
+        ascii = ascii && c < 0x80;
     if (ascii) {
         std::u32string out(text);
         for (auto& c : out)
@@ -106,21 +108,29 @@ std::u32string upper(std::u32string_view text) {
     return from_icu(to_icu(text).toUpper(icu::Locale::getRoot()));
 }
 
-std::string upper(std::string_view utf8) { return to_utf8(upper(to_u32(utf8))); }
+std::string upper(std::string_view utf8) {
+    return to_utf8(upper(to_u32(utf8)));
+}
 
-std::u32string upper(char32_t c) { return upper(std::u32string_view(&c, 1)); }
+std::u32string upper(char32_t c) {
+    return upper(std::u32string_view(&c, 1));
+}
 
 std::u32string lower(std::u32string_view text) {
     return from_icu(to_icu(text).toLower(icu::Locale::getRoot()));
 }
 
-std::string lower(std::string_view utf8) { return to_utf8(lower(to_u32(utf8))); }
+std::string lower(std::string_view utf8) {
+    return to_utf8(lower(to_u32(utf8)));
+}
 
 std::u32string fold_case(std::u32string_view text) {
     return from_icu(to_icu(text).foldCase(U_FOLD_CASE_DEFAULT));
 }
 
-bool is_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+bool is_space(char32_t c) {
+    return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
 
 bool is_printable(char32_t c) {
     if (c == U' ') return true;
@@ -139,18 +149,28 @@ bool is_printable(char32_t c) {
     }
 }
 
-bool is_alpha(char32_t c) { return u_isalpha(static_cast<UChar32>(c)); }
-bool is_digit(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER; }
-bool is_alnum(char32_t c) { return is_alpha(c) || is_digit(c); }
+bool is_alpha(char32_t c) {
+    return u_isalpha(static_cast<UChar32>(c));
+}
+bool is_digit(char32_t c) {
+    return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER;
+}
+bool is_alnum(char32_t c) {
+    return is_alpha(c) || is_digit(c);
+}
 
 std::u32string_view trim(std::u32string_view text) {
     size_t b = 0, e = text.size();
-    while (b < e && is_space(text[b])) ++b;
-    while (e > b && is_space(text[e - 1])) --e;
+    while (b < e && is_space(text[b]))
+        ++b;
+    while (e > b && is_space(text[e - 1]))
+        --e;
     return text.substr(b, e - b);
 }
 
-std::string trim(std::string_view utf8) { return to_utf8(trim(std::u32string_view(to_u32(utf8)))); }
+std::string trim(std::string_view utf8) {
+    return to_utf8(trim(std::u32string_view(to_u32(utf8))));
+}
 
 std::string quote(std::u32string_view text) {
     const bool has_single = text.find(U'\'') != std::u32string_view::npos;
@@ -177,7 +197,9 @@ std::string quote(std::u32string_view text) {
     return out;
 }
 
-std::string quote(std::string_view utf8) { return quote(std::u32string_view(to_u32(utf8))); }
+std::string quote(std::string_view utf8) {
+    return quote(std::u32string_view(to_u32(utf8)));
+}
 
 std::u32string nfd(std::u32string_view text) {
     UErrorCode status = U_ZERO_ERROR;

@@ -25,11 +25,12 @@ std::string lower(std::string_view utf8);
 std::u32string fold_case(std::u32string_view text);
 
 // Character classes.
-bool is_space(char32_t c);      // Unicode whitespace (White_Space property)
-bool is_printable(char32_t c);  // printable: not a control, format, separator or unassigned; space is
-bool is_alnum(char32_t c);      // Unicode letter or digit
+bool is_space(char32_t c);  // Unicode whitespace (White_Space property)
+bool is_printable(
+    char32_t c);            // printable: not a control, format, separator or unassigned; space is
+bool is_alnum(char32_t c);  // Unicode letter or digit
 bool is_alpha(char32_t c);
-bool is_digit(char32_t c);      // decimal digit (Nd)
+bool is_digit(char32_t c);  // decimal digit (Nd)
 
 // Whitespace trimming and splitting by Unicode whitespace.
 std::u32string_view trim(std::u32string_view text);

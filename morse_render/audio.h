@@ -31,8 +31,8 @@ std::vector<int16_t> to_pcm16(const Samples& samples);
 
 // One keyed element: a sine between raised-cosine ramps. Returns the samples
 // and the phase at which the sine would continue after the last one.
-std::pair<Samples, double> render_tone(double seconds, double freq, int sample_rate,
-                                       double rise_ms, double amplitude, double phase = 0.0);
+std::pair<Samples, double> render_tone(double seconds, double freq, int sample_rate, double rise_ms,
+                                       double amplitude, double phase = 0.0);
 
 // Keys a whole text between a silent lead-in and a silent tail. The sine of
 // each tone continues the phase of the tone before it. UnknownCharacter as
@@ -45,7 +45,7 @@ Samples render(std::string_view text, const Timing& timing, double freq = 600.0,
 // what render() does in two steps, for callers that lay many keyings out in
 // one buffer without a copy of each.
 class KeyedText {
-public:
+  public:
     // Fails as render(), before any audio is made.
     KeyedText(std::string_view text, const Timing& timing, int sample_rate = SAMPLE_RATE,
               double lead_in = 0.5, double tail = 0.5);
@@ -55,7 +55,7 @@ public:
     void key_into(double* out, double freq = 600.0, double rise_ms = 5.0,
                   double amplitude = 0.7) const;
 
-private:
+  private:
     struct Tone {
         size_t at;
         long long count;

@@ -23,7 +23,7 @@ extern const std::map<std::string, std::string> PROSIGNS;
 
 // Text that cannot be keyed. Carries only its message.
 class UnknownCharacter : public base::Error {
-public:
+  public:
     using base::Error::Error;
     const char* kind() const noexcept override { return "UnknownCharacter"; }
 };

@@ -25,7 +25,9 @@ Timing::Timing(double char_wpm_, std::optional<double> eff_wpm_) {
     }
 }
 
-double Timing::paris_seconds() const { return 31 * unit + 4 * char_gap + word_gap; }
+double Timing::paris_seconds() const {
+    return 31 * unit + 4 * char_gap + word_gap;
+}
 
 std::string Timing::describe() const {
     auto line = [](const char* label, const std::string& value) {
@@ -35,12 +37,12 @@ std::string Timing::describe() const {
     const double paris = paris_seconds();
     return line("char speed", base::fmt_g(char_wpm) + " wpm") + "\n" +
            line("effective speed",
-                base::fmt_g(eff_wpm) + " wpm" + (farnsworth ? "  (Farnsworth)" : "")) + "\n" +
-           line("unit (dit)", ms(unit)) + "\n" + line("dah", ms(dah)) + "\n" +
+                base::fmt_g(eff_wpm) + " wpm" + (farnsworth ? "  (Farnsworth)" : "")) +
+           "\n" + line("unit (dit)", ms(unit)) + "\n" + line("dah", ms(dah)) + "\n" +
            line("intra-element", ms(intra)) + "\n" + line("char gap", ms(char_gap)) + "\n" +
            line("word gap", ms(word_gap)) + "\n" +
-           line("PARIS", base::fmt_fixed(paris, 4) + " s  -> " + base::fmt_fixed(60 / paris, 2) +
-                             " wpm");
+           line("PARIS",
+                base::fmt_fixed(paris, 4) + " s  -> " + base::fmt_fixed(60 / paris, 2) + " wpm");
 }
 
 }  // namespace morse

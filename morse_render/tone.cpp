@@ -34,8 +34,9 @@ double tone_into(double* out, long long n, double freq, int sample_rate, double 
     long long rise = sample_count(rise_ms / 1000.0, sample_rate);
     rise = std::max(std::min(rise, n / 2), 1LL);
     for (long long j = 0; j < rise && j < n; ++j) {
-        const double ramp = 0.5 * (1 - std::cos(std::numbers::pi * static_cast<double>(j) /
-                                                static_cast<double>(rise)));
+        const double ramp =
+            0.5 *
+            (1 - std::cos(std::numbers::pi * static_cast<double>(j) / static_cast<double>(rise)));
         out[j] *= ramp;
         out[n - 1 - j] *= ramp;
     }
@@ -58,8 +59,8 @@ long long sample_count(double seconds, int sample_rate) {
     return static_cast<long long>(std::nearbyint(seconds * sample_rate));
 }
 
-std::pair<Samples, double> render_tone(double seconds, double freq, int sample_rate,
-                                       double rise_ms, double amplitude, double phase) {
+std::pair<Samples, double> render_tone(double seconds, double freq, int sample_rate, double rise_ms,
+                                       double amplitude, double phase) {
     const long long n = sample_count(seconds, sample_rate);
     if (n <= 0) return {Samples{}, phase};
     Samples out(static_cast<size_t>(n));
@@ -67,8 +68,8 @@ std::pair<Samples, double> render_tone(double seconds, double freq, int sample_r
     return {std::move(out), end};
 }
 
-KeyedText::KeyedText(std::string_view text, const Timing& timing, int sample_rate,
-                     double lead_in, double tail)
+KeyedText::KeyedText(std::string_view text, const Timing& timing, int sample_rate, double lead_in,
+                     double tail)
     : sample_rate_(sample_rate) {
     const auto segments = build_timeline(parse_text(text), timing);
     if (sample_rate <= 0) throw base::ValueError("sample_rate must be positive");

@@ -11,7 +11,8 @@ namespace morse {
 namespace {
 
 void put_u32(char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 void put_u16(char* p, uint16_t v) {
     p[0] = static_cast<char>(v & 0xFF);
@@ -37,8 +38,8 @@ void write_wav(const std::filesystem::path& path, const Samples& samples, int sa
     constexpr uint64_t kMaxData = 0xFFFFFFFFull - 36;
     const uint64_t data_size = 2ull * samples.size();
     if (data_size > kMaxData)
-        throw base::ValueError("too much audio for a WAV file: " +
-                               std::to_string(samples.size()) + " samples");
+        throw base::ValueError("too much audio for a WAV file: " + std::to_string(samples.size()) +
+                               " samples");
 
     char header[44];
     std::memcpy(header, "RIFF", 4);

@@ -103,8 +103,8 @@ std::string dropped_items(const std::vector<std::string>& dropped) {
 }
 
 std::string skipped_line(const std::vector<std::string>& dropped) {
-    return "# skipped " + std::to_string(dropped.size()) + " unsendable char(s): " +
-           dropped_items(dropped);
+    return "# skipped " + std::to_string(dropped.size()) +
+           " unsendable char(s): " + dropped_items(dropped);
 }
 
 }  // namespace lessons

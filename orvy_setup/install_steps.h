@@ -16,14 +16,14 @@ namespace setup::install_steps {
 // A new, empty file in the system's temporary folder whose name ends in
 // `suffix`; deleted (errors ignored) when this object goes.
 class TempFile {
-public:
+  public:
     explicit TempFile(std::string_view suffix);
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 

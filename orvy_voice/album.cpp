@@ -61,8 +61,7 @@ std::string album_name(std::string_view mode, std::string_view cls, std::string_
     std::u32string short_name = first_word(base::to_u32(preset));
     if (short_name.empty()) short_name = U"custom";
     const std::u32string name = base::to_u32(lesson.empty() ? group : lesson);
-    const bool contained =
-        base::upper(name).find(base::upper(short_name)) != std::u32string::npos;
+    const bool contained = base::upper(name).find(base::upper(short_name)) != std::u32string::npos;
     const std::u32string code = base::to_u32(cls);
 
     const std::u32string full =
@@ -73,7 +72,8 @@ std::string album_name(std::string_view mode, std::string_view cls, std::string_
     const std::u32string tail = contained ? U"" : U" " + short_name;
     const long long room = cap - static_cast<long long>(head.size() + tail.size()) - 1;
     std::u32string kept = name.substr(0, static_cast<size_t>(std::max(4LL, room)));
-    while (!kept.empty() && base::is_space(kept.back())) kept.pop_back();
+    while (!kept.empty() && base::is_space(kept.back()))
+        kept.pop_back();
     return base::to_utf8(head + kept + U"\u2026" + tail);
 }
 

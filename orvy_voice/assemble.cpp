@@ -28,7 +28,7 @@ size_t silence_count(double seconds) {
 }
 
 class Layout {
-public:
+  public:
     Layout(size_t morse_gap, Tone tone) : morse_gap_(morse_gap), tone_(tone) {}
 
     void silence(double seconds) { zeros(silence_count(seconds)); }
@@ -78,7 +78,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::vector<Piece> pieces_;
     size_t morse_gap_;
     Tone tone_;
@@ -88,7 +88,9 @@ private:
 
 }  // namespace
 
-morse::Samples _silence(double seconds) { return morse::Samples(silence_count(seconds), 0.0); }
+morse::Samples _silence(double seconds) {
+    return morse::Samples(silence_count(seconds), 0.0);
+}
 
 double repeat_gap(const lessons::Settings& settings, const Playback& playback) {
     return playback.repeat_spacing * 7 * 1.2 / std::min(settings.fwpm, settings.wpm);
@@ -98,8 +100,8 @@ std::pair<morse::Samples, LessonStats> assemble(const std::vector<lessons::Word>
                                                 const lessons::Settings& settings,
                                                 const Playback& playback,
                                                 const Wordifier* wordifier, Speaker* speaker,
-                                                double voice_gain, double rise_ms,
-                                                double amplitude, std::string_view letter_mode) {
+                                                double voice_gain, double rise_ms, double amplitude,
+                                                std::string_view letter_mode) {
     const morse::Timing timing = settings.timing();
     const size_t word_gap = silence_count(timing.word_gap);
     const size_t gap = std::max(silence_count(repeat_gap(settings, playback)), word_gap);
@@ -128,7 +130,8 @@ std::pair<morse::Samples, LessonStats> assemble(const std::vector<lessons::Word>
             stats.dropped.insert(stats.dropped.end(), dropped.begin(), dropped.end());
         }
         const morse::KeyedText* morse_audio = nullptr;
-        if (!clean.empty()) morse_audio = &keyings.emplace_back(clean, timing, morse::SAMPLE_RATE, 0, 0);
+        if (!clean.empty())
+            morse_audio = &keyings.emplace_back(clean, timing, morse::SAMPLE_RATE, 0, 0);
         const morse::Samples* voice_audio = nullptr;
         if (with_voice && !texts[i].empty()) voice_audio = &speaker->say(texts[i]);
 

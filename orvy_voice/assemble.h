@@ -23,9 +23,9 @@ namespace voice {
 
 // What went into a lesson.
 struct LessonStats {
-    int cards = 0;   // cards that added audio
-    int morse = 0;   // cards that were keyed
-    int spoken = 0;  // cards whose answer the Speaker was asked to say
+    int cards = 0;                     // cards that added audio
+    int morse = 0;                     // cards that were keyed
+    int spoken = 0;                    // cards whose answer the Speaker was asked to say
     std::vector<std::string> dropped;  // what could not be keyed, in card order, repeats included
 };
 
@@ -46,9 +46,8 @@ std::pair<morse::Samples, LessonStats> assemble(const std::vector<lessons::Word>
                                                 const lessons::Settings& settings,
                                                 const Playback& playback,
                                                 const Wordifier* wordifier,
-                                                Speaker* speaker = nullptr,
-                                                double voice_gain = 0.7, double rise_ms = 5.0,
-                                                double amplitude = 0.7,
+                                                Speaker* speaker = nullptr, double voice_gain = 0.7,
+                                                double rise_ms = 5.0, double amplitude = 0.7,
                                                 std::string_view letter_mode = "plain");
 
 }  // namespace voice

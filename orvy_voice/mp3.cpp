@@ -54,9 +54,9 @@ std::string encode(const morse::Samples& samples, int sample_rate, int bitrate) 
     // LAME's worst case for one call: 1.25 x samples + 7200 bytes.
     std::vector<unsigned char, base::BigAllocator<unsigned char>> buf(pcm.size() + pcm.size() / 4 +
                                                                       7200);
-    const int n = lame_encode_buffer(lame.get(), pcm.data(), pcm.data(),
-                                     static_cast<int>(pcm.size()), buf.data(),
-                                     static_cast<int>(buf.size()));
+    const int n =
+        lame_encode_buffer(lame.get(), pcm.data(), pcm.data(), static_cast<int>(pcm.size()),
+                           buf.data(), static_cast<int>(buf.size()));
     if (n < 0) throw base::RuntimeError("MP3 encoding failed (" + std::to_string(n) + ")");
     unsigned char tail[7200];
     const int m = lame_encode_flush(lame.get(), tail, static_cast<int>(sizeof tail));
@@ -68,7 +68,9 @@ std::string encode(const morse::Samples& samples, int sample_rate, int bitrate) 
     return out;
 }
 
-TagLib::String tag_text(const std::string& utf8) { return TagLib::String(utf8, TagLib::String::UTF8); }
+TagLib::String tag_text(const std::string& utf8) {
+    return TagLib::String(utf8, TagLib::String::UTF8);
+}
 
 // ID3v2.3 knows Latin-1 and UTF-16: Latin-1 where the text fits, else UTF-16 with BOM.
 TagLib::String::Type encoding_for(const std::string& utf8) {

@@ -48,7 +48,8 @@ base::ArgParser voice_tool_parser() {
         .flag({"--speak-first"})
         .option({"--delay-before"}, base::Number,
                 "override voiceThinkingTime: gap between Morse and voice")
-        .option({"--delay-after"}, base::Number, "override voiceAfterThinkingTime: gap after the voice")
+        .option({"--delay-after"}, base::Number,
+                "override voiceAfterThinkingTime: gap after the voice")
         .option({"--repeats"}, base::Integer, "0 plays once, 2 plays three times")
         .option({"--repeat-spacing"}, base::Number, "gap between repeats, in word spaces")
         .option({"--voice-rate"}, base::Number)

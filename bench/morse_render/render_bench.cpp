@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <numbers>
 
-#include "bench/peak_memory.h"
 #include "base/random.h"
+#include "bench/peak_memory.h"
 #include "morse_render/audio.h"
 
 namespace {
@@ -22,7 +22,8 @@ std::string twenty_minutes_of_groups() {
     double seconds = 0;
     while (seconds < 20 * 60) {
         std::string group;
-        for (int i = 0; i < 5; ++i) group += alphabet[base::below(rng, alphabet.size())];
+        for (int i = 0; i < 5; ++i)
+            group += alphabet[base::below(rng, alphabet.size())];
         for (const auto& seg : morse::build_timeline(morse::parse_text(group), t))
             seconds += seg.seconds;
         seconds += t.word_gap;
@@ -46,7 +47,8 @@ double formula_error(const morse::Samples& s, const std::string& text, const mor
                 if (k < rise) env = 0.5 * (1 - std::cos(std::numbers::pi * k / rise));
                 if (k >= n - rise)
                     env = 0.5 * (1 - std::cos(std::numbers::pi * (n - 1 - k) / rise));
-                worst = std::max(worst, std::abs(s[at + k] - 0.7 * env * std::sin(w * k / 22050.0 + phase)));
+                worst = std::max(
+                    worst, std::abs(s[at + k] - 0.7 * env * std::sin(w * k / 22050.0 + phase)));
             }
             phase = std::fmod(w * (static_cast<double>(n) / 22050) + phase, 2 * std::numbers::pi);
         }

@@ -27,7 +27,8 @@ std::vector<lessons::Word> five_minute_lesson() {
     settings.if_override_time = true;
     settings.override_mins = 5;
     base::Rng rng = base::make_rng(7);
-    return index.cards(index.find("STUDENT", "BC1", "REA", "REA Familiarity"), settings, false, rng);
+    return index.cards(index.find("STUDENT", "BC1", "REA", "REA Familiarity"), settings, false,
+                       rng);
 }
 
 const std::vector<lessons::Word>& lesson() {
@@ -49,7 +50,8 @@ BENCHMARK(BM_Assemble)->Unit(benchmark::kMillisecond);
 void BM_WriteMp3(benchmark::State& state) {
     const auto audio = voice::assemble(lesson(), {}, {}, nullptr).first;
     const fs::path out = fs::temp_directory_path() / "orvy_voice_bench.mp3";
-    for (auto _ : state) voice::write_mp3(out, audio, 22050, 64, {{"title", std::string("x")}});
+    for (auto _ : state)
+        voice::write_mp3(out, audio, 22050, 64, {{"title", std::string("x")}});
     fs::remove(out);
 }
 BENCHMARK(BM_WriteMp3)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -97,7 +99,8 @@ void BM_OrvyVoiceMp3Run(benchmark::State& state) {
         int status = 0;
         rusage usage{};
         wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("orvy_voice failed");
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("orvy_voice failed");
         peak_kb = std::max(peak_kb, usage.ru_maxrss);
     }
     fs::remove(out);

@@ -15,20 +15,19 @@ struct Entry {
 };
 
 constexpr std::array kTypes{
-    Entry{".mp3", "audio/mpeg"},      Entry{".wav", "audio/x-wav"},
-    Entry{".ogg", "audio/ogg"},       Entry{".oga", "audio/ogg"},
-    Entry{".opus", "audio/ogg"},      Entry{".flac", "audio/flac"},
-    Entry{".m4a", "audio/mp4"},       Entry{".aac", "audio/aac"},
-    Entry{".mp4", "video/mp4"},       Entry{".txt", "text/plain"},
-    Entry{".json", "application/json"}, Entry{".jpg", "image/jpeg"},
-    Entry{".jpeg", "image/jpeg"},     Entry{".png", "image/png"},
+    Entry{".mp3", "audio/mpeg"},  Entry{".wav", "audio/x-wav"},       Entry{".ogg", "audio/ogg"},
+    Entry{".oga", "audio/ogg"},   Entry{".opus", "audio/ogg"},        Entry{".flac", "audio/flac"},
+    Entry{".m4a", "audio/mp4"},   Entry{".aac", "audio/aac"},         Entry{".mp4", "video/mp4"},
+    Entry{".txt", "text/plain"},  Entry{".json", "application/json"}, Entry{".jpg", "image/jpeg"},
+    Entry{".jpeg", "image/jpeg"}, Entry{".png", "image/png"},
 };
 
 }  // namespace
 
 std::string content_type(const fs::path& name) {
     std::string extension = name.extension().string();
-    for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const auto& entry : kTypes)
         if (entry.extension == extension) return std::string(entry.type);
     return "application/octet-stream";

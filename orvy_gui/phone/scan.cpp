@@ -74,7 +74,8 @@ std::optional<std::string> find_vlc(const std::optional<std::string>& known,
     const std::string net = prefix ? *prefix : local_subnet();
     std::vector<std::string> candidates;
     candidates.reserve(kCandidates);
-    for (int i = 1; i <= kCandidates; ++i) candidates.push_back(net + std::to_string(i));
+    for (int i = 1; i <= kCandidates; ++i)
+        candidates.push_back(net + std::to_string(i));
 
     const std::vector<std::string> open = scan_open_hosts(candidates, port, progress);
     for (const auto& host : open)

@@ -9,7 +9,9 @@
 
 namespace phone {
 
-std::string found_line(const std::string& host) { return "found VLC at " + host; }
+std::string found_line(const std::string& host) {
+    return "found VLC at " + host;
+}
 
 std::optional<std::string> known_host(std::string_view field_text) {
     std::string host = base::trim(field_text);
@@ -59,7 +61,8 @@ bool _send_worker(const std::string& host, const std::vector<fs::path>& paths, c
         },
         gap, sleep);
     if (!result.sent.empty()) say("sent " + std::to_string(result.sent.size()) + " file(s)");
-    for (const auto& [name, error] : result.failures) say("  FAILED " + name + ": " + error);
+    for (const auto& [name, error] : result.failures)
+        say("  FAILED " + name + ": " + error);
     if (!result.failures.empty()) {
         say("if uploads keep failing, open http://" + host +
             "/ in a browser and drag the files instead");

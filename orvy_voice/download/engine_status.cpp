@@ -12,10 +12,10 @@ std::optional<std::filesystem::path> espeak_data_dir() {
         candidates.emplace_back(fs::path(env) / "espeak-ng-data");
         candidates.emplace_back(env);
     }
-    for (const char* p : {"/usr/lib/x86_64-linux-gnu/espeak-ng-data",
-                          "/usr/lib/aarch64-linux-gnu/espeak-ng-data", "/usr/lib/espeak-ng-data",
-                          "/usr/share/espeak-ng-data", "/usr/local/share/espeak-ng-data",
-                          "/opt/homebrew/share/espeak-ng-data"})
+    for (const char* p :
+         {"/usr/lib/x86_64-linux-gnu/espeak-ng-data", "/usr/lib/aarch64-linux-gnu/espeak-ng-data",
+          "/usr/lib/espeak-ng-data", "/usr/share/espeak-ng-data", "/usr/local/share/espeak-ng-data",
+          "/opt/homebrew/share/espeak-ng-data"})
         candidates.emplace_back(p);
     for (const auto& dir : candidates) {
         std::error_code ec;

@@ -58,7 +58,8 @@ OnnxVoiceSession::OnnxVoiceSession(const std::filesystem::path& model_path)
     for (const char* required : {"input", "input_lengths", "scales"})
         if (!inputs.contains(required))
             throw base::ValueError(base::display(model_path) +
-                                   " is not a Piper voice model: it has no input \"" + required + "\"");
+                                   " is not a Piper voice model: it has no input \"" + required +
+                                   "\"");
     if (!outputs.contains("output"))
         throw base::ValueError(base::display(model_path) +
                                " is not a Piper voice model: it has no output \"output\"");
@@ -67,7 +68,9 @@ OnnxVoiceSession::OnnxVoiceSession(const std::filesystem::path& model_path)
 
 OnnxVoiceSession::~OnnxVoiceSession() = default;
 
-bool OnnxVoiceSession::takes_speaker_id() const { return state_->takes_sid; }
+bool OnnxVoiceSession::takes_speaker_id() const {
+    return state_->takes_sid;
+}
 
 std::vector<float> OnnxVoiceSession::infer(const std::vector<int64_t>& ids, float noise_scale,
                                            float length_scale, float noise_w, int64_t speaker_id) {
@@ -84,16 +87,19 @@ std::vector<float> OnnxVoiceSession::infer(const std::vector<int64_t>& ids, floa
         std::vector<Ort::Value> values;
         values.push_back(Ort::Value::CreateTensor<int64_t>(memory, input.data(), input.size(),
                                                            input_shape.data(), input_shape.size()));
-        values.push_back(Ort::Value::CreateTensor<int64_t>(memory, lengths.data(), 1, one.data(), 1));
-        values.push_back(Ort::Value::CreateTensor<float>(memory, scales.data(), 3, three.data(), 1));
+        values.push_back(
+            Ort::Value::CreateTensor<int64_t>(memory, lengths.data(), 1, one.data(), 1));
+        values.push_back(
+            Ort::Value::CreateTensor<float>(memory, scales.data(), 3, three.data(), 1));
         std::vector<const char*> input_names{"input", "input_lengths", "scales"};
         if (state_->takes_sid) {
-            values.push_back(Ort::Value::CreateTensor<int64_t>(memory, sid.data(), 1, one.data(), 1));
+            values.push_back(
+                Ort::Value::CreateTensor<int64_t>(memory, sid.data(), 1, one.data(), 1));
             input_names.push_back("sid");
         }
         const char* output_name = "output";
-        auto outputs = state_->session.Run(Ort::RunOptions{nullptr}, input_names.data(), values.data(),
-                                           values.size(), &output_name, 1);
+        auto outputs = state_->session.Run(Ort::RunOptions{nullptr}, input_names.data(),
+                                           values.data(), values.size(), &output_name, 1);
         const auto info = outputs.front().GetTensorTypeAndShapeInfo();
         if (info.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
             throw base::RuntimeError("the voice model's output is not float32 audio");

@@ -10,7 +10,7 @@
 namespace voice {
 
 class OnnxVoiceSession {
-public:
+  public:
     // Loads the model once. Its inference uses two threads (the machine's
     // two cores). IOError when the file is missing; ValueError when the model
     // lacks the inputs "input", "input_lengths" and "scales" or the output
@@ -25,10 +25,10 @@ public:
 
     // One model run: the samples of the output's last dimension. `speaker_id`
     // is used only when the model takes one. RuntimeError when the run fails.
-    std::vector<float> infer(const std::vector<int64_t>& ids, float noise_scale,
-                             float length_scale, float noise_w, int64_t speaker_id = 0);
+    std::vector<float> infer(const std::vector<int64_t>& ids, float noise_scale, float length_scale,
+                             float noise_w, int64_t speaker_id = 0);
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

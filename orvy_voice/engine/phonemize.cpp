@@ -43,12 +43,15 @@ void ensure_espeak(const std::string& voice_name) {
     }
 }
 
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool is_continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
 
 // The code point that ends just before `at`, and where it begins.
 std::pair<char32_t, const char*> code_point_before(const char* begin, const char* at) {
     const char* start = at - 1;
-    while (start > begin && is_continuation(*start)) --start;
+    while (start > begin && is_continuation(*start))
+        --start;
     const std::u32string c = base::to_u32(std::string_view(start, static_cast<size_t>(at - start)));
     return {c.empty() ? U'\0' : c.front(), start};
 }
@@ -57,14 +60,29 @@ std::pair<char32_t, const char*> code_point_before(const char* begin, const char
 // character that espeak-ng ends a clause at; 0 for any other.
 char32_t clause_punctuation(char32_t c) {
     switch (c) {
-        case U'.': case U'?': case U'!': case U',': case U':': case U';': return c;
-        case U'\u3002': case U'\uFF0E': return U'.';  // ideographic and full-width stops
-        case U'\uFF1F': return U'?';
-        case U'\uFF01': return U'!';
-        case U'\uFF0C': case U'\u3001': return U',';
-        case U'\uFF1A': return U':';
-        case U'\uFF1B': return U';';
-        default: return 0;
+        case U'.':
+        case U'?':
+        case U'!':
+        case U',':
+        case U':':
+        case U';':
+            return c;
+        case U'\u3002':
+        case U'\uFF0E':
+            return U'.';  // ideographic and full-width stops
+        case U'\uFF1F':
+            return U'?';
+        case U'\uFF01':
+            return U'!';
+        case U'\uFF0C':
+        case U'\u3001':
+            return U',';
+        case U'\uFF1A':
+            return U':';
+        case U'\uFF1B':
+            return U';';
+        default:
+            return 0;
     }
 }
 
@@ -95,7 +113,9 @@ char32_t terminator_at_end(const char* from, const char* end) {
     return 0;
 }
 
-bool is_mark_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
+bool is_mark_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
 
 // espeak-ng writes "(en)" ... "(fr)" around words it says in another language.
 std::string drop_language_marks(std::string_view phonemes) {
@@ -104,7 +124,8 @@ std::string drop_language_marks(std::string_view phonemes) {
     for (size_t i = 0; i < phonemes.size(); ++i) {
         if (phonemes[i] == '(') {
             size_t j = i + 1;
-            while (j < phonemes.size() && is_mark_char(phonemes[j])) ++j;
+            while (j < phonemes.size() && is_mark_char(phonemes[j]))
+                ++j;
             if (j > i + 1 && j < phonemes.size() && phonemes[j] == ')') {
                 i = j;
                 continue;
@@ -138,9 +159,11 @@ std::vector<std::u32string> phonemize(std::string_view text, const std::string& 
     // Every call takes one clause; there cannot be more clauses than bytes.
     for (size_t calls = 0; pointer != nullptr && calls <= buffer.size() + 1; ++calls) {
         const char* clause = static_cast<const char*>(pointer);
-        const char* phonemes = espeak_TextToPhonemes(&pointer, espeakCHARS_UTF8, espeakPHONEMES_IPA);
-        const char32_t terminator = pointer ? terminator_before(begin, static_cast<const char*>(pointer))
-                                            : terminator_at_end(clause, end);
+        const char* phonemes =
+            espeak_TextToPhonemes(&pointer, espeakCHARS_UTF8, espeakPHONEMES_IPA);
+        const char32_t terminator =
+            pointer ? terminator_before(begin, static_cast<const char*>(pointer))
+                    : terminator_at_end(clause, end);
         if (phonemes) sentence += base::to_u32(drop_language_marks(phonemes));
         if (terminator == U'.' || terminator == U'?' || terminator == U'!') {
             sentence += terminator;

@@ -29,12 +29,13 @@ std::vector<std::vector<int64_t>> PiperVoice::sentence_ids(const std::string& te
     return out;
 }
 
-std::vector<AudioChunk> PiperVoice::synthesize(const std::string& text, const SynthesisConfig& synthesis) {
+std::vector<AudioChunk> PiperVoice::synthesize(const std::string& text,
+                                               const SynthesisConfig& synthesis) {
     std::vector<AudioChunk> chunks;
     for (const auto& ids : sentence_ids(text)) {
         AudioChunk chunk;
-        chunk.samples = session_->infer(ids, config_.noise_scale,
-                                        static_cast<float>(synthesis.length_scale), config_.noise_w);
+        chunk.samples = session_->infer(
+            ids, config_.noise_scale, static_cast<float>(synthesis.length_scale), config_.noise_w);
         chunk.sample_rate = config_.sample_rate;
         normalise_chunk(chunk.samples, synthesis.volume);
         chunks.push_back(std::move(chunk));

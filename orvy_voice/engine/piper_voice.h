@@ -16,7 +16,7 @@ namespace voice {
 class OnnxVoiceSession;
 
 class PiperVoice : public VoiceModel {
-public:
+  public:
     // Loads "NAME.onnx" and "NAME.onnx.json"; fails as load_piper_voice().
     explicit PiperVoice(const std::filesystem::path& model_path);
     ~PiperVoice() override;
@@ -28,9 +28,10 @@ public:
 
     // One chunk per sentence at the voice's sample rate, each normalised to
     // its peak and scaled by the volume (normalise_chunk).
-    std::vector<AudioChunk> synthesize(const std::string& text, const SynthesisConfig& config) override;
+    std::vector<AudioChunk> synthesize(const std::string& text,
+                                       const SynthesisConfig& config) override;
 
-private:
+  private:
     VoiceConfig config_;
     std::unique_ptr<OnnxVoiceSession> session_;
 };

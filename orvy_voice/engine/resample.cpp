@@ -21,7 +21,8 @@ morse::Samples resample_linear(const morse::Samples& input, int from_rate, int t
     morse::Samples out(static_cast<size_t>(n));
     if (n == 0) return out;
     if (n == 1 || length == 1) {
-        for (auto& s : out) s = input[0];
+        for (auto& s : out)
+            s = input[0];
         return out;
     }
     // Position k x (L - 1) / (n - 1) as a whole index and a remainder, so the

@@ -45,16 +45,19 @@ morse::Samples Speaker::_synth(const std::string& text, double scale) {
     const auto chunks = voice->synthesize(text, {.length_scale = scale, .volume = volume});
     if (chunks.empty()) return {};
     size_t total = 0;
-    for (const auto& chunk : chunks) total += chunk.samples.size();
+    for (const auto& chunk : chunks)
+        total += chunk.samples.size();
     morse::Samples audio;
     audio.reserve(total);
-    for (const auto& chunk : chunks) audio.insert(audio.end(), chunk.samples.begin(), chunk.samples.end());
+    for (const auto& chunk : chunks)
+        audio.insert(audio.end(), chunk.samples.begin(), chunk.samples.end());
     const int rate = chunks.back().sample_rate;
     if (rate != 0 && rate != sample_rate) return resample_linear(audio, rate, sample_rate);
     return audio;
 }
 
-void Speaker::prime(const std::vector<std::string>& texts, int batch, double min_gap, double floor) {
+void Speaker::prime(const std::vector<std::string>& texts, int batch, double min_gap,
+                    double floor) {
     if (batch < 1) throw base::ValueError("batch must be at least 1");
     std::vector<std::string> todo;
     std::unordered_set<std::string> listed;
@@ -76,7 +79,8 @@ void Speaker::prime(const std::vector<std::string>& texts, int batch, double min
             continue;
         }
         std::string joined;
-        for (size_t i = first; i < last; ++i) joined += (i == first ? "" : ". ") + todo[i];
+        for (size_t i = first; i < last; ++i)
+            joined += (i == first ? "" : ". ") + todo[i];
         joined += ".";
         auto pieces = _split_on_silence(_synth(joined, length_scale),
                                         static_cast<int>(last - first), min_gap, floor);
@@ -84,7 +88,8 @@ void Speaker::prime(const std::vector<std::string>& texts, int batch, double min
             for (size_t i = first; i < last; ++i)
                 _cache.insert_or_assign(todo[i], std::move((*pieces)[i - first]));
         } else {
-            for (size_t i = first; i < last; ++i) say_alone(todo[i]);
+            for (size_t i = first; i < last; ++i)
+                say_alone(todo[i]);
         }
     }
 }

@@ -26,7 +26,7 @@
 namespace voice {
 
 class Speaker {
-public:
+  public:
     std::unique_ptr<VoiceModel> voice;  // the loaded voice model
     int sample_rate;                    // the rate of every buffer that leaves the Speaker
     double min_secs;                    // per-word target of the short-utterance stretch; 0 = off
@@ -63,8 +63,7 @@ public:
     // neither end), or nothing when it cannot be cut cleanly into `expected`
     // pieces of at least 50 ms each.
     std::optional<std::vector<morse::Samples>> _split_on_silence(const morse::Samples& audio,
-                                                                 int expected,
-                                                                 double min_gap = 0.1,
+                                                                 int expected, double min_gap = 0.1,
                                                                  double floor = 0.02) const;
 
     // The audio of `text`: empty for a blank text (not cached), else the cached

@@ -20,7 +20,8 @@ std::vector<Run> quiet_runs(const morse::Samples& audio, double threshold) {
     while (i < audio.size()) {
         if (std::abs(audio[i]) < threshold) {
             const size_t begin = i;
-            while (i < audio.size() && std::abs(audio[i]) < threshold) ++i;
+            while (i < audio.size() && std::abs(audio[i]) < threshold)
+                ++i;
             runs.push_back({begin, i});
         } else {
             ++i;
@@ -36,7 +37,8 @@ std::optional<std::vector<morse::Samples>> Speaker::_split_on_silence(const mors
                                                                       double floor) const {
     if (audio.empty() || expected < 2) return std::nullopt;
     double peak = 0;
-    for (double s : audio) peak = std::max(peak, std::abs(s));
+    for (double s : audio)
+        peak = std::max(peak, std::abs(s));
     if (peak == 0) peak = 1.0;
 
     const auto min_run = static_cast<long long>(min_gap * sample_rate);
@@ -52,7 +54,8 @@ std::optional<std::vector<morse::Samples>> Speaker::_split_on_silence(const mors
     std::stable_sort(inner.begin(), inner.end(),
                      [](const Run& a, const Run& b) { return a.length() > b.length(); });
     std::vector<size_t> cuts;
-    for (size_t i = 0; i < cuts_needed; ++i) cuts.push_back((inner[i].begin + inner[i].end) / 2);
+    for (size_t i = 0; i < cuts_needed; ++i)
+        cuts.push_back((inner[i].begin + inner[i].end) / 2);
     std::sort(cuts.begin(), cuts.end());
 
     const auto min_piece = static_cast<long long>(0.05 * sample_rate);
@@ -61,7 +64,8 @@ std::optional<std::vector<morse::Samples>> Speaker::_split_on_silence(const mors
     cuts.push_back(audio.size());
     for (size_t to : cuts) {
         if (static_cast<long long>(to - from) < min_piece) return std::nullopt;
-        pieces.emplace_back(audio.begin() + static_cast<long>(from), audio.begin() + static_cast<long>(to));
+        pieces.emplace_back(audio.begin() + static_cast<long>(from),
+                            audio.begin() + static_cast<long>(to));
         from = to;
     }
     return pieces;

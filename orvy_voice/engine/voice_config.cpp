@@ -12,7 +12,7 @@ namespace voice {
 namespace {
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string what) : what_(std::move(what)) {}
 
     [[noreturn]] void fail(const std::string& detail) const {
@@ -25,7 +25,8 @@ public:
         return it == object.end() || it->is_null() ? nullptr : &*it;
     }
 
-    const base::Json* object(const base::Json& parent, const char* key, const std::string& name) const {
+    const base::Json* object(const base::Json& parent, const char* key,
+                             const std::string& name) const {
         const base::Json* value = find(parent, key);
         if (value && !value->is_object()) fail(name + " must be an object");
         return value;
@@ -33,7 +34,8 @@ public:
 
     int64_t whole(const base::Json& value, const std::string& name, int64_t min) const {
         if (!value.is_number_integer()) fail(name + " must be a whole number");
-        if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+        if (value.is_number_unsigned() &&
+            value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
             fail(name + " is too large");
         const auto n = value.get<int64_t>();
         if (n < min) fail(name + " must be at least " + std::to_string(min));
@@ -47,7 +49,7 @@ public:
         return static_cast<float>(v);
     }
 
-private:
+  private:
     std::string what_;
 };
 
@@ -66,8 +68,8 @@ VoiceConfig parse_voice_config(const base::Json& json, const std::string& what) 
 
     if (const auto* audio = r.object(json, "audio", "audio"))
         if (const auto* rate = r.find(*audio, "sample_rate"))
-            config.sample_rate = static_cast<int>(
-                std::min<int64_t>(r.whole(*rate, "audio.sample_rate", 1), std::numeric_limits<int>::max()));
+            config.sample_rate = static_cast<int>(std::min<int64_t>(
+                r.whole(*rate, "audio.sample_rate", 1), std::numeric_limits<int>::max()));
 
     if (const auto* espeak = r.object(json, "espeak", "espeak"))
         if (const auto* voice = r.find(*espeak, "voice")) {
@@ -77,9 +79,12 @@ VoiceConfig parse_voice_config(const base::Json& json, const std::string& what) 
         }
 
     if (const auto* inference = r.object(json, "inference", "inference")) {
-        if (const auto* v = r.find(*inference, "noise_scale")) config.noise_scale = r.real(*v, "inference.noise_scale");
-        if (const auto* v = r.find(*inference, "length_scale")) config.length_scale = r.real(*v, "inference.length_scale");
-        if (const auto* v = r.find(*inference, "noise_w")) config.noise_w = r.real(*v, "inference.noise_w");
+        if (const auto* v = r.find(*inference, "noise_scale"))
+            config.noise_scale = r.real(*v, "inference.noise_scale");
+        if (const auto* v = r.find(*inference, "length_scale"))
+            config.length_scale = r.real(*v, "inference.length_scale");
+        if (const auto* v = r.find(*inference, "noise_w"))
+            config.noise_w = r.real(*v, "inference.noise_w");
     }
 
     if (const auto* type = r.find(json, "phoneme_type")) {
@@ -96,7 +101,8 @@ VoiceConfig parse_voice_config(const base::Json& json, const std::string& what) 
         if (phoneme.empty()) r.fail("phoneme_id_map has an empty phoneme");
         if (!ids.is_array() || ids.empty()) r.fail(name + " must be a list of ids");
         std::vector<int64_t> list;
-        for (const auto& id : ids) list.push_back(r.whole(id, name, 0));
+        for (const auto& id : ids)
+            list.push_back(r.whole(id, name, 0));
         config.phoneme_id_map.add(base::to_u32(phoneme), std::move(list));
     }
 
@@ -105,7 +111,8 @@ VoiceConfig parse_voice_config(const base::Json& json, const std::string& what) 
             std::min<int64_t>(r.whole(*n, "num_speakers", 1), std::numeric_limits<int>::max()));
     if (const auto* speakers = r.object(json, "speaker_id_map", "speaker_id_map"))
         for (const auto& [name, id] : speakers->items())
-            config.speaker_id_map[name] = r.whole(id, "speaker_id_map[" + base::quote(name) + "]", 0);
+            config.speaker_id_map[name] =
+                r.whole(id, "speaker_id_map[" + base::quote(name) + "]", 0);
     return config;
 }
 

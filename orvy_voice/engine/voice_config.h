@@ -12,9 +12,9 @@
 namespace voice {
 
 struct VoiceConfig {
-    int sample_rate = 22050;            // audio.sample_rate
+    int sample_rate = 22050;             // audio.sample_rate
     std::string espeak_voice = "en-us";  // espeak.voice
-    float noise_scale = 0.667f;         // inference.*: the model's defaults
+    float noise_scale = 0.667f;          // inference.*: the model's defaults
     float length_scale = 1.0f;
     float noise_w = 0.8f;
     PhonemeIdMap phoneme_id_map;

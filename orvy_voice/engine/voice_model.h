@@ -28,7 +28,7 @@ struct SynthesisConfig {
 };
 
 class VoiceModel {
-public:
+  public:
     virtual ~VoiceModel() = default;
     // The text's audio, one chunk per sentence, in order; no chunks when the
     // text has nothing to say. Engine failures are thrown as they come.

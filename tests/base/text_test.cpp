@@ -16,11 +16,12 @@ TEST(QuoteTest, FollowsTheMessageConvention) {
         {"'\"", "'\\'\"'"},
         {"\t\n\r", "'\\t\\n\\r'"},
         {"\x01", "'\\x01'"},
-        {"\xc2\xa0", "'\\xa0'"},           // no-break space is not printable
-        {"\xe2\x80\x8b", "'\\u200b'"},      // zero-width space (format character)
-        {"\xc3\xa9", "'\xc3\xa9'"},         // é stays as it is
+        {"\xc2\xa0", "'\\xa0'"},        // no-break space is not printable
+        {"\xe2\x80\x8b", "'\\u200b'"},  // zero-width space (format character)
+        {"\xc3\xa9", "'\xc3\xa9'"},     // é stays as it is
     };
-    for (const auto& c : cases) EXPECT_EQ(base::quote(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(base::quote(c.in), c.out) << c.in;
 }
 
 TEST(TextTest, FullUpperCasingAndClasses) {

@@ -8,7 +8,9 @@ using morse::parse_text;
 using morse::Token;
 
 const Token gap{};
-Token ch(const char* pattern) { return Token{pattern}; }
+Token ch(const char* pattern) {
+    return Token{pattern};
+}
 
 TEST(ParseTextTest, TokensForTexts) {
     struct Case {
@@ -25,7 +27,8 @@ TEST(ParseTextTest, TokensForTexts) {
         {"  e  ", {ch(".")}},
         {"@", {ch(".--.-.")}},
     };
-    for (const auto& c : cases) EXPECT_EQ(parse_text(c.text), c.tokens) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_text(c.text), c.tokens) << c.text;
 }
 
 TEST(ParseTextTest, FailuresNameThePlace) {

@@ -42,15 +42,17 @@ TEST(RenderToneTest, ShortTonesAndRamps) {
     // 100 samples: a 50-sample ramp at each end, no full-level sample.
     auto hundred = render_tone(100 / 22050.0, 600, 22050, 5, 1.0, std::numbers::pi / 2).first;
     ASSERT_EQ(hundred.size(), 100u);
-    EXPECT_NEAR(hundred[49], 0.5 * (1 - std::cos(std::numbers::pi * 49 / 50)) *
-                                 std::sin(2 * std::numbers::pi * 600 * 49 / 22050 + std::numbers::pi / 2),
+    EXPECT_NEAR(hundred[49],
+                0.5 * (1 - std::cos(std::numbers::pi * 49 / 50)) *
+                    std::sin(2 * std::numbers::pi * 600 * 49 / 22050 + std::numbers::pi / 2),
                 1e-12);
 
     // rise 0: only the first and last samples are forced to zero.
     auto flat = render_tone(0.01, 600, 22050, 0, 1.0, std::numbers::pi / 2).first;
     EXPECT_EQ(flat.front(), 0.0);
     EXPECT_EQ(flat.back(), 0.0);
-    EXPECT_NEAR(flat[1], std::sin(2 * std::numbers::pi * 600 / 22050 + std::numbers::pi / 2), 1e-12);
+    EXPECT_NEAR(flat[1], std::sin(2 * std::numbers::pi * 600 / 22050 + std::numbers::pi / 2),
+                1e-12);
 }
 
 TEST(RenderTest, LeadInTailAndPhaseContinuity) {

@@ -26,7 +26,8 @@ TEST(MorseRenderToolTest, KeysCqWithTheDefaults) {
     auto r = run_tool("morse_render", {"CQ"}, dir.path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, std::string(kReport20) + "\nWrote morse.wav  (2.62 s, 22050 Hz, 600 Hz tone)\n");
+    EXPECT_EQ(r.out,
+              std::string(kReport20) + "\nWrote morse.wav  (2.62 s, 22050 Hz, 600 Hz tone)\n");
 
     // The file is exactly lead-in, the separately rounded tones and gaps, and tail.
     TempDir ref;
@@ -40,9 +41,11 @@ TEST(MorseRenderToolTest, OptionsChangeTheOutput) {
         std::vector<std::string> args;
         std::string last_line;
     } cases[] = {
-        {{"CQ", "-c", "20", "-e", "10", "-o", "f.wav"}, "Wrote f.wav  (3.09 s, 22050 Hz, 600 Hz tone)\n"},
+        {{"CQ", "-c", "20", "-e", "10", "-o", "f.wav"},
+         "Wrote f.wav  (3.09 s, 22050 Hz, 600 Hz tone)\n"},
         {{"   ", "-o", "s.wav"}, "Wrote s.wav  (1.00 s, 22050 Hz, 600 Hz tone)\n"},
-        {{"-f", "612.5", "E", "--output=e.wav"}, "Wrote e.wav  (1.06 s, 22050 Hz, 612.5 Hz tone)\n"},
+        {{"-f", "612.5", "E", "--output=e.wav"},
+         "Wrote e.wav  (1.06 s, 22050 Hz, 612.5 Hz tone)\n"},
     };
     for (const auto& c : cases) {
         auto r = run_tool("morse_render", c.args, dir.path());

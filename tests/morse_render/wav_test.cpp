@@ -13,7 +13,8 @@ using testing_support::TempDir;
 
 uint32_t u32_at(const std::string& b, size_t at) {
     uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(b[at + i]);
     return v;
 }
 int16_t i16_at(const std::string& b, size_t at) {
@@ -37,7 +38,8 @@ TEST(WavTest, HeaderAndConvertedSamples) {
     EXPECT_EQ(b.substr(36, 4), "data");
     EXPECT_EQ(u32_at(b, 40), 10u);
     const int16_t expected[] = {22936, -22936, 32767, -32767, 0};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(i16_at(b, 44 + 2 * i), expected[i]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(i16_at(b, 44 + 2 * i), expected[i]);
 }
 
 TEST(WavTest, FailuresLeaveThePreviousFile) {

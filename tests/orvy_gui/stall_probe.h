@@ -11,7 +11,7 @@
 namespace gui_test {
 
 class StallProbe {
-public:
+  public:
     // Starts ticking at once; the UI thread's event loop must run for ticks to come.
     StallProbe() {
         timer_.setInterval(5);
@@ -27,7 +27,7 @@ public:
     qint64 worst_ms() const { return worst_; }
     qint64 elapsed_ms() const { return clock_.elapsed(); }
 
-private:
+  private:
     QElapsedTimer clock_;
     QTimer timer_;
     qint64 last_ = 0, worst_ = 0;

@@ -102,7 +102,7 @@ TEST(ParseReleaseNotes, Cases) {
 
 // The maker's version page on loopback.
 class VersionPage : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { env_.set("TORVEK_VERSION_URL", server_.url("/version.html")); }
     void serve(ServerReply reply) {
         std::lock_guard lock(mutex_);

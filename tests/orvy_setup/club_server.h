@@ -15,7 +15,7 @@ namespace setup_testing {
 inline constexpr const char* kArchivePath = "/club/quillbank/zip/refs/heads/main";
 
 class ClubServer {
-public:
+  public:
     ClubServer() {
         env_.set("TORVEK_ARCHIVE_HOST", server_.url("")).set("TORVEK_REPO", "club/quillbank");
     }
@@ -54,7 +54,7 @@ public:
     }
     const testing_support::LoopbackHttpServer& http() const { return server_; }
 
-private:
+  private:
     testing_support::ServerReply answer(const testing_support::ServerRequest& request) {
         std::lock_guard lock(mutex_);
         if (request.target == kArchivePath) return reply_;

@@ -9,7 +9,7 @@
 namespace setup_testing {
 
 class EnvGuard {
-public:
+  public:
     EnvGuard() = default;
     ~EnvGuard() {
         for (const auto& [name, value] : saved_)
@@ -28,7 +28,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     static void put(const std::string& name, const std::optional<std::string>& value) {
 #if defined(_WIN32)
         _putenv_s(name.c_str(), value ? value->c_str() : "");

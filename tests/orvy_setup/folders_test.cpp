@@ -75,7 +75,7 @@ TEST(UserDir, IOErrorWhenItCannotBeCreated) {
 
 // The app folder, decided for a program that lies in `install`.
 class AppDir : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         env_.set("TORVEK_DATA_DIR", std::nullopt).set("XDG_DATA_HOME", (tmp_ / "xdg").string());
     }

@@ -97,7 +97,7 @@ const Tree kInstalled = {
 // Each test installs into <tmp>/app/quillbank through the settings, with its
 // own temporary folder so that a leftover download can be seen.
 class InstallData : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directories(tmp_ / "tmp");
         env_.set("TORVEK_DATA_DIR", (tmp_ / "app").string()).set("TMPDIR", (tmp_ / "tmp").string());

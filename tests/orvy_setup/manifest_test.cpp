@@ -98,7 +98,7 @@ TEST(RemoteVersion, PassesNetworkAndHttpErrorsOn) {
 }
 
 class UpdateAvailable : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { env_.set("TORVEK_DATA_DIR", tmp_.path().string()); }
     void installed(const std::optional<Manifest>& version) {
         if (version)

@@ -70,7 +70,7 @@ std::vector<setup_testing::ZipEntry> small_archive() {
 
 // Every outside address and folder of the program points into the test.
 class SetupTool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         env_.set("TORVEK_DATA_DIR", app().string())
             .set("XDG_DATA_HOME", (tmp_ / "xdg").string())

@@ -45,7 +45,7 @@ TEST(VoiceLabel, WorkedExamples) {
 }
 
 class Voices : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { env_.set("TORVEK_DATA_DIR", (tmp_ / "app").string()); }
     TempDir tmp_;
     EnvGuard env_;

@@ -27,7 +27,8 @@ TEST(AlbumNameTest, WorkedExamples) {
          "ABCDEFGHIJKLMNOPQRSTUVW Numb\u2026 Recognition"},
         // Characters, not bytes: 30 letters with accents still fit.
         {"drill", "K7", "AB", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
-         "Recognition", "K7 \u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9 Recognition"},
+         "Recognition",
+         "K7 \u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9 Recognition"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(album_name(c.mode, c.cls, c.group, c.lesson, c.preset), c.album) << c.lesson;
@@ -35,10 +36,10 @@ TEST(AlbumNameTest, WorkedExamples) {
                                       "Recognition"))
                   .size(),
               31u);
-    EXPECT_EQ(base::to_u32(album_name("drill", "ABCDEFGHIJKLMNOPQRSTUVW", "AB", "Numbers",
-                                      "Recognition"))
-                  .size(),
-              41u);
+    EXPECT_EQ(
+        base::to_u32(album_name("drill", "ABCDEFGHIJKLMNOPQRSTUVW", "AB", "Numbers", "Recognition"))
+            .size(),
+        41u);
 }
 
 TEST(ClassNameTest, LooksUpUpperCasedCodes) {

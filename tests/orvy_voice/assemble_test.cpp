@@ -16,25 +16,29 @@ struct CachedSpeaker {
     voice_testing::FakeVoice* fake;
     voice::Speaker speaker;
     CachedSpeaker() : CachedSpeaker(voice_testing::make_fake()) {}
-    explicit CachedSpeaker(std::pair<std::unique_ptr<voice_testing::FakeVoice>,
-                                     voice_testing::FakeVoice*> made)
+    explicit CachedSpeaker(
+        std::pair<std::unique_ptr<voice_testing::FakeVoice>, voice_testing::FakeVoice*> made)
         : fake(made.second), speaker(std::move(made.first)) {}
     void answer(const std::string& text, size_t length, double level) {
         speaker._cache[text] = Samples(length, level);
     }
 };
 
-Samples zeros(double seconds) { return voice::_silence(seconds); }
+Samples zeros(double seconds) {
+    return voice::_silence(seconds);
+}
 Samples keyed(const std::string& text, const lessons::Settings& s) {
     return morse::render(text, s.timing(), s.dit_frequency, 22050, 5.0, 0.7, 0, 0);
 }
 Samples join(std::initializer_list<Samples> parts) {
     Samples out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 Samples scaled(Samples s, double g) {
-    for (auto& x : s) x *= g;
+    for (auto& x : s)
+        x *= g;
     return s;
 }
 
@@ -85,7 +89,8 @@ TEST(AssembleTest, VoiceOnlyAndSilentCards) {
 
     // A voice-only card: thinking time, voice, after-thinking time, card space.
     auto [voice_only, a] = voice::assemble({Word("{|answer}")}, s, p, nullptr, &cs.speaker, 1.0);
-    EXPECT_EQ(voice_only, join({zeros(0.5), zeros(1.0), Samples(200, 0.4), zeros(0.5), zeros(0.25)}));
+    EXPECT_EQ(voice_only,
+              join({zeros(0.5), zeros(1.0), Samples(200, 0.4), zeros(0.5), zeros(0.25)}));
     EXPECT_EQ(a.cards, 1);
     EXPECT_EQ(a.spoken, 1);
     EXPECT_EQ(a.morse, 0);
@@ -98,20 +103,25 @@ TEST(AssembleTest, VoiceOnlyAndSilentCards) {
 
     // Spelling on: the voice-only card says nothing and adds nothing.
     p.voice_spelling = true;
-    EXPECT_THROW(voice::assemble({Word("{|answer}")}, s, p, nullptr, &cs.speaker), base::ValueError);
+    EXPECT_THROW(voice::assemble({Word("{|answer}")}, s, p, nullptr, &cs.speaker),
+                 base::ValueError);
 }
 
 TEST(AssembleTest, RepeatsAndTheirGaps) {
-    EXPECT_NEAR(voice::repeat_gap(settings_at(20, 10), [] {
-        Playback p;
-        p.repeat_spacing = 1;
-        return p;
-    }()), 0.84, 1e-12);
-    EXPECT_NEAR(voice::repeat_gap(settings_at(12, 12), [] {
-        Playback p;
-        p.repeat_spacing = 2;
-        return p;
-    }()), 1.4, 1e-12);
+    EXPECT_NEAR(voice::repeat_gap(settings_at(20, 10),
+                                  [] {
+                                      Playback p;
+                                      p.repeat_spacing = 1;
+                                      return p;
+                                  }()),
+                0.84, 1e-12);
+    EXPECT_NEAR(voice::repeat_gap(settings_at(12, 12),
+                                  [] {
+                                      Playback p;
+                                      p.repeat_spacing = 2;
+                                      return p;
+                                  }()),
+                1.4, 1e-12);
 
     const auto s = settings_at(12, 12);
     Playback p;

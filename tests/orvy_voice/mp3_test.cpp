@@ -54,7 +54,8 @@ TEST(WriteMp3Test, DecodesToTheBufferAtTheRightLevel) {
     EXPECT_LE(decoded.size() - samples.size(), 1105u + 576u);
     double sum = 0;
     const size_t from = 11025, to = 55125;
-    for (size_t k = from; k < to; ++k) sum += double(decoded[k]) * decoded[k];
+    for (size_t k = from; k < to; ++k)
+        sum += double(decoded[k]) * decoded[k];
     const double rms = std::sqrt(sum / (to - from)) / 32767;
     EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.02);
     // Constant bitrate: 64 kbps for 3 s is about 24 kB.
@@ -126,8 +127,9 @@ TEST(WriteMp3Test, CoverAndTagEdgeCases) {
         EXPECT_TRUE(map["TRCK"].isEmpty()) << c.name;
         EXPECT_EQ(static_cast<int>(map["APIC"].size()), c.pictures) << c.name;
         if (c.pictures) {
-            EXPECT_EQ(dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(map["APIC"][0])->mimeType(),
-                      c.mime.c_str());
+            EXPECT_EQ(
+                dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(map["APIC"][0])->mimeType(),
+                c.mime.c_str());
         }
     }
 }

@@ -14,7 +14,9 @@ using testing_support::TempDir;
 std::vector<std::string> lesson_args(std::vector<std::string> more) {
     std::vector<std::string> args = {
         "--wordlists", (fixtures() / "lessons/src/wordfilesconfigs/wordlists.json").string(),
-        "-C", "BC1", "-g", "REA", "-l", "REA Words"};
+        "-C",          "BC1",
+        "-g",          "REA",
+        "-l",          "REA Words"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
 }
@@ -25,24 +27,26 @@ std::string frame(TagLib::ID3v2::Tag* tag, const char* id) {
 }
 
 TEST(VoiceToolTest, ListsPresets) {
-    auto r = run_tool("orvy_voice", {"--wordlists",
-                                     (fixtures() / "lessons/src/wordfilesconfigs/wordlists.json").string(),
-                                     "-C", "bc1", "--list-presets", "--wordify", "/nonexistent"});
+    auto r = run_tool(
+        "orvy_voice",
+        {"--wordlists", (fixtures() / "lessons/src/wordfilesconfigs/wordlists.json").string(), "-C",
+         "bc1", "--list-presets", "--wordify", "/nonexistent"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(0, r.out.find('\n', 20) + 1),
               "PRESETS for bc1:\n  Familiarity                            BC1_Familiarity.json\n");
 
-    auto none = run_tool("orvy_voice", {"--wordlists",
-                                        (fixtures() / "lessons/src/wordfilesconfigs/wordlists.json").string(),
-                                        "-C", "ZZ", "--list-presets"});
+    auto none = run_tool(
+        "orvy_voice",
+        {"--wordlists", (fixtures() / "lessons/src/wordfilesconfigs/wordlists.json").string(), "-C",
+         "ZZ", "--list-presets"});
     EXPECT_EQ(none.out, "no presets for ZZ\n");
     EXPECT_EQ(none.status, 0);
 
     TempDir empty;
-    auto missing = run_tool("orvy_voice", {"--wordlists",
-                                           (fixtures() / "lessons/src/wordfilesconfigs/wordlists.json").string(),
-                                           "-C", "BC1", "--list-presets", "--presets",
-                                           empty.path().string()});
+    auto missing = run_tool(
+        "orvy_voice",
+        {"--wordlists", (fixtures() / "lessons/src/wordfilesconfigs/wordlists.json").string(), "-C",
+         "BC1", "--list-presets", "--presets", empty.path().string()});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "error: no presets at " + empty.path().string() + "\n");
 }
@@ -59,11 +63,12 @@ TEST(VoiceToolTest, DryRunPrintsCardsAndSpokenText) {
 
 TEST(VoiceToolTest, RendersMorseOnlyWavAndTaggedMp3) {
     TempDir dir;
-    auto r = run_tool("orvy_voice",
-                      lesson_args({"--wav", (dir / "l.wav").string(), "--mp3",
-                                   (dir / "l.mp3").string(), "--track", "0", "--preset",
-                                   "Recognition", "--artwork",
-                                   (testing_support::source_dir() / "resources/TORVEK-WEXLOR-dark.jpg").string()}));
+    auto r = run_tool(
+        "orvy_voice",
+        lesson_args(
+            {"--wav", (dir / "l.wav").string(), "--mp3", (dir / "l.mp3").string(), "--track", "0",
+             "--preset", "Recognition", "--artwork",
+             (testing_support::source_dir() / "resources/TORVEK-WEXLOR-dark.jpg").string()}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("# no --voice given, rendering Morse only\n"), std::string::npos);
     EXPECT_NE(r.out.find("# wrote " + (dir / "l.wav").string() + "  ("), std::string::npos);
@@ -84,10 +89,9 @@ TEST(VoiceToolTest, RendersMorseOnlyWavAndTaggedMp3) {
 
 TEST(VoiceToolTest, RendersWithTheTestVoice) {
     TempDir dir;
-    auto r = run_tool("orvy_voice",
-                      lesson_args({"--wav", (dir / "v.wav").string(), "--voice",
-                                   (fixtures() / "voice/test_voice.onnx").string(), "--no-spelling",
-                                   "--seed", "3"}));
+    auto r = run_tool("orvy_voice", lesson_args({"--wav", (dir / "v.wav").string(), "--voice",
+                                                 (fixtures() / "voice/test_voice.onnx").string(),
+                                                 "--no-spelling", "--seed", "3"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(" 6 cards, 6 keyed, 6 spoken)\n"), std::string::npos) << r.out;
 }
@@ -101,7 +105,8 @@ TEST(VoiceToolTest, ReportedErrorsAndStatuses) {
     } cases[] = {
         {{"--wordlists", (fixtures() / "lessons/src/wordfilesconfigs/wordlists.json").string(),
           "-C", "BC1"},
-         1, "error: need -g GROUP and -l LESSON (or --list-presets)\n"},
+         1,
+         "error: need -g GROUP and -l LESSON (or --list-presets)\n"},
         {lesson_args({"--wordify", (dir / "none.json").string(), "--dry-run"}), 1,
          "error: can't find wordify.json at " + (dir / "none.json").string() + "\n"},
         {lesson_args({}), 1, "error: need --wav FILE, --mp3 FILE, or --dry-run\n"},

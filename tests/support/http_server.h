@@ -31,7 +31,7 @@ struct ServerReply {
 };
 
 class LoopbackHttpServer {
-public:
+  public:
     using Handler = std::function<ServerReply(const ServerRequest&)>;
 
     // Listens on host:port; port 0 picks a free one. Throws when it cannot bind.
@@ -46,7 +46,7 @@ public:
     std::string url(const std::string& path = "/") const;
     std::vector<ServerRequest> requests() const;  // every request so far, in order
 
-private:
+  private:
     void serve();
     void handle(int fd);
 

@@ -4,21 +4,27 @@
 
 #include <filesystem>
 
-#include "base/errors.h"
 #include <string>
 #include <vector>
+#include "base/errors.h"
 
 namespace testing_support {
 
 namespace fs = std::filesystem;
 
-inline fs::path bin_dir() { return ORVY_BIN_DIR; }
-inline fs::path source_dir() { return ORVY_SOURCE_DIR; }
-inline fs::path fixtures() { return ORVY_FIXTURES; }
+inline fs::path bin_dir() {
+    return ORVY_BIN_DIR;
+}
+inline fs::path source_dir() {
+    return ORVY_SOURCE_DIR;
+}
+inline fs::path fixtures() {
+    return ORVY_FIXTURES;
+}
 
 // A fresh folder under the system's temporary folder, removed on destruction.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -26,7 +32,7 @@ public:
     const fs::path& path() const { return path_; }
     fs::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     fs::path path_;
 };
 

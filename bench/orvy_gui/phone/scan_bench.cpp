@@ -40,8 +40,8 @@ void BM_LoopbackScan(benchmark::State& state) {
     int scanned = 0;
     for (auto _ : state) {
         scanned = 0;
-        found = phone::find_vlc(std::nullopt, [&](const std::string&) { ++scanned; }, "127.0.0.",
-                                port);
+        found = phone::find_vlc(
+            std::nullopt, [&](const std::string&) { ++scanned; }, "127.0.0.", port);
     }
     if (found != "127.0.0.200") state.SkipWithError("the scan did not find the phone");
     state.counters["addresses"] = scanned;
@@ -56,8 +56,10 @@ void BM_SilentNetworkScan(benchmark::State& state) {
         return false;
     };
     std::vector<std::string> hosts;
-    for (int i = 1; i <= 254; ++i) hosts.push_back("10.0.0." + std::to_string(i));
-    for (auto _ : state) benchmark::DoNotOptimize(phone::scan_open_hosts(hosts, 80, {}, silent));
+    for (int i = 1; i <= 254; ++i)
+        hosts.push_back("10.0.0." + std::to_string(i));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(phone::scan_open_hosts(hosts, 80, {}, silent));
     state.counters["addresses"] = static_cast<double>(hosts.size());
 }
 BENCHMARK(BM_SilentNetworkScan)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -17,18 +17,20 @@
 
 namespace {
 
-const std::filesystem::path kVoice = std::filesystem::path(ORVY_FIXTURES) / "voice" / "test_voice.onnx";
+const std::filesystem::path kVoice =
+    std::filesystem::path(ORVY_FIXTURES) / "voice" / "test_voice.onnx";
 
 // Card texts as the spoken-text rules make them: characters said one by one
 // ("C Q"), spelled ("sea cue") and phonetic ("Charlie Quebec"), 1 to 5 characters.
 std::vector<std::string> card_texts(size_t n, uint64_t seed) {
-    static const char* spelled[] = {"ay", "bee", "sea", "dee", "ee", "F", "jee", "aitch", "eye", "jay",
-                                    "kay", "el", "em", "en", "oh", "pee", "cue", "ar", "es", "tee",
-                                    "you", "vee", "double you", "ex", "why", "zee"};
-    static const char* phonetic[] = {"Alfa", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf",
-                                     "Hotel", "India", "Juliet", "Kilo", "Leemuh", "Mike", "November",
-                                     "Oscar", "Papa", "Quebec", "Romeo", "Sierra", "Tango", "Uniform",
-                                     "Victor", "Whiskey", "X-ray", "Yankee", "Zulu"};
+    static const char* spelled[] = {"ay",    "bee",        "sea", "dee", "ee", "F",   "jee",
+                                    "aitch", "eye",        "jay", "kay", "el", "em",  "en",
+                                    "oh",    "pee",        "cue", "ar",  "es", "tee", "you",
+                                    "vee",   "double you", "ex",  "why", "zee"};
+    static const char* phonetic[] = {
+        "Alfa",   "Bravo", "Charlie", "Delta",  "Echo",     "Foxtrot", "Golf",   "Hotel",  "India",
+        "Juliet", "Kilo",  "Leemuh",  "Mike",   "November", "Oscar",   "Papa",   "Quebec", "Romeo",
+        "Sierra", "Tango", "Uniform", "Victor", "Whiskey",  "X-ray",   "Yankee", "Zulu"};
     base::Rng rng = base::make_rng(seed);
     std::vector<std::string> out;
     for (size_t i = 0; i < n; ++i) {
@@ -69,7 +71,7 @@ void BM_PhonemizeAndMap1000CardTexts(benchmark::State& state) {
 BENCHMARK(BM_PhonemizeAndMap1000CardTexts)->Unit(benchmark::kMillisecond);
 
 class CountingVoice : public voice::VoiceModel {
-public:
+  public:
     explicit CountingVoice(std::unique_ptr<voice::VoiceModel> inner) : inner_(std::move(inner)) {}
     size_t calls = 0;
     std::vector<voice::AudioChunk> synthesize(const std::string& text,
@@ -78,7 +80,7 @@ public:
         return inner_->synthesize(text, config);
     }
 
-private:
+  private:
     std::unique_ptr<voice::VoiceModel> inner_;
 };
 

@@ -26,10 +26,10 @@ ServerReply page(std::string body, int status = 200) {
 
 // Servers on 127.0.0.{n} for each given page, all on one unused port.
 class Hosts {
-public:
+  public:
     void add(int n, LoopbackHttpServer::Handler handler) {
-        servers_.push_back(
-            std::make_unique<LoopbackHttpServer>(std::move(handler), kNet + std::to_string(n), port_));
+        servers_.push_back(std::make_unique<LoopbackHttpServer>(std::move(handler),
+                                                                kNet + std::to_string(n), port_));
     }
     void add_page(int n, const std::string& body, int status = 200) {
         add(n, [body, status](const ServerRequest&) { return page(body, status); });
@@ -37,14 +37,15 @@ public:
     int port() const { return port_; }
     const LoopbackHttpServer& server(size_t i) const { return *servers_.at(i); }
 
-private:
+  private:
     int port_ = phone_testing::unused_port();
     std::vector<std::unique_ptr<LoopbackHttpServer>> servers_;
 };
 
 std::vector<std::string> all_candidates() {
     std::vector<std::string> hosts;
-    for (int i = 1; i <= 254; ++i) hosts.push_back(kNet + std::to_string(i));
+    for (int i = 1; i <= 254; ++i)
+        hosts.push_back(kNet + std::to_string(i));
     return hosts;
 }
 
@@ -53,8 +54,8 @@ TEST(FindVlcTest, AKnownAddressThatAnswersIsTakenWithoutScanOrPageCheck) {
     hosts.add_page(23, "<html>a printer</html>");
     hosts.add_page(24, "<title>VLC media player</title>");
     int scanned = 0;
-    const auto found = phone::find_vlc("127.0.0.23", [&](const std::string&) { ++scanned; },
-                                       kNet, hosts.port());
+    const auto found = phone::find_vlc(
+        "127.0.0.23", [&](const std::string&) { ++scanned; }, kNet, hosts.port());
     EXPECT_EQ(found, "127.0.0.23");
     EXPECT_EQ(scanned, 0);
     EXPECT_TRUE(hosts.server(0).requests().empty());
@@ -114,7 +115,10 @@ TEST(FindVlcTest, PageCheck) {
         {"mixed case", "vLc for Android", 200, true},
         {"ends at byte 4000", std::string(3997, ' ') + "vlc", 200, true},
         {"ends one byte later", std::string(3998, ' ') + "vlc", 200, false},
-        {"invalid UTF-8 around it", "\xff\xfe" "VLC\xc3", 200, true},
+        {"invalid UTF-8 around it",
+         "\xff\xfe"
+         "VLC\xc3",
+         200, true},
         {"error status", "VLC", 500, false},
         {"no mention", "<html>nas</html>", 200, false},
     };

@@ -17,7 +17,9 @@ using testing_support::LoopbackHttpServer;
 using testing_support::ServerReply;
 using testing_support::ServerRequest;
 
-ServerReply ok(const ServerRequest&) { return {}; }
+ServerReply ok(const ServerRequest&) {
+    return {};
+}
 
 TEST(TcpCanConnectTest, OpenClosedAndUnusableHosts) {
     LoopbackHttpServer server(ok, "127.0.0.7");

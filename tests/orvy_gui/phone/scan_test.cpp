@@ -13,7 +13,8 @@ namespace {
 
 std::vector<std::string> candidates(int n) {
     std::vector<std::string> hosts;
-    for (int i = 1; i <= n; ++i) hosts.push_back("198.51.100." + std::to_string(i));
+    for (int i = 1; i <= n; ++i)
+        hosts.push_back("198.51.100." + std::to_string(i));
     return hosts;
 }
 
@@ -83,10 +84,10 @@ TEST(ScanOpenHostsTest, AFailingAttemptCountsAsClosedAndAllFinish) {
 
     // A progress function that throws ends the scan only after every attempt.
     finished = 0;
-    EXPECT_THROW(phone::scan_open_hosts(
-                     hosts, 80, [](const std::string&) { throw std::runtime_error("stop"); },
-                     attempt),
-                 std::runtime_error);
+    EXPECT_THROW(
+        phone::scan_open_hosts(
+            hosts, 80, [](const std::string&) { throw std::runtime_error("stop"); }, attempt),
+        std::runtime_error);
     EXPECT_EQ(finished, 100);
     EXPECT_TRUE(phone::scan_open_hosts({}, 80, {}, attempt).empty());
 }

@@ -90,19 +90,18 @@ TEST(SendWorkerTest, OneOfThreeRefusedKeepsTheQueue) {
     const std::string host = "127.0.0.1:" + std::to_string(server.port());
     Log log;
     EXPECT_FALSE(phone::_send_worker(host, three_files(dir), log.say(), log.sleep()));
-    EXPECT_EQ(log.lines,
-              (std::vector<std::string>{
-                  "sending 3 file(s) to " + host + " ...",
-                  "  a.mp3  -> HTTP 200 ",
-                  "(pause 2.000000)",
-                  "  b.mp3  -> HTTP error 500: Internal Server Error",
-                  "(pause 2.000000)",
-                  "  c.mp3  -> HTTP 200 ",
-                  "sent 2 file(s)",
-                  "  FAILED b.mp3: HTTP error 500: Internal Server Error",
-                  "if uploads keep failing, open http://" + host +
-                      "/ in a browser and drag the files instead",
-              }));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "sending 3 file(s) to " + host + " ...",
+                             "  a.mp3  -> HTTP 200 ",
+                             "(pause 2.000000)",
+                             "  b.mp3  -> HTTP error 500: Internal Server Error",
+                             "(pause 2.000000)",
+                             "  c.mp3  -> HTTP 200 ",
+                             "sent 2 file(s)",
+                             "  FAILED b.mp3: HTTP error 500: Internal Server Error",
+                             "if uploads keep failing, open http://" + host +
+                                 "/ in a browser and drag the files instead",
+                         }));
 }
 
 TEST(SendWorkerTest, NothingReachable) {
@@ -116,10 +115,10 @@ TEST(SendWorkerTest, NothingReachable) {
     EXPECT_EQ(log.lines[2], "(pause 2.000000)");
     EXPECT_EQ(log.lines[4], "(pause 2.000000)");
     for (size_t i = 6; i < 9; ++i)  // no "sent" line: the FAILED lines follow at once
-        EXPECT_EQ(log.lines[i].rfind("  FAILED " + std::string(1, char('a' + i - 6)) +
-                                         ".mp3: Failed to connect",
-                                     0),
-                  0u)
+        EXPECT_EQ(
+            log.lines[i].rfind(
+                "  FAILED " + std::string(1, char('a' + i - 6)) + ".mp3: Failed to connect", 0),
+            0u)
             << log.lines[i];
     EXPECT_EQ(log.lines[9], "if uploads keep failing, open http://" + host +
                                 "/ in a browser and drag the files instead");

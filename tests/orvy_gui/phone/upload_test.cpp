@@ -23,7 +23,8 @@ using testing_support::TempDir;
 std::string awkward_bytes(int seed) {
     std::string bytes("ID3\0\r\n\r\n--\n\r", 12);
     const int size = seed == 0 ? 1500000 : 3000;
-    for (int i = 0; i < size; ++i) bytes += static_cast<char>((i * 37 + seed) & 0xff);
+    for (int i = 0; i < size; ++i)
+        bytes += static_cast<char>((i * 37 + seed) & 0xff);
     return bytes;
 }
 
@@ -49,8 +50,8 @@ TEST(UploadToVlcTest, EachFileGoesUpAsOneFormWithItsBytesNameAndType) {
                                             "notes.bin"};
     std::vector<std::filesystem::path> paths;
     for (size_t i = 0; i < names.size(); ++i) {
-        paths.push_back(dir.path() / std::filesystem::path(std::u8string(
-                                         names[i].begin(), names[i].end())));
+        paths.push_back(dir.path() /
+                        std::filesystem::path(std::u8string(names[i].begin(), names[i].end())));
         testing_support::write_bytes(paths.back(), awkward_bytes(static_cast<int>(i)));
     }
     LoopbackHttpServer server([](const ServerRequest&) {
@@ -133,8 +134,8 @@ TEST(UploadToVlcTest, NothingReachableFailsEveryFileWithThePausesBetween) {
             << result.failures[i].second;
         EXPECT_LE(result.failures[i].second.size(), 80u);
         // The detail holds the same reason, cut at 120 instead of 80 characters.
-        EXPECT_EQ(events.list[2 * i].rfind(result.failures[i].first + " | " +
-                                               result.failures[i].second, 0),
+        EXPECT_EQ(events.list[2 * i].rfind(
+                      result.failures[i].first + " | " + result.failures[i].second, 0),
                   0u);
     }
     EXPECT_EQ(events.list[1], "sleep 2.000000");
@@ -150,18 +151,23 @@ TEST(UploadToVlcTest, ReplyDetail) {
     };
     const std::string e_acute = "\xc3\xa9";
     std::string e_acutes;
-    for (int i = 0; i < 198; ++i) e_acutes += e_acute;
+    for (int i = 0; i < 198; ++i)
+        e_acutes += e_acute;
     const std::vector<Row> rows = {
         {"empty body keeps the space", 200, "", "HTTP 200 "},
         {"white space trimmed", 201, " \r\n\tstored \n", "HTTP 201 stored"},
         {"200 characters of the reply", 200, std::string(300, 'a'),
          "HTTP 200 " + std::string(200, 'a')},
         // 400 bytes end inside a two-byte character, which becomes U+FFFD.
-        {"400 bytes of the reply", 200, "  \n" + [&] {
-             std::string s;
-             for (int i = 0; i < 300; ++i) s += e_acute;
-             return s;
-         }(), "HTTP 200 " + e_acutes + "\xef\xbf\xbd"},
+        {"400 bytes of the reply", 200,
+         "  \n" +
+             [&] {
+                 std::string s;
+                 for (int i = 0; i < 300; ++i)
+                     s += e_acute;
+                 return s;
+             }(),
+         "HTTP 200 " + e_acutes + "\xef\xbf\xbd"},
         {"any 2xx is success", 299, "error: not really", "HTTP 299 error: not really"},
     };
     TempDir dir;
@@ -193,8 +199,7 @@ TEST(UploadToVlcTest, LongErrorsAreCutTo120And80Characters) {
         return reply;
     });
     Events events;
-    const auto result =
-        phone::upload_to_vlc(host_of(server), {dir / "a.mp3"}, events.progress());
+    const auto result = phone::upload_to_vlc(host_of(server), {dir / "a.mp3"}, events.progress());
     const std::string full = "HTTP error 503: " + reason;
     // Characters, not bytes: "Ö" is one character of two bytes.
     ASSERT_EQ(result.failures.size(), 1u);
@@ -214,8 +219,8 @@ TEST(UploadToVlcTest, AFileThatCannotBeReadFailsAndTheSendGoesOn) {
         events.progress(), 2.0, events.sleep());
     EXPECT_EQ(result.sent, (std::vector<std::string>{"a.mp3", "d.mp3"}));
     using Failures = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(result.failures, (Failures{{"gone.mp3", "file not found"},
-                                         {"c.mp3", "cannot read the file"}}));
+    EXPECT_EQ(result.failures,
+              (Failures{{"gone.mp3", "file not found"}, {"c.mp3", "cannot read the file"}}));
     EXPECT_EQ(events.list.size(), 7u);  // four files, three pauses
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(parse_upload(server.requests()[1]).bytes, "ddd");
@@ -225,8 +230,8 @@ TEST(UploadToVlcTest, AHostNameWorksAsTyped) {
     TempDir dir;
     testing_support::write_bytes(dir / "a.mp3", "x");
     LoopbackHttpServer server([](const ServerRequest&) { return ServerReply{}; });
-    const auto result = phone::upload_to_vlc("localhost:" + std::to_string(server.port()),
-                                             {dir / "a.mp3"});
+    const auto result =
+        phone::upload_to_vlc("localhost:" + std::to_string(server.port()), {dir / "a.mp3"});
     EXPECT_EQ(result.sent, std::vector<std::string>{"a.mp3"});
 }
 

@@ -23,7 +23,7 @@ constexpr const char* kDir = "/voices/en/en_US/tester/low/";
 
 // Points the voice repository at `url` for one test.
 class RepositoryOverride {
-public:
+  public:
     explicit RepositoryOverride(const std::string& url) {
         if (const char* old = std::getenv("TORVEK_VOICE_REPO")) saved_ = old;
         setenv("TORVEK_VOICE_REPO", url.c_str(), 1);
@@ -35,7 +35,7 @@ public:
             setenv("TORVEK_VOICE_REPO", saved_.c_str(), 1);
     }
 
-private:
+  private:
     std::string saved_;
 };
 

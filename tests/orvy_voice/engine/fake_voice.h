@@ -34,8 +34,9 @@ inline std::vector<voice::AudioChunk> sentence_blocks(const std::string& text, i
 }
 
 class FakeVoice : public voice::VoiceModel {
-public:
-    using Respond = std::function<std::vector<voice::AudioChunk>(const std::string& text, double scale)>;
+  public:
+    using Respond =
+        std::function<std::vector<voice::AudioChunk>(const std::string& text, double scale)>;
 
     std::vector<Call> calls;
     Respond respond = [](const std::string& text, double) { return sentence_blocks(text); };
@@ -48,12 +49,14 @@ public:
 
     std::vector<std::string> texts() const {
         std::vector<std::string> out;
-        for (const auto& c : calls) out.push_back(c.text);
+        for (const auto& c : calls)
+            out.push_back(c.text);
         return out;
     }
     std::vector<double> scales() const {
         std::vector<double> out;
-        for (const auto& c : calls) out.push_back(c.length_scale);
+        for (const auto& c : calls)
+            out.push_back(c.length_scale);
         return out;
     }
 };
@@ -67,7 +70,7 @@ inline std::pair<std::unique_ptr<FakeVoice>, FakeVoice*> make_fake() {
 }
 
 class CountingVoice : public voice::VoiceModel {
-public:
+  public:
     explicit CountingVoice(std::unique_ptr<voice::VoiceModel> inner) : inner_(std::move(inner)) {}
     std::vector<std::string> texts;
 
@@ -77,7 +80,7 @@ public:
         return inner_->synthesize(text, config);
     }
 
-private:
+  private:
     std::unique_ptr<voice::VoiceModel> inner_;
 };
 

@@ -14,9 +14,9 @@ voice::PhonemeIdMap usual_map() {
     map.add(U" ", {3});
     map.add(U".", {10});
     map.add(U"a", {20});
-    map.add(U"b", {21, 22});   // a phoneme of two ids
-    map.add(U"\u026a", {30});  // ɪ
-    map.add(U"a\u026a", {40}); // the cluster aɪ
+    map.add(U"b", {21, 22});          // a phoneme of two ids
+    map.add(U"\u026a", {30});         // ɪ
+    map.add(U"a\u026a", {40});        // the cluster aɪ
     map.add(U"e\u026a\u0259", {41});  // three code points
     map.add(U"e", {42});
     map.add(U"\u0303", {50});  // combining tilde
@@ -39,7 +39,8 @@ TEST(PhonemeIdsTest, Cases) {
         {"unknown code points are skipped", U"xa?\u00e7", {1, 0, 20, 0, 2}},
         {"combining marks are phonemes", U"a\u0303", {1, 0, 20, 0, 50, 0, 2}},
     };
-    for (const auto& c : cases) EXPECT_EQ(voice::phoneme_ids(c.phonemes, map), c.ids) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(voice::phoneme_ids(c.phonemes, map), c.ids) << c.name;
 }
 
 TEST(PhonemeIdsTest, MarkersFromTheMapOrTheUsualIds) {

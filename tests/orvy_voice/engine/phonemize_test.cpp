@@ -12,7 +12,8 @@ namespace {
 
 std::vector<std::string> sentences(std::string_view text, const std::string& voice = "en-us") {
     std::vector<std::string> out;
-    for (const auto& s : voice::phonemize(text, voice)) out.push_back(base::to_utf8(s));
+    for (const auto& s : voice::phonemize(text, voice))
+        out.push_back(base::to_utf8(s));
     return out;
 }
 
@@ -33,7 +34,8 @@ TEST(PhonemizeTest, PunctuationEndsOrJoinsSentences) {
         {"Hi. 73 ok", {"hˈaɪ.", "sˈɛvənti θɹˈiː ˌoʊkˈeɪ"}},
         {"Line one\nLine two", {"lˈaɪn wˈʌn lˈaɪn tˈuː"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(sentences(c.text), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(sentences(c.text), c.expected) << c.text;
 }
 
 // espeak-ng has read one character of the next clause ahead; when that
@@ -54,7 +56,8 @@ TEST(PhonemizeTest, NextClauseStartingWithANonAsciiLetter) {
         {"End.”  Ärger", {"ˈɛnd.", "ˈɛədʒɚ"}},
         {"a。b", {"ˈeɪ.", "bˈiː"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(sentences(c.text), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(sentences(c.text), c.expected) << c.text;
 }
 
 TEST(PhonemizeTest, DropsLanguageSwitchMarks) {
@@ -90,15 +93,19 @@ TEST(PhonemizeTest, CallsFromTwoThreadsDoNotMix) {
     const auto german = sentences("Guten Tag, wie geht es?", "de");
     std::vector<Sentences> a, b;
     std::thread t1([&] {
-        for (int i = 0; i < 30; ++i) a.push_back(sentences("Hello, world! How are you?"));
+        for (int i = 0; i < 30; ++i)
+            a.push_back(sentences("Hello, world! How are you?"));
     });
     std::thread t2([&] {
-        for (int i = 0; i < 30; ++i) b.push_back(sentences("Guten Tag, wie geht es?", "de"));
+        for (int i = 0; i < 30; ++i)
+            b.push_back(sentences("Guten Tag, wie geht es?", "de"));
     });
     t1.join();
     t2.join();
-    for (const auto& s : a) EXPECT_EQ(s, english);
-    for (const auto& s : b) EXPECT_EQ(s, german);
+    for (const auto& s : a)
+        EXPECT_EQ(s, english);
+    for (const auto& s : b)
+        EXPECT_EQ(s, german);
 }
 
 }  // namespace

@@ -19,11 +19,14 @@ namespace fs = std::filesystem;
 using testing_support::fixtures;
 using voice::PiperVoice;
 
-fs::path test_voice() { return fixtures() / "voice" / "test_voice.onnx"; }
+fs::path test_voice() {
+    return fixtures() / "voice" / "test_voice.onnx";
+}
 
 float peak(const std::vector<float>& s) {
     float p = 0;
-    for (float x : s) p = std::max(p, std::abs(x));
+    for (float x : s)
+        p = std::max(p, std::abs(x));
     return p;
 }
 
@@ -36,7 +39,8 @@ size_t sounding_length(const std::vector<float>& s, float level = 0.01f) {
 
 int zero_crossings(const std::vector<float>& s, size_t from, size_t to) {
     int n = 0;
-    for (size_t i = from + 1; i < to; ++i) n += (s[i - 1] < 0) != (s[i] < 0);
+    for (size_t i = from + 1; i < to; ++i)
+        n += (s[i - 1] < 0) != (s[i] < 0);
     return n;
 }
 
@@ -75,7 +79,9 @@ TEST(PiperVoiceTest, LengthGrowsWithTheLengthScale) {
     const struct {
         double scale;
         size_t samples;
-    } cases[] = {{0.5, (3 * 6 + 25) * 80}, {1.0, (3 * 12 + 50) * 80}, {2.0, (3 * 24 + 100) * 80},
+    } cases[] = {{0.5, (3 * 6 + 25) * 80},
+                 {1.0, (3 * 12 + 50) * 80},
+                 {2.0, (3 * 24 + 100) * 80},
                  {2.5, (3 * 30 + 125) * 80}};
     for (const auto& c : cases) {
         const auto chunks = voice.synthesize("K.", {.length_scale = c.scale, .volume = 1.0});
@@ -123,8 +129,10 @@ TEST(PiperVoiceTest, LoadingErrors) {
         PiperVoice v(fixtures() / "voice" / "not_a_voice.onnx");
         ADD_FAILURE();
     } catch (const base::ValueError& e) {
-        EXPECT_NE(std::string(e.what()).find("is not a Piper voice model: it has no input \"input\""),
-                  std::string::npos) << e.what();
+        EXPECT_NE(
+            std::string(e.what()).find("is not a Piper voice model: it has no input \"input\""),
+            std::string::npos)
+            << e.what();
     }
 
     testing_support::write_bytes(dir / "garbage.onnx", "this is not a model");

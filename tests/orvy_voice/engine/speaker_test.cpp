@@ -62,9 +62,18 @@ TEST(SpeakerSayTest, SpokenTextGetsAFullStopUnlessPunctuated) {
         const char* text;
         const char* spoken;
     } cases[] = {
-        {"K", "K."},          {"Yes!", "Yes!"},   {"well,", "well,"}, {"  K \t", "K."},
-        {"why?", "why?"},     {"so;", "so;"},     {"as:", "as:"},     {"end.", "end."},
-        {"two words", "two words."}, {"caf\u00e9", "caf\u00e9."}, {"K-", "K-."}, {"(K)", "(K)."},
+        {"K", "K."},
+        {"Yes!", "Yes!"},
+        {"well,", "well,"},
+        {"  K \t", "K."},
+        {"why?", "why?"},
+        {"so;", "so;"},
+        {"as:", "as:"},
+        {"end.", "end."},
+        {"two words", "two words."},
+        {"caf\u00e9", "caf\u00e9."},
+        {"K-", "K-."},
+        {"(K)", "(K)."},
     };
     for (const auto& c : cases) {
         auto [fake, view] = make_fake();
@@ -127,7 +136,8 @@ std::vector<double> stretch_scales(double min_secs, const std::string& text,
     Speaker speaker(std::move(fake), rate, 1.0, 22050, min_secs);
     const auto& audio = speaker.say(text);
     if (final_samples) *final_samples = audio.size();
-    for (const auto& call : view->calls) EXPECT_EQ(call.text, view->calls[0].text);
+    for (const auto& call : view->calls)
+        EXPECT_EQ(call.text, view->calls[0].text);
     return view->scales();
 }
 
@@ -146,7 +156,8 @@ TEST(SpeakerStretchTest, DoublesAtMostAndGrowsByAtLeastAQuarter) {
 
 TEST(SpeakerStretchTest, ScaleGoesTwoFourEightThenStops) {
     size_t samples = 0;
-    auto scales = stretch_scales(1.0, "K", [](double s) { return 0.01 * s; }, 1.0, &samples);
+    auto scales = stretch_scales(
+        1.0, "K", [](double s) { return 0.01 * s; }, 1.0, &samples);
     EXPECT_EQ(scales, (std::vector<double>{1.0, 2.0, 4.0, 8.0}));
     EXPECT_EQ(samples, 1764u);  // the result at 8.0 stands: 0.08 s
 }
@@ -154,9 +165,11 @@ TEST(SpeakerStretchTest, ScaleGoesTwoFourEightThenStops) {
 TEST(SpeakerStretchTest, AtMostFiveMoreSyntheses) {
     // Always 0.39 s against 0.4 s: 1.25 per round, five rounds, still short.
     size_t samples = 0;
-    auto scales = stretch_scales(0.4, "K", [](double) { return 0.39; }, 1.0, &samples);
+    auto scales = stretch_scales(
+        0.4, "K", [](double) { return 0.39; }, 1.0, &samples);
     ASSERT_EQ(scales.size(), 6u);
-    for (size_t i = 0; i < scales.size(); ++i) EXPECT_NEAR(scales[i], std::pow(1.25, i), 1e-12);
+    for (size_t i = 0; i < scales.size(); ++i)
+        EXPECT_NEAR(scales[i], std::pow(1.25, i), 1e-12);
     EXPECT_EQ(samples, static_cast<size_t>(std::llround(0.39 * 22050)));
 }
 
@@ -174,7 +187,8 @@ TEST(SpeakerStretchTest, TargetPerWordAndOnlyForShortTexts) {
     EXPECT_EQ(stretch_scales(0.4, "three short words", [](double) { return 0.1; }).size(), 1u);
     EXPECT_EQ(stretch_scales(0.0, "K", [](double) { return 0.1; }).size(), 1u);
     // Starts from the Speaker's own length scale.
-    EXPECT_EQ(stretch_scales(0.4, "K", [](double) { return 0.01; }, 2.0),
+    EXPECT_EQ(stretch_scales(
+                  0.4, "K", [](double) { return 0.01; }, 2.0),
               (std::vector<double>{0.5, 1.0, 2.0, 4.0, 8.0}));
 }
 
@@ -213,7 +227,8 @@ TEST(SpeakerPrimeTest, BatchesOfSixThenTheRestAlone) {
     Speaker speaker(std::move(fake), 2.0);
     speaker.prime({"A", "B", "C", "D", "E", "F", "G"});
     EXPECT_EQ(view->texts(), (Texts{"A. B. C. D. E. F.", "G."}));
-    for (const auto& call : view->calls) EXPECT_EQ(call.length_scale, 0.5);
+    for (const auto& call : view->calls)
+        EXPECT_EQ(call.length_scale, 0.5);
     EXPECT_EQ(speaker._cache.size(), 7u);
 
     auto [fake2, view2] = make_fake();
@@ -250,7 +265,8 @@ TEST(SpeakerPrimeTest, BatchThatDoesNotCutIsSaidTextByText) {
     Speaker speaker(std::move(fake));
     speaker.prime({"K", "R", "S"});
     EXPECT_EQ(view->texts(), (Texts{"K. R. S.", "K.", "R.", "S."}));
-    for (const char* t : {"K", "R", "S"}) EXPECT_EQ(speaker._cache.at(t).size(), 8820u) << t;
+    for (const char* t : {"K", "R", "S"})
+        EXPECT_EQ(speaker._cache.at(t).size(), 8820u) << t;
 }
 
 TEST(SpeakerSynthTest, JoinsChunksAndResamplesToTheSpeakersRate) {

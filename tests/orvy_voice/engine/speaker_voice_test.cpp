@@ -16,7 +16,9 @@ using voice::Speaker;
 using voice_testing::CountingVoice;
 using Texts = std::vector<std::string>;
 
-std::filesystem::path test_voice() { return testing_support::fixtures() / "voice" / "test_voice.onnx"; }
+std::filesystem::path test_voice() {
+    return testing_support::fixtures() / "voice" / "test_voice.onnx";
+}
 
 std::pair<std::unique_ptr<CountingVoice>, CountingVoice*> counted() {
     auto voice = std::make_unique<CountingVoice>(voice::load_piper_voice(test_voice()));
@@ -25,12 +27,14 @@ std::pair<std::unique_ptr<CountingVoice>, CountingVoice*> counted() {
 }
 
 size_t loud_samples(const morse::Samples& s) {
-    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](double x) { return std::abs(x) > 0.02; }));
+    return static_cast<size_t>(
+        std::count_if(s.begin(), s.end(), [](double x) { return std::abs(x) > 0.02; }));
 }
 
 double peak(const morse::Samples& s) {
     double p = 0;
-    for (double x : s) p = std::max(p, std::abs(x));
+    for (double x : s)
+        p = std::max(p, std::abs(x));
     return p;
 }
 
@@ -41,7 +45,8 @@ TEST(SpeakerVoiceTest, SaysAtTheSpeakersRate) {
     ASSERT_EQ(k.size(), 9482u);
     EXPECT_NEAR(peak(k), 1.0, 1e-3);  // interpolation may fall between the peaks
     // The tone lasts 0.18 s, the full stop 0.25 s.
-    const auto tone_end = std::find_if(k.rbegin(), k.rend(), [](double x) { return std::abs(x) > 0.02; });
+    const auto tone_end =
+        std::find_if(k.rbegin(), k.rend(), [](double x) { return std::abs(x) > 0.02; });
     EXPECT_NEAR(static_cast<double>(k.rend() - tone_end), 0.18 * 22050, 3);
 
     Speaker slow(test_voice(), 0.5, 0.5);
@@ -72,7 +77,9 @@ TEST(SpeakerVoiceTest, PrimingCutsOneUtteranceAtItsPauses) {
     Speaker alone(test_voice());
     for (const char* t : {"K", "R", "S", "Two words"}) {
         const double expected = static_cast<double>(loud_samples(alone.say(t)));
-        EXPECT_NEAR(static_cast<double>(loud_samples(speaker._cache.at(t))), expected, 0.01 * expected) << t;
+        EXPECT_NEAR(static_cast<double>(loud_samples(speaker._cache.at(t))), expected,
+                    0.01 * expected)
+            << t;
     }
     speaker.say("K");
     EXPECT_EQ(calls->texts.size(), 2u);  // the _synth above; say() found K cached
@@ -86,7 +93,8 @@ TEST(SpeakerVoiceTest, BatchWithoutPausesFallsBackToSingleTexts) {
     speaker.prime({"sea", "cue", "K"});
     EXPECT_EQ(calls->texts, (Texts{"sea. cue. K.", "sea.", "cue.", "K."}));
     Speaker alone(test_voice());
-    for (const char* t : {"sea", "cue", "K"}) EXPECT_EQ(speaker._cache.at(t), alone.say(t)) << t;
+    for (const char* t : {"sea", "cue", "K"})
+        EXPECT_EQ(speaker._cache.at(t), alone.say(t)) << t;
 }
 
 TEST(SpeakerVoiceTest, ShortUtteranceStretch) {

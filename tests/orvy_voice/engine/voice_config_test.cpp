@@ -29,7 +29,8 @@ TEST(VoiceConfigTest, ReadsTheTestVoice) {
 
 TEST(VoiceConfigTest, DefaultsForAbsentFields) {
     const auto config = voice::parse_voice_config(Json::parse(R"({"phoneme_id_map": {"a": [5]},
-        "audio": {"quality": "low"}, "inference": null})"), "x");
+        "audio": {"quality": "low"}, "inference": null})"),
+                                                  "x");
     EXPECT_EQ(config.sample_rate, 22050);
     EXPECT_EQ(config.espeak_voice, "en-us");
     EXPECT_FLOAT_EQ(config.noise_w, 0.8f);
@@ -46,24 +47,30 @@ TEST(VoiceConfigTest, RejectsWhatIsNotAVoiceConfig) {
         {R"({})", "voice config v.json: phoneme_id_map is missing or empty"},
         {R"({"phoneme_id_map": {}})", "voice config v.json: phoneme_id_map is missing or empty"},
         {R"({"phoneme_id_map": [1]})", "voice config v.json: phoneme_id_map must be an object"},
-        {R"({"phoneme_id_map": {"a": 5}})", "voice config v.json: phoneme_id_map['a'] must be a list of ids"},
-        {R"({"phoneme_id_map": {"a": [-1]}})", "voice config v.json: phoneme_id_map['a'] must be at least 0"},
-        {R"({"phoneme_id_map": {"a": [1.5]}})", "voice config v.json: phoneme_id_map['a'] must be a whole number"},
-        {R"({"phoneme_id_map": {"": [1]}})", "voice config v.json: phoneme_id_map has an empty phoneme"},
+        {R"({"phoneme_id_map": {"a": 5}})",
+         "voice config v.json: phoneme_id_map['a'] must be a list of ids"},
+        {R"({"phoneme_id_map": {"a": [-1]}})",
+         "voice config v.json: phoneme_id_map['a'] must be at least 0"},
+        {R"({"phoneme_id_map": {"a": [1.5]}})",
+         "voice config v.json: phoneme_id_map['a'] must be a whole number"},
+        {R"({"phoneme_id_map": {"": [1]}})",
+         "voice config v.json: phoneme_id_map has an empty phoneme"},
         {R"({"phoneme_id_map": {"a": [1]}, "phoneme_type": "text"})",
          "voice config v.json: phoneme type 'text' is not supported (only \"espeak\")"},
         {R"({"phoneme_id_map": {"a": [1]}, "audio": {"sample_rate": 0}})",
          "voice config v.json: audio.sample_rate must be at least 1"},
         {R"({"phoneme_id_map": {"a": [1]}, "audio": {"sample_rate": "22050"}})",
          "voice config v.json: audio.sample_rate must be a whole number"},
-        {R"({"phoneme_id_map": {"a": [1]}, "audio": 5})", "voice config v.json: audio must be an object"},
+        {R"({"phoneme_id_map": {"a": [1]}, "audio": 5})",
+         "voice config v.json: audio must be an object"},
         {R"({"phoneme_id_map": {"a": [1]}, "espeak": {"voice": 3}})",
          "voice config v.json: espeak.voice must be a voice name"},
         {R"({"phoneme_id_map": {"a": [1]}, "inference": {"noise_w": "x"}})",
          "voice config v.json: inference.noise_w must be a number"},
         {R"({"phoneme_id_map": {"a": [1]}, "inference": {"noise_scale": 1e300}})",
          "voice config v.json: inference.noise_scale is out of range"},
-        {R"({"phoneme_id_map": {"a": [1]}, "num_speakers": 0})", "voice config v.json: num_speakers must be at least 1"},
+        {R"({"phoneme_id_map": {"a": [1]}, "num_speakers": 0})",
+         "voice config v.json: num_speakers must be at least 1"},
     };
     for (const auto& c : cases) {
         try {
