@@ -135,13 +135,13 @@ ArgParser::ArgParser(std::string prog, std::string description)
 }
 
 ArgParser& ArgParser::flag(std::vector<std::string> names, std::string help) {
-    Spec s;
+    OptionDef s;
     s.names = std::move(names);
     s.help = std::move(help);
-    specs_.push_back(std::move(s));
-    auto& spec = specs_.back();
-    spec.dest = spec.names.back().substr(spec.names.back().find_first_not_of('-'));
-    for (auto& c : spec.dest)
+    options_.push_back(std::move(s));
+    auto& opt = options_.back();
+    opt.dest = opt.names.back().substr(opt.names.back().find_first_not_of('-'));
+    for (auto& c : opt.dest)
         if (c == '-') c = '_';
     return *this;
 }
@@ -149,34 +149,34 @@ ArgParser& ArgParser::flag(std::vector<std::string> names, std::string help) {
 ArgParser& ArgParser::option(std::vector<std::string> names, ValueType type, std::string help,
                              std::string metavar, bool required) {
     flag(std::move(names), std::move(help));
-    auto& spec = specs_.back();
-    spec.takes_value = true;
-    spec.type = type;
-    spec.required = required;
-    spec.metavar = metavar;
-    if (spec.metavar.empty())
-        for (char c : spec.dest)
-            spec.metavar += static_cast<char>(std::toupper(c));
+    auto& opt = options_.back();
+    opt.takes_value = true;
+    opt.type = type;
+    opt.required = required;
+    opt.metavar = metavar;
+    if (opt.metavar.empty())
+        for (char c : opt.dest)
+            opt.metavar += static_cast<char>(std::toupper(c));
     return *this;
 }
 
 ArgParser& ArgParser::optional_value(std::vector<std::string> names, std::string when_bare,
                                      std::string help, std::string metavar) {
     option(std::move(names), Text, std::move(help), std::move(metavar));
-    specs_.back().value_optional = true;
-    specs_.back().when_bare = std::move(when_bare);
+    options_.back().value_optional = true;
+    options_.back().when_bare = std::move(when_bare);
     return *this;
 }
 
 ArgParser& ArgParser::choices(std::vector<std::string> allowed) {
-    auto& spec = specs_.back();
-    spec.metavar = "{" + join(allowed, ",") + "}";
-    spec.choices = std::move(allowed);
+    auto& opt = options_.back();
+    opt.metavar = "{" + join(allowed, ",") + "}";
+    opt.choices = std::move(allowed);
     return *this;
 }
 
 ArgParser& ArgParser::positional(std::string name, std::string help, ValueType type) {
-    Spec s;
+    OptionDef s;
     s.dest = name;
     s.metavar = name;
     s.names = {name};
@@ -185,20 +185,20 @@ ArgParser& ArgParser::positional(std::string name, std::string help, ValueType t
     s.takes_value = true;
     s.required = true;
     s.positional = true;
-    specs_.push_back(std::move(s));
+    options_.push_back(std::move(s));
     return *this;
 }
 
-const ArgParser::Spec* ArgParser::find_long(const std::string& name) const {
-    std::vector<const Spec*> prefixed;
+const ArgParser::OptionDef* ArgParser::find_long(const std::string& name) const {
+    std::vector<const OptionDef*> prefixed;
     std::vector<std::string> matched;
-    for (const auto& spec : specs_) {
-        if (spec.positional) continue;
-        for (const auto& n : spec.names) {
+    for (const auto& opt : options_) {
+        if (opt.positional) continue;
+        for (const auto& n : opt.names) {
             if (n.size() < 3 || n[1] != '-') continue;
-            if (n == name) return &spec;
+            if (n == name) return &opt;
             if (n.compare(0, name.size(), name) == 0) {
-                prefixed.push_back(&spec);
+                prefixed.push_back(&opt);
                 matched.push_back(n);
             }
         }
@@ -208,40 +208,40 @@ const ArgParser::Spec* ArgParser::find_long(const std::string& name) const {
     return prefixed.empty() ? nullptr : prefixed.front();
 }
 
-const ArgParser::Spec* ArgParser::find_short(char c) const {
-    for (const auto& spec : specs_)
-        for (const auto& n : spec.names)
-            if (!spec.positional && n.size() == 2 && n[0] == '-' && n[1] == c) return &spec;
+const ArgParser::OptionDef* ArgParser::find_short(char c) const {
+    for (const auto& opt : options_)
+        for (const auto& n : opt.names)
+            if (!opt.positional && n.size() == 2 && n[0] == '-' && n[1] == c) return &opt;
     return nullptr;
 }
 
-std::string ArgParser::display(const Spec& spec) const {
-    return spec.positional ? spec.dest : join(spec.names, "/");
+std::string ArgParser::display(const OptionDef& opt) const {
+    return opt.positional ? opt.dest : join(opt.names, "/");
 }
 
-void ArgParser::store(Args& args, const Spec& spec, const std::string& value) const {
-    if (spec.type == Number && !parse_number(value))
-        throw UsageError("argument " + display(spec) + ": invalid float value: '" + value + "'");
-    if (spec.type == Integer && !parse_integer(value))
-        throw UsageError("argument " + display(spec) + ": invalid int value: '" + value + "'");
-    if (!spec.choices.empty() &&
-        std::find(spec.choices.begin(), spec.choices.end(), value) == spec.choices.end()) {
+void ArgParser::store(Args& args, const OptionDef& opt, const std::string& value) const {
+    if (opt.type == Number && !parse_number(value))
+        throw UsageError("argument " + display(opt) + ": invalid float value: '" + value + "'");
+    if (opt.type == Integer && !parse_integer(value))
+        throw UsageError("argument " + display(opt) + ": invalid int value: '" + value + "'");
+    if (!opt.choices.empty() &&
+        std::find(opt.choices.begin(), opt.choices.end(), value) == opt.choices.end()) {
         std::vector<std::string> quoted;
-        for (const auto& c : spec.choices)
+        for (const auto& c : opt.choices)
             quoted.push_back("'" + c + "'");
-        throw UsageError("argument " + display(spec) + ": invalid choice: '" + value +
+        throw UsageError("argument " + display(opt) + ": invalid choice: '" + value +
                          "' (choose from " + join(quoted, ", ") + ")");
     }
-    args.values_[spec.dest] = value;
+    args.values_[opt.dest] = value;
 }
 
 Args ArgParser::parse(const std::vector<std::string>& argv) const {
     Args args;
     std::vector<std::string> unrecognized;
     size_t next_positional = 0;
-    std::vector<const Spec*> positionals;
-    for (const auto& spec : specs_)
-        if (spec.positional) positionals.push_back(&spec);
+    std::vector<const OptionDef*> positionals;
+    for (const auto& opt : options_)
+        if (opt.positional) positionals.push_back(&opt);
 
     auto value_follows = [&](size_t i) {
         return i + 1 < argv.size() &&
@@ -268,57 +268,57 @@ Args ArgParser::parse(const std::vector<std::string>& argv) const {
         if (arg[1] == '-') {
             const size_t eq = arg.find('=');
             const std::string name = arg.substr(0, eq);
-            const Spec* spec = find_long(name);
-            if (!spec) {
+            const OptionDef* opt = find_long(name);
+            if (!opt) {
                 unrecognized.push_back(arg);
                 continue;
             }
-            if (spec->dest == "help") throw HelpRequested{};
-            if (!spec->takes_value) {
+            if (opt->dest == "help") throw HelpRequested{};
+            if (!opt->takes_value) {
                 if (eq != std::string::npos)
-                    throw UsageError("argument " + display(*spec) +
+                    throw UsageError("argument " + display(*opt) +
                                      ": ignored explicit argument '" + arg.substr(eq + 1) + "'");
-                args.values_[spec->dest] = "";
+                args.values_[opt->dest] = "";
             } else if (eq != std::string::npos) {
-                store(args, *spec, arg.substr(eq + 1));
+                store(args, *opt, arg.substr(eq + 1));
             } else if (value_follows(i)) {
-                store(args, *spec, argv[++i]);
-            } else if (spec->value_optional) {
-                args.values_[spec->dest] = spec->when_bare;
+                store(args, *opt, argv[++i]);
+            } else if (opt->value_optional) {
+                args.values_[opt->dest] = opt->when_bare;
             } else {
-                throw UsageError("argument " + display(*spec) + ": expected one argument");
+                throw UsageError("argument " + display(*opt) + ": expected one argument");
             }
             continue;
         }
         // One or more short options: "-q", "-qc20", "-c 20".
         for (size_t k = 1; k < arg.size(); ++k) {
-            const Spec* spec = find_short(arg[k]);
-            if (!spec) {
+            const OptionDef* opt = find_short(arg[k]);
+            if (!opt) {
                 unrecognized.push_back(k == 1 ? arg : "-" + arg.substr(k));
                 break;
             }
-            if (spec->dest == "help") throw HelpRequested{};
-            if (!spec->takes_value) {
-                args.values_[spec->dest] = "";
+            if (opt->dest == "help") throw HelpRequested{};
+            if (!opt->takes_value) {
+                args.values_[opt->dest] = "";
                 continue;
             }
             std::string rest = arg.substr(k + 1);
             if (!rest.empty() && rest[0] == '=') rest.erase(0, 1);
             if (!rest.empty())
-                store(args, *spec, rest);
+                store(args, *opt, rest);
             else if (value_follows(i))
-                store(args, *spec, argv[++i]);
-            else if (spec->value_optional)
-                args.values_[spec->dest] = spec->when_bare;
+                store(args, *opt, argv[++i]);
+            else if (opt->value_optional)
+                args.values_[opt->dest] = opt->when_bare;
             else
-                throw UsageError("argument " + display(*spec) + ": expected one argument");
+                throw UsageError("argument " + display(*opt) + ": expected one argument");
             break;
         }
     }
 
     std::vector<std::string> missing;
-    for (const auto& spec : specs_)
-        if (spec.required && !args.has(spec.dest)) missing.push_back(display(spec));
+    for (const auto& opt : options_)
+        if (opt.required && !args.has(opt.dest)) missing.push_back(display(opt));
     if (!missing.empty())
         throw UsageError("the following arguments are required: " + join(missing, ", "));
     if (!unrecognized.empty())
@@ -341,17 +341,17 @@ Args ArgParser::parse_or_exit(int argc, char** argv) const {
 
 std::string ArgParser::usage() const {
     std::vector<std::string> opt_parts, pos_parts;
-    for (const auto& spec : specs_) {
-        if (spec.positional) {
-            pos_parts.push_back(spec.metavar);
+    for (const auto& opt : options_) {
+        if (opt.positional) {
+            pos_parts.push_back(opt.metavar);
             continue;
         }
-        std::string part = spec.names.front();
-        if (spec.value_optional)
-            part += " [" + spec.metavar + "]";
-        else if (spec.takes_value)
-            part += " " + spec.metavar;
-        opt_parts.push_back(spec.required ? part : "[" + part + "]");
+        std::string part = opt.names.front();
+        if (opt.value_optional)
+            part += " [" + opt.metavar + "]";
+        else if (opt.takes_value)
+            part += " " + opt.metavar;
+        opt_parts.push_back(opt.required ? part : "[" + part + "]");
     }
     const std::string prefix = "usage: ";
     std::vector<std::string> all = opt_parts;
@@ -375,29 +375,29 @@ std::string ArgParser::usage() const {
 }
 
 std::string ArgParser::help() const {
-    auto invocation = [](const Spec& spec) {
-        if (spec.positional) return spec.metavar;
+    auto invocation = [](const OptionDef& opt) {
+        if (opt.positional) return opt.metavar;
         std::vector<std::string> forms;
-        for (const auto& n : spec.names) {
-            if (spec.value_optional)
-                forms.push_back(n + " [" + spec.metavar + "]");
+        for (const auto& n : opt.names) {
+            if (opt.value_optional)
+                forms.push_back(n + " [" + opt.metavar + "]");
             else
-                forms.push_back(spec.takes_value ? n + " " + spec.metavar : n);
+                forms.push_back(opt.takes_value ? n + " " + opt.metavar : n);
         }
         return join(forms, ", ");
     };
     size_t longest = 0;
-    for (const auto& spec : specs_)
-        longest = std::max(longest, invocation(spec).size() + 2);
+    for (const auto& opt : options_)
+        longest = std::max(longest, invocation(opt).size() + 2);
     const size_t help_col = std::min(longest + 2, kMaxHelpColumn);
     const size_t help_width = std::max<size_t>(kWidth - help_col, 11);
 
     auto section = [&](bool positional) {
         std::string out;
-        for (const auto& spec : specs_) {
-            if (spec.positional != positional) continue;
-            std::string head = "  " + invocation(spec);
-            std::vector<std::string> lines = wrap_words(spec.help, help_width);
+        for (const auto& opt : options_) {
+            if (opt.positional != positional) continue;
+            std::string head = "  " + invocation(opt);
+            std::vector<std::string> lines = wrap_words(opt.help, help_width);
             if (lines.empty()) {
                 out += head + "\n";
                 continue;

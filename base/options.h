@@ -76,7 +76,7 @@ class ArgParser {
     std::string help() const;   // usage, description and the option list
 
   private:
-    struct Spec {
+    struct OptionDef {
         std::vector<std::string> names;
         std::string dest;
         ValueType type = Text;
@@ -89,14 +89,14 @@ class ArgParser {
         bool positional = false;
         std::vector<std::string> choices;
     };
-    const Spec* find_long(const std::string& name) const;
-    const Spec* find_short(char c) const;
-    void store(Args& args, const Spec& spec, const std::string& value) const;
-    std::string display(const Spec& spec) const;
+    const OptionDef* find_long(const std::string& name) const;
+    const OptionDef* find_short(char c) const;
+    void store(Args& args, const OptionDef& option, const std::string& value) const;
+    std::string display(const OptionDef& option) const;
 
     std::string prog_;
     std::string description_;
-    std::vector<Spec> specs_;
+    std::vector<OptionDef> options_;
 };
 
 }  // namespace base

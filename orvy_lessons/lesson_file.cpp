@@ -64,7 +64,7 @@ LoadedLesson LessonIndex::load(const base::Json& entry) const {
     std::string text = _read(path);
     const std::string name = base::lower(entry["fileName"].get_ref<const std::string&>());
     if (name.ends_with(".json"))
-        return {LoadedLesson::spec, base::parse_json(text, base::display(path)), {}};
+        return {LoadedLesson::generator, base::parse_json(text, base::display(path)), {}};
     std::string body;
     body.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i)
@@ -76,7 +76,7 @@ std::vector<Word> LessonIndex::cards(const base::Json& entry, const Settings& se
                                      bool shuffle, base::Rng& rng) const {
     const LoadedLesson lesson = load(entry);
     std::vector<Word> cards;
-    if (lesson.kind == LoadedLesson::spec) {
+    if (lesson.kind == LoadedLesson::generator) {
         cards = get_words(generate(lesson.data, settings, false, rng));
     } else {
         const auto chunking = entry.find("newlineChunking");

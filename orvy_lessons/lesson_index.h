@@ -27,11 +27,11 @@ namespace lessons {
 // A key's value in an entry; absent when the entry lacks the key.
 using Value = std::optional<base::Json>;
 
-// What a lesson file holds: a lesson spec, or a lesson text in card notation.
+// What a lesson file holds: a generator lesson (letters, group sizes and practice time), or a lesson text in card notation.
 struct LoadedLesson {
-    enum Kind { spec, text };
+    enum Kind { generator, text };
     Kind kind;
-    base::Json data;   // the parsed spec (kind spec)
+    base::Json data;   // the parsed generator lesson (kind generator)
     std::string body;  // the text with CR LF as LF (kind text)
 };
 
@@ -67,13 +67,13 @@ class LessonIndex {
     // IOError when the file cannot be read.
     static std::string _read(const std::filesystem::path& path);
 
-    // The entry's lesson file: a spec when "fileName" ends in ".json" (any
+    // The entry's lesson file: a generator lesson when "fileName" ends in ".json" (any
     // case), else a text. LookupError when the entry has no "fileName";
     // ValueError when it is not a text or leads outside the lesson folder, or
-    // the spec is not JSON; IOError when the file cannot be read.
+    // the generator lesson is not JSON; IOError when the file cannot be read.
     LoadedLesson load(const base::Json& entry) const;
 
-    // The lesson's cards: a spec generated into practice text and cut at
+    // The lesson's cards: a generator lesson generated into practice text and cut at
     // spaces, a text cut as its "newlineChunking" says; shuffled by units
     // when asked, drawing after the generation from the same generator.
     // Fails as load() and generate().

@@ -43,12 +43,12 @@ size_t count_words(std::string_view text) {
 
 }  // namespace
 
-std::string ljust(std::string_view text, size_t width) {
+std::string pad_right(std::string_view text, size_t width) {
     const size_t n = characters(text);
     return std::string(text) + std::string(n < width ? width - n : 0, ' ');
 }
 
-std::string rjust(std::string_view text, size_t width) {
+std::string pad_left(std::string_view text, size_t width) {
     const size_t n = characters(text);
     return std::string(n < width ? width - n : 0, ' ') + std::string(text);
 }
@@ -56,8 +56,8 @@ std::string rjust(std::string_view text, size_t width) {
 std::string lesson_line(const base::Json& entry) {
     const auto sort = entry.find("sort");
     const std::string sort_text = sort == entry.end() ? "0" : sort->dump();
-    return "  [" + rjust(sort_text, 4) + "] " + ljust(text_of(entry, "display"), 38) + " " +
-           ljust(text_of(entry, "fileName"), 28) + " " + (chunked(entry) ? "chunked" : "");
+    return "  [" + pad_left(sort_text, 4) + "] " + pad_right(text_of(entry, "display"), 38) + " " +
+           pad_right(text_of(entry, "fileName"), 28) + " " + (chunked(entry) ? "chunked" : "");
 }
 
 std::string file_header(const base::Json& entry) {
@@ -75,7 +75,7 @@ std::string count_header(const std::vector<Word>& cards, double keyed_seconds, d
 
 std::string card_line(size_t number, const Word& card) {
     const std::string keyed = card.keyed();
-    return rjust(std::to_string(number), 4) + "  " + ljust(keyed.empty() ? "-" : keyed, 34) +
+    return pad_left(std::to_string(number), 4) + "  " + pad_right(keyed.empty() ? "-" : keyed, 34) +
            " | " + card.spoken();
 }
 

@@ -11,10 +11,10 @@
 
 namespace lessons {
 
-// `text` padded with spaces to `width` characters on the right (ljust) or
-// on the left (rjust); a longer text is not cut.
-std::string ljust(std::string_view text, size_t width);
-std::string rjust(std::string_view text, size_t width);
+// `text` padded with spaces to `width` characters on the right (pad_right) or
+// on the left (pad_left); a longer text is not cut.
+std::string pad_right(std::string_view text, size_t width);
+std::string pad_left(std::string_view text, size_t width);
 
 // "  [   5] L1 ... l1.txt ... chunked": sort, display, file name and chunking
 // of one entry (sort 0 when missing; trailing space kept when not chunked).

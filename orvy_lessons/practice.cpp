@@ -80,25 +80,25 @@ int width_of(std::u32string_view text) {
     return width;
 }
 
-const base::Json& need(const base::Json& spec, const char* key) {
-    const auto it = spec.find(key);
-    if (it == spec.end()) throw base::LookupError("lesson spec has no " + base::quote(key));
+const base::Json& need(const base::Json& lesson, const char* key) {
+    const auto it = lesson.find(key);
+    if (it == lesson.end()) throw base::LookupError("generator lesson has no " + base::quote(key));
     return *it;
 }
 
-double spec_number(const base::Json& spec, const char* key) {
-    const base::Json& v = need(spec, key);
+double lesson_number(const base::Json& lesson, const char* key) {
+    const base::Json& v = need(lesson, key);
     if (!v.is_number())
-        throw base::ValueError("lesson spec: " + base::quote(key) + " is not a number");
+        throw base::ValueError("generator lesson: " + base::quote(key) + " is not a number");
     return v.get<double>();
 }
 
-long long spec_whole(const base::Json& spec, const char* key) {
-    const base::Json& v = need(spec, key);
+long long lesson_whole(const base::Json& lesson, const char* key) {
+    const base::Json& v = need(lesson, key);
     if (v.is_number_unsigned() && v.get<unsigned long long>() > LLONG_MAX)
-        throw base::ValueError("lesson spec: " + base::quote(key) + " is too large");
+        throw base::ValueError("generator lesson: " + base::quote(key) + " is too large");
     if (!v.is_number_integer())
-        throw base::ValueError("lesson spec: " + base::quote(key) + " is not a whole number");
+        throw base::ValueError("generator lesson: " + base::quote(key) + " is not a whole number");
     return v.get<long long>();
 }
 
@@ -149,12 +149,12 @@ int token_width(std::string_view text) {
     return width_of(base::to_u32(text));
 }
 
-std::string generate(const base::Json& spec, const Settings& settings, bool is_custom,
+std::string generate(const base::Json& lesson, const Settings& settings, bool is_custom,
                      base::Rng& rng) {
-    if (!spec.is_object()) throw base::ValueError("lesson spec is not a JSON object");
-    const base::Json& letters_value = need(spec, "letters");
+    if (!lesson.is_object()) throw base::ValueError("generator lesson is not a JSON object");
+    const base::Json& letters_value = need(lesson, "letters");
     if (!letters_value.is_string())
-        throw base::ValueError("lesson spec: " + base::quote("letters") + " is not a text");
+        throw base::ValueError("generator lesson: " + base::quote("letters") + " is not a text");
     const std::u32string letters = base::to_u32(letters_value.get<std::string>());
 
     std::vector<Token> tokens;
@@ -168,10 +168,10 @@ std::string generate(const base::Json& spec, const Settings& settings, bool is_c
 
     const double budget = settings.if_override_time || is_custom
                               ? settings.override_mins * 60
-                              : spec_number(spec, "practiceSeconds");
+                              : lesson_number(lesson, "practiceSeconds");
     const bool override_sizes = settings.if_override_min_max || is_custom;
-    const long long lo = override_sizes ? settings.override_min : spec_whole(spec, "minWordSize");
-    const long long hi = override_sizes ? settings.override_max : spec_whole(spec, "maxWordSize");
+    const long long lo = override_sizes ? settings.override_min : lesson_whole(lesson, "minWordSize");
+    const long long hi = override_sizes ? settings.override_max : lesson_whole(lesson, "maxWordSize");
 
     if (!(budget <= std::numeric_limits<double>::max()))
         throw base::ValueError("the practice time must be a finite number of seconds");

@@ -1,10 +1,10 @@
 // The practice-text generator: random groups drawn from a lesson's letter
 // set until their keying time fills the lesson's practice time.
 //
-//   base::Json spec = {{"letters", "REA<AR>"}, {"minWordSize", 3},
+//   base::Json lesson = {{"letters", "REA<AR>"}, {"minWordSize", 3},
 //                      {"maxWordSize", 5}, {"practiceSeconds", 120}};
 //   base::Rng rng = base::make_rng(7);
-//   std::string text = lessons::generate(spec, lessons::Settings{}, false, rng);
+//   std::string text = lessons::generate(lesson, lessons::Settings{}, false, rng);
 //
 // For each group the draws come in a fixed order (the length when the sizes
 // differ, then one per token), so a seed reproduces a lesson.
@@ -34,12 +34,12 @@ int token_width(std::string_view text);
 // Reads "letters" and, unless an override applies (`is_custom` forces both),
 // "practiceSeconds", "minWordSize" and "maxWordSize".
 // Fails with ValueError "no tokens from letters" for an empty letter set;
-// LookupError naming a spec key that is needed and missing; ValueError for a
-// spec value of the wrong type, a smallest size above the largest in random
+// LookupError naming a lesson key that is needed and missing; ValueError for a
+// lesson value of the wrong type, a smallest size above the largest in random
 // mode, a practice time that is not finite, and groups and gaps that add no
 // time (nothing keyable while the word gap is not positive, say), which would
 // never fill the practice time; and as Settings::timing().
-std::string generate(const base::Json& spec, const Settings& settings, bool is_custom = false,
+std::string generate(const base::Json& lesson, const Settings& settings, bool is_custom = false,
                      base::Rng& rng = base::default_rng());
 
 // generate() of `letters` without its spaces, with both overrides forced.

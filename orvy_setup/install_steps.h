@@ -27,9 +27,9 @@ class TempFile {
     fs::path path_;
 };
 
-// GETs `url` into `file`, written in chunks of 65536 bytes. After each chunk,
-// when the server stated the length and (bytes so far modulo 524288) < 65536,
-// reports "  {got // 1024} of {total // 1024} KB".
+// GETs `url` into `file`, written in 64 KiB chunks. When the server stated
+// the length, reports "  {got} of {total} KB" (whole KiB, rounded down) about
+// every 512 KiB, so a slow link still shows movement without flooding the log.
 // IOError for network errors, time-outs, cut-off transfers and statuses
 // outside 200 to 299 ("{url}: HTTP {status} {reason}").
 void download(const std::string& url, const fs::path& file, const Progress& progress,

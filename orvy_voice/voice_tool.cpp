@@ -112,7 +112,7 @@ int list_presets(const std::optional<PresetLibrary>& library, const fs::path& pr
     }
     out << "PRESETS for " << cls << ":\n";
     for (const auto& [display, file] : options)
-        out << "  " << lessons::ljust(display, 38) << " " << file << "\n";
+        out << "  " << lessons::pad_right(display, 38) << " " << file << "\n";
     return 0;
 }
 
@@ -175,8 +175,8 @@ int run_voice_tool(const base::Args& args, std::ostream& out, std::ostream& err)
     if (args.flag("dry_run")) {
         for (size_t i = 0; i < cards.size(); ++i) {
             const std::string keyed = cards[i].keyed();
-            out << lessons::rjust(std::to_string(i + 1), 4) << "  "
-                << lessons::ljust(keyed.empty() ? "-" : keyed, 28) << " -> "
+            out << lessons::pad_left(std::to_string(i + 1), 4) << "  "
+                << lessons::pad_right(keyed.empty() ? "-" : keyed, 28) << " -> "
                 << speak_text(cards[i], &wordifier, playback.voice_spelling, letters) << "\n";
         }
         return 0;

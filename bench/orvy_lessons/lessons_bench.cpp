@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void BM_TwentyMinuteLessonToCards(benchmark::State& state) {
-    const base::Json spec = {{"letters", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<AR><BT>"},
+    const base::Json lesson = {{"letters", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<AR><BT>"},
                              {"minWordSize", 3},
                              {"maxWordSize", 5},
                              {"practiceSeconds", 1200}};
@@ -25,7 +25,7 @@ void BM_TwentyMinuteLessonToCards(benchmark::State& state) {
     base::Rng rng = base::make_rng(1);
     size_t cards = 0;
     for (auto _ : state) {
-        const auto words = lessons::get_words(lessons::generate(spec, settings, false, rng));
+        const auto words = lessons::get_words(lessons::generate(lesson, settings, false, rng));
         cards = words.size();
         benchmark::DoNotOptimize(words.data());
     }

@@ -158,9 +158,9 @@ TEST(LessonIndexTest, ReadDecodesEveryLessonFile) {
 
 TEST(LessonIndexTest, LoadTellsSpecsFromTexts) {
     const LessonIndex index(kWordlists);
-    const auto spec = index.load(index.find("STUDENT", "BC1", "REA", "REA Prosigns"));
-    EXPECT_EQ(spec.kind, lessons::LoadedLesson::spec);
-    EXPECT_EQ(spec.data["letters"], "REA<AR><BT>");
+    const auto lesson = index.load(index.find("STUDENT", "BC1", "REA", "REA Prosigns"));
+    EXPECT_EQ(lesson.kind, lessons::LoadedLesson::generator);
+    EXPECT_EQ(lesson.data["letters"], "REA<AR><BT>");
 
     const auto crlf = index.load(index.find("STUDENT", "INT", "Mixed", "Windows Lines"));
     EXPECT_EQ(crlf.kind, lessons::LoadedLesson::text);
@@ -174,7 +174,7 @@ TEST(LessonIndexTest, LoadTellsSpecsFromTexts) {
     write_bytes(dir / "src/wordfiles/sub/x.Json", "{\"letters\": \"E\"}");
     const LessonIndex temp(write_index(dir, Json::array()));
     EXPECT_EQ(temp.load(Json{{"fileName", "lone.txt"}}).body, "A\rB\n");
-    EXPECT_EQ(temp.load(Json{{"fileName", "sub/x.Json"}}).kind, lessons::LoadedLesson::spec);
+    EXPECT_EQ(temp.load(Json{{"fileName", "sub/x.Json"}}).kind, lessons::LoadedLesson::generator);
 }
 
 TEST(LessonIndexTest, LoadFailures) {

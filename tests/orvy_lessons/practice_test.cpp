@@ -23,7 +23,7 @@ V groups_of(const std::string& text) {
     return groups;
 }
 
-Json spec(const std::string& letters, long long lo, long long hi, double seconds) {
+Json generator_lesson(const std::string& letters, long long lo, long long hi, double seconds) {
     return Json{{"letters", letters},
                 {"minWordSize", lo},
                 {"maxWordSize", hi},
@@ -65,7 +65,7 @@ TEST(TokenWidthTest, ProsignsCountAsOne) {
 
 TEST(GenerateTest, OneGroupOfFixedSizeTakesOneDrawPerToken) {
     base::Rng rng = base::make_rng(11), replay = base::make_rng(11);
-    const std::string text = lessons::generate(spec("AB", 3, 3, 0), Settings{}, false, rng);
+    const std::string text = lessons::generate(generator_lesson("AB", 3, 3, 0), Settings{}, false, rng);
     ASSERT_EQ(text.size(), 3u);
     for (char c : text)
         EXPECT_EQ(c, "AB"[base::below(replay, 2)]);
@@ -74,7 +74,7 @@ TEST(GenerateTest, OneGroupOfFixedSizeTakesOneDrawPerToken) {
 
 TEST(GenerateTest, DrawOrderIsLengthThenOneDrawPerToken) {
     base::Rng rng = base::make_rng(2024), replay = base::make_rng(2024);
-    const std::string text = lessons::generate(spec("ab", 2, 4, 60), Settings{}, false, rng);
+    const std::string text = lessons::generate(generator_lesson("ab", 2, 4, 60), Settings{}, false, rng);
     const V groups = groups_of(text);
     ASSERT_GT(groups.size(), 5u);
     for (const auto& g : groups) {
@@ -88,16 +88,16 @@ TEST(GenerateTest, DrawOrderIsLengthThenOneDrawPerToken) {
 TEST(GenerateTest, FillsTheBudgetAndStops) {
     Settings s;
     s.randomize = false;
-    EXPECT_EQ(lessons::generate(spec("ab", 3, 3, 10), s), "AB AB AB AB AB");  // 11.7 s
-    EXPECT_EQ(lessons::generate(spec("ab", 3, 3, 9.1), s), "AB AB AB AB");    // 9.2 s
-    EXPECT_EQ(lessons::generate(spec("ab", 3, 3, -1), s), "AB");              // always one group
+    EXPECT_EQ(lessons::generate(generator_lesson("ab", 3, 3, 10), s), "AB AB AB AB AB");  // 11.7 s
+    EXPECT_EQ(lessons::generate(generator_lesson("ab", 3, 3, 9.1), s), "AB AB AB AB");    // 9.2 s
+    EXPECT_EQ(lessons::generate(generator_lesson("ab", 3, 3, -1), s), "AB");              // always one group
     // Not random: the sizes are not drawn, so a reversed range is no error.
-    EXPECT_EQ(lessons::generate(spec("<ar>b", 5, 3, 0), s), "<AR>B");
+    EXPECT_EQ(lessons::generate(generator_lesson("<ar>b", 5, 3, 0), s), "<AR>B");
 
     // Random: the total first reaches the budget with the last group.
     Settings r;
     base::Rng rng = base::make_rng(3);
-    const std::string text = lessons::generate(spec("REA", 3, 5, 120), r, false, rng);
+    const std::string text = lessons::generate(generator_lesson("REA", 3, 5, 120), r, false, rng);
     EXPECT_GE(lessons::text_seconds(text, r), 120);
     EXPECT_LT(lessons::text_seconds(text.substr(0, text.rfind(' ')), r), 120);
 }
@@ -107,11 +107,11 @@ TEST(GenerateTest, StickySetsDrawnOnlyWhereTheyFit) {
     s.if_sticky_sets = true;
     s.sticky_sets = "QRL";
     base::Rng rng = base::make_rng(8);
-    for (const auto& g : groups_of(lessons::generate(spec("ABQRL", 2, 2, 300), s, false, rng)))
+    for (const auto& g : groups_of(lessons::generate(generator_lesson("ABQRL", 2, 2, 300), s, false, rng)))
         EXPECT_EQ(g.find("QRL"), std::string::npos) << g;
 
     bool saw_qrl = false, saw_letters = false;
-    for (const auto& g : groups_of(lessons::generate(spec("ABQRL", 3, 3, 300), s, false, rng))) {
+    for (const auto& g : groups_of(lessons::generate(generator_lesson("ABQRL", 3, 3, 300), s, false, rng))) {
         EXPECT_TRUE(g == "QRL" || g.find_first_not_of("AB") == std::string::npos) << g;
         (g == "QRL" ? saw_qrl : saw_letters) = true;
     }
@@ -119,7 +119,7 @@ TEST(GenerateTest, StickySetsDrawnOnlyWhereTheyFit) {
 
     // Switched off, the sticky sets are ordinary letters.
     s.if_sticky_sets = false;
-    for (const auto& g : groups_of(lessons::generate(spec("ABQRL", 3, 3, 300), s, false, rng)))
+    for (const auto& g : groups_of(lessons::generate(generator_lesson("ABQRL", 3, 3, 300), s, false, rng)))
         EXPECT_EQ(g.size(), 3u);
 }
 
@@ -127,7 +127,7 @@ TEST(GenerateTest, AProsignIsOneCharacterOfWidth) {
     base::Rng rng = base::make_rng(4);
     bool saw_prosign = false;
     for (const auto& g :
-         groups_of(lessons::generate(spec("A<AR>B", 3, 3, 200), Settings{}, false, rng))) {
+         groups_of(lessons::generate(generator_lesson("A<AR>B", 3, 3, 200), Settings{}, false, rng))) {
         EXPECT_EQ(lessons::token_width(g), 3) << g;
         saw_prosign = saw_prosign || g.find("<AR>") != std::string::npos;
     }
@@ -152,45 +152,45 @@ TEST(GenerateTest, OverridesAndCustomGroups) {
     s.if_override_time = true;
     s.if_override_min_max = true;
     const std::string overridden =
-        lessons::generate(Json{{"letters", "E"}}, s, false, rng);  // no spec sizes or time needed
+        lessons::generate(Json{{"letters", "E"}}, s, false, rng);  // no group sizes or time needed
     EXPECT_EQ(groups_of(overridden)[0], "EE");
 }
 
 TEST(GenerateTest, EmptyGroupsFromNonPositiveSizes) {
     base::Rng rng = base::make_rng(1), untouched = base::make_rng(1);
     // Empty groups add no keying time; the gaps (0.8 s) still count.
-    EXPECT_EQ(lessons::generate(spec("AB", 0, 0, 1), Settings{}, false, rng), "  ");
+    EXPECT_EQ(lessons::generate(generator_lesson("AB", 0, 0, 1), Settings{}, false, rng), "  ");
     EXPECT_EQ(rng, untouched);
 }
 
 TEST(GenerateTest, Failures) {
     const Settings s;
-    EXPECT_EQ(error_of([&] { lessons::generate(spec("", 3, 3, 10), s); }),
+    EXPECT_EQ(error_of([&] { lessons::generate(generator_lesson("", 3, 3, 10), s); }),
               "ValueError: no tokens from letters");
     EXPECT_EQ(error_of([&] { lessons::custom_group("   ", s); }),
               "ValueError: no tokens from letters");
     EXPECT_EQ(error_of([&] {
                   lessons::generate(Json{{"letters", "AB"}}, s);
               }),
-              "LookupError: lesson spec has no 'practiceSeconds'");
+              "LookupError: generator lesson has no 'practiceSeconds'");
     EXPECT_EQ(error_of([&] {
                   lessons::generate(Json{{"letters", "AB"}, {"practiceSeconds", 5}}, s);
               }),
-              "LookupError: lesson spec has no 'minWordSize'");
+              "LookupError: generator lesson has no 'minWordSize'");
     EXPECT_EQ(error_of([&] { lessons::generate(Json::object(), s); }),
-              "LookupError: lesson spec has no 'letters'");
-    EXPECT_EQ(error_of([&] { lessons::generate(spec("AB", 5, 3, 10), s); }),
+              "LookupError: generator lesson has no 'letters'");
+    EXPECT_EQ(error_of([&] { lessons::generate(generator_lesson("AB", 5, 3, 10), s); }),
               "ValueError: smallest group size 5 is above the largest 3");
     EXPECT_EQ(error_of([&] { lessons::generate(Json::array(), s); }),
-              "ValueError: lesson spec is not a JSON object");
-    Json text_sizes = spec("AB", 3, 3, 10);
+              "ValueError: generator lesson is not a JSON object");
+    Json text_sizes = generator_lesson("AB", 3, 3, 10);
     text_sizes["minWordSize"] = "3";
     EXPECT_EQ(error_of([&] { lessons::generate(text_sizes, s); }),
-              "ValueError: lesson spec: 'minWordSize' is not a whole number");
-    Json text_time = spec("AB", 3, 3, 10);
+              "ValueError: generator lesson: 'minWordSize' is not a whole number");
+    Json text_time = generator_lesson("AB", 3, 3, 10);
     text_time["practiceSeconds"] = "10";
     EXPECT_EQ(error_of([&] { lessons::generate(text_time, s); }),
-              "ValueError: lesson spec: 'practiceSeconds' is not a number");
+              "ValueError: generator lesson: 'practiceSeconds' is not a number");
 }
 
 TEST(GenerateTest, EndlessBudgetsStopWithAnError) {
@@ -201,28 +201,28 @@ TEST(GenerateTest, EndlessBudgetsStopWithAnError) {
     const std::string never =
         "ValueError: the practice text cannot fill the practice time: its groups and gaps add no "
         "time (word gap -0.1 s)";
-    EXPECT_EQ(error_of([&] { lessons::generate(spec("#*", 2, 3, 10), no_gap); }), never);
-    EXPECT_EQ(lessons::generate(spec("#*", 2, 2, 0), no_gap).size(), 2u);  // one group ends it
+    EXPECT_EQ(error_of([&] { lessons::generate(generator_lesson("#*", 2, 3, 10), no_gap); }), never);
+    EXPECT_EQ(lessons::generate(generator_lesson("#*", 2, 2, 0), no_gap).size(), 2u);  // one group ends it
 
     // A negative effective speed makes every group shorten the total.
     Settings negative;
     negative.fwpm = -5;
     negative.randomize = false;
-    EXPECT_THROW(lessons::generate(spec("E", 1, 1, 10), negative), base::ValueError);
+    EXPECT_THROW(lessons::generate(generator_lesson("E", 1, 1, 10), negative), base::ValueError);
 
     Settings endless;
     endless.if_override_time = true;
     for (double mins : {std::numeric_limits<double>::infinity(), std::nan("")}) {
         endless.override_mins = mins;
-        EXPECT_EQ(error_of([&] { lessons::generate(spec("E", 1, 1, 10), endless); }),
+        EXPECT_EQ(error_of([&] { lessons::generate(generator_lesson("E", 1, 1, 10), endless); }),
                   "ValueError: the practice time must be a finite number of seconds");
     }
     endless.override_mins = -std::numeric_limits<double>::infinity();
-    EXPECT_EQ(lessons::generate(spec("E", 1, 1, 10), endless), "E");
+    EXPECT_EQ(lessons::generate(generator_lesson("E", 1, 1, 10), endless), "E");
 }
 
 TEST(GenerateTest, ASeedReproducesALesson) {
-    const Json s = spec("REA<AR>K", 3, 5, 300);
+    const Json s = generator_lesson("REA<AR>K", 3, 5, 300);
     base::Rng a = base::make_rng(77), b = base::make_rng(77), c = base::make_rng(78);
     const std::string first = lessons::generate(s, Settings{}, false, a);
     EXPECT_EQ(first, lessons::generate(s, Settings{}, false, b));

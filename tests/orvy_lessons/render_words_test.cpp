@@ -49,9 +49,9 @@ TEST(RenderWordsTest, NothingSendable) {
 }
 
 TEST(ListingTest, WidthsCountCharacters) {
-    EXPECT_EQ(lessons::ljust("\u00C9T\u00C9", 5), "\u00C9T\u00C9  ");
-    EXPECT_EQ(lessons::rjust("7", 4), "   7");
-    EXPECT_EQ(lessons::ljust("toolong", 3), "toolong");
+    EXPECT_EQ(lessons::pad_right("\u00C9T\u00C9", 5), "\u00C9T\u00C9  ");
+    EXPECT_EQ(lessons::pad_left("7", 4), "   7");
+    EXPECT_EQ(lessons::pad_right("toolong", 3), "toolong");
     EXPECT_EQ(lessons::card_line(12, Word("{\u00C9|e}")),
               "  12  \u00C9" + std::string(33, ' ') + " | e");
 
