@@ -1,32 +1,52 @@
-# The two set-up commands (make run, make test) and the benchmarks.
-# Each target installs what is missing first, then builds.
-.PHONY: run test bench bootstrap release debug clean format
+# The two set-up commands (make run, make test), and the rest of the work.
+# Every target installs what is missing first, then builds. Each preset keeps
+# its programs apart: release in build/bin, the test builds in build/<preset>/bin.
+.PHONY: run test tsan bench package bootstrap release debug clean format format-check
+
+SOURCES = find base morse_render orvy_lessons orvy_voice orvy_setup orvy_gui tests bench \
+          \( -name '*.cpp' -o -name '*.h' \) -not -path 'tests/fixtures/*'
 
 bootstrap:
 	@scripts/bootstrap
 
 release: bootstrap
-	cmake --preset release >/dev/null
+	@cmake --preset release >/dev/null
 	cmake --build --preset release
 
 debug: bootstrap
-	cmake --preset debug >/dev/null
+	@cmake --preset debug >/dev/null
 	cmake --build --preset debug
 
+# The window, as users run it.
 run: release
-	@if [ -x build/bin/orvy_gui ]; then build/bin/orvy_gui; \
-	else for t in morse_render orvy_lessons orvy_voice orvy_setup; do \
-	  [ -x build/bin/$$t ] && build/bin/$$t --help && echo; done; true; fi
+	build/bin/orvy_gui
 
+# The tests under AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# release programs and benchmarks are built (a warning at -O3 fails too) and
+# packaged, and the package is run from an unpacked copy.
 test: debug
 	ctest --preset debug
+	$(MAKE) --no-print-directory package
+	ctest --preset package
+
+# The tests of code that runs threads, under ThreadSanitizer.
+tsan: bootstrap
+	@cmake --preset tsan >/dev/null
+	cmake --build --preset tsan
+	ctest --preset tsan
 
 bench: release
 	@scripts/bench
 
+# build/ditmark_<version>_<arch>.deb
+package: release
+	cd build/release && cpack --config CPackConfig.cmake
+
 format:
-	find base morse_render orvy_lessons orvy_voice orvy_setup orvy_gui tests bench \
-	  -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs clang-format -i
+	$(SOURCES) | xargs clang-format -i
+
+format-check: bootstrap
+	$(SOURCES) | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build

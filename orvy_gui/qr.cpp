@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#ifdef ORVY_HAVE_QRENCODE
 #include <qrencode.h>
-#endif
 
 namespace gui {
 
@@ -15,16 +13,7 @@ constexpr int QUIET_ZONE = 2;  // modules
 
 }  // namespace
 
-bool have_qr_generator() {
-#ifdef ORVY_HAVE_QRENCODE
-    return true;
-#else
-    return false;
-#endif
-}
-
 QImage qr_image(std::string_view text, int scale) {
-#ifdef ORVY_HAVE_QRENCODE
     if (scale < 1) return {};
     const std::string data(text);
     QRcode* code = QRcode_encodeString(data.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
@@ -44,11 +33,6 @@ QImage qr_image(std::string_view text, int scale) {
     }
     QRcode_free(code);
     return image;
-#else
-    (void)text;
-    (void)scale;
-    return {};
-#endif
 }
 
 }  // namespace gui

@@ -8,12 +8,8 @@ namespace gui {
 
 // The QR code of `text` at error-correction level M, `scale` pixels per
 // module, with a quiet zone of 2 modules on every side: black modules on
-// white, (modules + 4) * scale pixels square. A null image when the program
-// was built without a QR generator or the text cannot be encoded (too long,
-// scale below 1).
+// white, (modules + 4) * scale pixels square. A null image when the text
+// cannot be encoded (too long, scale below 1).
 QImage qr_image(std::string_view text, int scale = 2);
-
-// True when the program was built with a QR generator.
-bool have_qr_generator();
 
 }  // namespace gui

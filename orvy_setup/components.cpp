@@ -7,11 +7,11 @@ namespace setup {
 namespace {
 
 bool available(std::string_view identifier) {
+    // espeak-ng's data is looked for at run time. LAME, TagLib and libqrencode
+    // are linked in (a build without them stops at the configure step), and the
+    // audio arithmetic is the program's own code.
     if (identifier == "piper") return voice::speech_engine_available();
-    if (identifier == "lame") return ORVY_HAVE_LAME;
-    if (identifier == "taglib") return ORVY_HAVE_TAGLIB;
-    if (identifier == "qrencode") return ORVY_HAVE_QRENCODE;
-    return true;  // the audio arithmetic is the program's own code
+    return true;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The optional components that Ditmark relies on, and which of them this
-// build lacks. A component counts as available when the build found it (the
-// speech engine also needs espeak-ng's data at run time); install names are
-// Debian packages, and a missing library means installing it and rebuilding.
+// build lacks. Libraries are linked in, so only what is looked for at run time
+// can be missing (the speech engine needs espeak-ng's data); install names are
+// Debian packages.
 //
 //   for (const auto& c : setup::missing_packages()) print(c.install_name, c.reason);
 //   print(setup::install_command(setup::missing_packages()));

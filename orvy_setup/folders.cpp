@@ -59,10 +59,11 @@ namespace detail {
 
 std::vector<fs::path> resource_roots() {
     std::vector<fs::path> roots;
-#ifdef ORVY_RESOURCE_DIR
-    add_once(roots, base::path_from_utf8(ORVY_RESOURCE_DIR));
-#endif
-    add_once(roots, _install_root());
+    // Installed, and in the build tree, the resources lie in a folder of their
+    // own beside the program's folder; a portable copy carries them beside itself.
+    const fs::path program_dir = _install_root();
+    add_once(roots, (program_dir / ORVY_RESOURCES_FROM_PROGRAM).lexically_normal());
+    add_once(roots, program_dir);
     std::error_code ec;
     const fs::path cwd = fs::current_path(ec);
     if (!ec) add_once(roots, cwd);

@@ -24,6 +24,9 @@ namespace fs = std::filesystem;
 
 inline constexpr std::string_view APP_NAME = "Ditmark";
 inline constexpr std::string_view APP_VERSION = "1.00";
+// How this copy of the programs was built ("release build", "debug build with
+// AddressSanitizer and UndefinedBehaviorSanitizer", ...), for --version.
+std::string_view build_kind();
 // The cover images that come with the program, in order of preference.
 inline constexpr std::array<std::string_view, 2> ARTWORK = {"TORVEK-WEXLOR-dark.jpg",
                                                             "TORVEK-WEXLOR-tight.jpg"};
@@ -32,9 +35,10 @@ inline constexpr std::array<std::string_view, 7> _SYSTEM_ROOTS = {
     "program files", "program files (x86)", "programdata", "/applications", "/usr/", "/opt/",
     "/library/"};
 
-// The first of the resource roots (the build's resource folder, the program's
-// folder, the current working folder) that holds `name` as a file or folder,
-// joined with it; std::nullopt when none does.
+// The first of the resource roots (share/ditmark beside the program's folder, as
+// installed and in the build tree; the program's folder; the current working
+// folder) that holds `name` as a file or folder, joined with it; std::nullopt
+// when none does.
 std::optional<fs::path> resource(const fs::path& name);
 
 // The first cover image of ARTWORK that resource() finds; std::nullopt when none.

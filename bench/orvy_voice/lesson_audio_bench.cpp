@@ -83,7 +83,7 @@ BENCHMARK(BM_LameEncodeOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_OrvyVoiceMp3Run(benchmark::State& state) {
     const size_t buffer_bytes = voice::assemble(lesson(), {}, {}, nullptr).first.size() * 8;
     const fs::path out = fs::temp_directory_path() / "orvy_voice_bench_run.mp3";
-    const std::string tool = (fs::path(ORVY_BIN_DIR) / "orvy_voice").string();
+    const std::string tool = std::string(ORVY_PROGRAM_orvy_voice);
     const std::string wordlists = kWordlists.string();
     long peak_kb = 0;
     for (auto _ : state) {

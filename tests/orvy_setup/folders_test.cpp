@@ -204,11 +204,21 @@ TEST(ArtworkChoices, NothingBundledAndNoImages) {
     EXPECT_TRUE(setup::detail::artwork_choices({}, tmp / "missing").empty());
 }
 
+// The build tree lays the resources out as an install does, so the programs
+// find them relative to themselves, not through the source folder.
+TEST(Resource, FoundBesideTheProgramsFolder) {
+    const auto found = setup::resource("TORVEK-WEXLOR-dark.jpg");
+    ASSERT_TRUE(found.has_value());
+    const fs::path programs = testing_support::program("orvy_setup").parent_path();
+    EXPECT_EQ(fs::canonical(*found),
+              fs::canonical(programs / ".." / "share" / "ditmark" / "TORVEK-WEXLOR-dark.jpg"));
+}
+
 TEST(InstallRoot, IsTheFolderOfTheRunningProgram) {
     const fs::path root = setup::_install_root();
     EXPECT_TRUE(root.is_absolute());
     EXPECT_TRUE(fs::is_directory(root));
-    EXPECT_EQ(fs::canonical(root), fs::canonical(testing_support::bin_dir()));
+    EXPECT_EQ(fs::canonical(root), fs::canonical(testing_support::program("orvy_setup").parent_path()));
 }
 
 }  // namespace

@@ -248,7 +248,7 @@ TEST_F(SetupTool, UsageErrorsEndWithStatus2BeforeAnythingHappens) {
 TEST_F(SetupTool, AppFolderBesideACopyOrPerUser) {
     offline();
     env_.set("TORVEK_DATA_DIR", std::nullopt);
-    const fs::path program = testing_support::bin_dir() / "orvy_setup";
+    const fs::path program = testing_support::program("orvy_setup");
     struct Case {
         fs::path folder;
         fs::path app_folder;

@@ -14,6 +14,29 @@ extern char** environ;
 
 namespace testing_support {
 
+fs::path program(const std::string& name) {
+    static const std::pair<const char*, const char*> programs[] = {
+#ifdef ORVY_PROGRAM_morse_render
+        {"morse_render", ORVY_PROGRAM_morse_render},
+#endif
+#ifdef ORVY_PROGRAM_orvy_lessons
+        {"orvy_lessons", ORVY_PROGRAM_orvy_lessons},
+#endif
+#ifdef ORVY_PROGRAM_orvy_voice
+        {"orvy_voice", ORVY_PROGRAM_orvy_voice},
+#endif
+#ifdef ORVY_PROGRAM_orvy_setup
+        {"orvy_setup", ORVY_PROGRAM_orvy_setup},
+#endif
+#ifdef ORVY_PROGRAM_orvy_gui
+        {"orvy_gui", ORVY_PROGRAM_orvy_gui},
+#endif
+    };
+    for (const auto& [known, path] : programs)
+        if (name == known) return path;
+    throw std::runtime_error("this build has no program " + name);
+}
+
 TempDir::TempDir() {
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -48,7 +71,8 @@ RunResult run_tool(const std::string& tool, const std::vector<std::string>& args
                    const fs::path& cwd, const std::vector<std::string>& env) {
     TempDir capture;
     const auto out_path = capture / "stdout", err_path = capture / "stderr";
-    const std::string program = (bin_dir() / tool).string();
+    const std::string program =
+        tool.find('/') == std::string::npos ? testing_support::program(tool).string() : tool;
 
     std::vector<std::string> argv_s{program};
     argv_s.insert(argv_s.end(), args.begin(), args.end());

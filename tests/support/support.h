@@ -12,9 +12,9 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
-inline fs::path bin_dir() {
-    return ORVY_BIN_DIR;
-}
+// Where this build put one of the programs ("orvy_voice"); the test fails
+// when the build has no such program.
+fs::path program(const std::string& name);
 inline fs::path source_dir() {
     return ORVY_SOURCE_DIR;
 }
@@ -42,8 +42,9 @@ struct RunResult {
     std::string err;
 };
 
-// Runs build/bin/<tool> with the arguments (no shell) in `cwd`, with extra
-// environment entries "NAME=value"; waits for it and captures both streams.
+// Runs the program `tool` (a name for program(), or a path to a copy of one)
+// with the arguments (no shell) in `cwd`, with extra environment entries
+// "NAME=value"; waits for it and captures both streams.
 RunResult run_tool(const std::string& tool, const std::vector<std::string>& args,
                    const fs::path& cwd = {}, const std::vector<std::string>& env = {});
 
