@@ -276,8 +276,8 @@ Args ArgParser::parse(const std::vector<std::string>& argv) const {
             if (opt->dest == "help") throw HelpRequested{};
             if (!opt->takes_value) {
                 if (eq != std::string::npos)
-                    throw UsageError("argument " + display(*opt) +
-                                     ": ignored explicit argument '" + arg.substr(eq + 1) + "'");
+                    throw UsageError("argument " + display(*opt) + ": ignored explicit argument '" +
+                                     arg.substr(eq + 1) + "'");
                 args.values_[opt->dest] = "";
             } else if (eq != std::string::npos) {
                 store(args, *opt, arg.substr(eq + 1));

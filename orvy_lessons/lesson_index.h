@@ -27,7 +27,8 @@ namespace lessons {
 // A key's value in an entry; absent when the entry lacks the key.
 using Value = std::optional<base::Json>;
 
-// What a lesson file holds: a generator lesson (letters, group sizes and practice time), or a lesson text in card notation.
+// What a lesson file holds: a generator lesson (letters, group sizes and practice time), or a
+// lesson text in card notation.
 struct LoadedLesson {
     enum Kind { generator, text };
     Kind kind;

@@ -170,8 +170,10 @@ std::string generate(const base::Json& lesson, const Settings& settings, bool is
                               ? settings.override_mins * 60
                               : lesson_number(lesson, "practiceSeconds");
     const bool override_sizes = settings.if_override_min_max || is_custom;
-    const long long lo = override_sizes ? settings.override_min : lesson_whole(lesson, "minWordSize");
-    const long long hi = override_sizes ? settings.override_max : lesson_whole(lesson, "maxWordSize");
+    const long long lo =
+        override_sizes ? settings.override_min : lesson_whole(lesson, "minWordSize");
+    const long long hi =
+        override_sizes ? settings.override_max : lesson_whole(lesson, "maxWordSize");
 
     if (!(budget <= std::numeric_limits<double>::max()))
         throw base::ValueError("the practice time must be a finite number of seconds");

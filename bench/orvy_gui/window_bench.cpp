@@ -123,8 +123,7 @@ void BM_WindowAppears(benchmark::State& state) {
         fs::temp_directory_path() / ("orvy-gui-bench-" + std::to_string(getpid()));
     fs::create_directories(work / "data");
     const fs::path program = work / "orvy_gui";
-    fs::copy_file(fs::path(ORVY_PROGRAM_orvy_gui), program,
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(ORVY_PROGRAM_orvy_gui), program, fs::copy_options::overwrite_existing);
     const std::vector<std::string> env = {
         "DISPLAY=" + screen.display(),
         "QT_QPA_PLATFORM=xcb",

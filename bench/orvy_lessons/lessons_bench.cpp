@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 
 void BM_TwentyMinuteLessonToCards(benchmark::State& state) {
     const base::Json lesson = {{"letters", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<AR><BT>"},
-                             {"minWordSize", 3},
-                             {"maxWordSize", 5},
-                             {"practiceSeconds", 1200}};
+                               {"minWordSize", 3},
+                               {"maxWordSize", 5},
+                               {"practiceSeconds", 1200}};
     lessons::Settings settings;
     settings.wpm = settings.fwpm = 20;
     base::Rng rng = base::make_rng(1);

@@ -218,7 +218,8 @@ TEST(InstallRoot, IsTheFolderOfTheRunningProgram) {
     const fs::path root = setup::_install_root();
     EXPECT_TRUE(root.is_absolute());
     EXPECT_TRUE(fs::is_directory(root));
-    EXPECT_EQ(fs::canonical(root), fs::canonical(testing_support::program("orvy_setup").parent_path()));
+    EXPECT_EQ(fs::canonical(root),
+              fs::canonical(testing_support::program("orvy_setup").parent_path()));
 }
 
 }  // namespace
