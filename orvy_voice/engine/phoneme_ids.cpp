@@ -15,11 +15,35 @@ const std::vector<int64_t>& ids_or(const PhonemeIdMap& map, const std::u32string
 }  // namespace
 
 void PhonemeIdMap::add(std::u32string phoneme, std::vector<int64_t> phoneme_ids) {
-    longest_key = std::max(longest_key, phoneme.size());
     ids.insert_or_assign(std::move(phoneme), std::move(phoneme_ids));
 }
 
-std::vector<int64_t> phoneme_ids(std::u32string_view phonemes, const PhonemeIdMap& map) {
+void PhonemeIdMap::add_cluster(std::u32string cluster) {
+    longest_cluster = std::max(longest_cluster, cluster.size());
+    clusters.insert(std::move(cluster));
+}
+
+std::vector<std::u32string> split_phonemes(std::u32string_view sentence, const PhonemeIdMap& map) {
+    std::vector<std::u32string> phonemes;
+    phonemes.reserve(sentence.size());
+    std::u32string key;
+    for (size_t at = 0; at < sentence.size();) {
+        size_t taken = 1;
+        for (size_t len = std::min(map.longest_cluster, sentence.size() - at); len > 1; --len) {
+            key.assign(sentence.substr(at, len));
+            if (map.clusters.contains(key)) {
+                taken = len;
+                break;
+            }
+        }
+        phonemes.emplace_back(sentence.substr(at, taken));
+        at += taken;
+    }
+    return phonemes;
+}
+
+std::vector<int64_t> phoneme_ids(const std::vector<std::u32string>& phonemes,
+                                 const PhonemeIdMap& map) {
     static const std::vector<int64_t> kPad{0}, kBos{1}, kEos{2};
     const auto& pad = ids_or(map, U"_", kPad);
     const auto& bos = ids_or(map, U"^", kBos);
@@ -32,22 +56,29 @@ std::vector<int64_t> phoneme_ids(std::u32string_view phonemes, const PhonemeIdMa
     };
     append(bos);
     append(pad);
-    std::u32string key;
-    for (size_t at = 0; at < phonemes.size();) {
-        size_t taken = 0;
-        for (size_t len = std::min(map.longest_key, phonemes.size() - at); len > 0; --len) {
-            key.assign(phonemes.substr(at, len));
-            if (const auto it = map.ids.find(key); it != map.ids.end()) {
-                append(it->second);
-                append(pad);
-                taken = len;
-                break;
-            }
+    for (const auto& phoneme : phonemes)
+        if (const auto it = map.ids.find(phoneme); it != map.ids.end()) {
+            append(it->second);
+            append(pad);
         }
-        at += std::max<size_t>(taken, 1);
-    }
     append(eos);
     return out;
+}
+
+std::vector<Phrase> sentence_phrases(std::u32string_view sentence, const PhonemeIdMap& map,
+                                     const PhonemeSilence& silence) {
+    std::vector<Phrase> phrases;
+    std::vector<std::u32string> piece;
+    for (auto& phoneme : split_phonemes(sentence, map)) {
+        const auto pause = silence.find(phoneme);
+        piece.push_back(std::move(phoneme));
+        if (pause != silence.end()) {
+            phrases.push_back({phoneme_ids(piece, map), pause->second});
+            piece.clear();
+        }
+    }
+    if (!piece.empty()) phrases.push_back({phoneme_ids(piece, map), 0});
+    return phrases;
 }
 
 }  // namespace voice

@@ -2,12 +2,14 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "orvy_voice/download/engine_status.h"
+#include "orvy_voice/engine/clause_end.h"
 
 namespace voice {
 
@@ -47,70 +49,22 @@ bool is_continuation(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
-// The code point that ends just before `at`, and where it begins.
-std::pair<char32_t, const char*> code_point_before(const char* begin, const char* at) {
+// Where the code point that ends at `at` begins; `at` itself when it is `begin`.
+const char* code_point_before(const char* begin, const char* at) {
+    if (at <= begin) return begin;
     const char* start = at - 1;
     while (start > begin && is_continuation(*start))
         --start;
-    const std::u32string c = base::to_u32(std::string_view(start, static_cast<size_t>(at - start)));
-    return {c.empty() ? U'\0' : c.front(), start};
+    return start;
 }
 
-// The clause punctuation that Piper's voices were trained with, for a
-// character that espeak-ng ends a clause at; 0 for any other.
-char32_t clause_punctuation(char32_t c) {
-    switch (c) {
-        case U'.':
-        case U'?':
-        case U'!':
-        case U',':
-        case U':':
-        case U';':
-            return c;
-        case U'\u3002':
-        case U'\uFF0E':
-            return U'.';  // ideographic and full-width stops
-        case U'\uFF1F':
-            return U'?';
-        case U'\uFF01':
-            return U'!';
-        case U'\uFF0C':
-        case U'\u3001':
-            return U',';
-        case U'\uFF1A':
-            return U':';
-        case U'\uFF1B':
-            return U';';
-        default:
-            return 0;
-    }
+std::string_view span(const char* from, const char* to) {
+    return {from, static_cast<size_t>(to - from)};
 }
 
-// espeak-ng 1.51 does not say how a clause ended. It leaves the text pointer
-// about one character into the next clause (it has read that character
-// ahead), so the punctuation is found by stepping back over that one
-// character, whatever its length in UTF-8, and over the spaces before it.
-char32_t terminator_before(const char* text, const char* next) {
-    const char* at = next;
-    if (at > text) at = code_point_before(text, at).second;
-    while (at > text) {
-        const auto [c, start] = code_point_before(text, at);
-        if (!base::is_space(c)) return clause_punctuation(c);
-        at = start;
-    }
-    return 0;
-}
-
-// The last clause: espeak-ng sets the pointer to null, and the clause's own
-// text (from where the pointer stood) ends with its punctuation, if any.
-char32_t terminator_at_end(const char* from, const char* end) {
-    const char* at = end;
-    while (at > from) {
-        const auto [c, start] = code_point_before(from, at);
-        if (!base::is_space(c)) return clause_punctuation(c);
-        at = start;
-    }
-    return 0;
+char32_t first_code_point(std::string_view utf8) {
+    const std::u32string c = base::to_u32(utf8);
+    return c.empty() ? U'\0' : c.front();
 }
 
 bool is_mark_char(char c) {
@@ -136,6 +90,14 @@ std::string drop_language_marks(std::string_view phonemes) {
     return out;
 }
 
+// A text ending in exactly two full stops leaves espeak-ng holding one of
+// them, which it would say as "dot" at the start of the next text. An empty
+// text takes whatever is left and says nothing.
+void drain_espeak() {
+    const void* nothing = "";
+    espeak_TextToPhonemes(&nothing, espeakCHARS_UTF8, espeakPHONEMES_IPA);
+}
+
 // The text as espeak-ng reads it: well-formed UTF-8 without NUL characters,
 // which would end the text early.
 std::string clean_text(std::string_view text) {
@@ -148,33 +110,36 @@ std::string clean_text(std::string_view text) {
 
 std::vector<std::u32string> phonemize(std::string_view text, const std::string& espeak_voice) {
     const std::string buffer = clean_text(text);
-    const char* const begin = buffer.c_str();
-    const char* const end = begin + buffer.size();
+    const char* const end = buffer.c_str() + buffer.size();
 
     std::vector<std::u32string> sentences;
     std::u32string sentence;
     const std::lock_guard lock(espeak_mutex());
     ensure_espeak(espeak_voice);
-    const void* pointer = begin;
+    const void* pointer = buffer.c_str();
+    const char* clause = buffer.c_str();
     // Every call takes one clause; there cannot be more clauses than bytes.
     for (size_t calls = 0; pointer != nullptr && calls <= buffer.size() + 1; ++calls) {
-        const char* clause = static_cast<const char*>(pointer);
         const char* phonemes =
             espeak_TextToPhonemes(&pointer, espeakCHARS_UTF8, espeakPHONEMES_IPA);
-        const char32_t terminator =
-            pointer ? terminator_before(begin, static_cast<const char*>(pointer))
-                    : terminator_at_end(clause, end);
+        // espeak-ng leaves the pointer just past the first character of the
+        // next clause, which it has read ahead; after the last it is null.
+        const char* const stop =
+            pointer ? std::max(clause, static_cast<const char*>(pointer)) : end;
+        const char* const next_clause = pointer ? code_point_before(clause, stop) : end;
+        const ClauseEnd how = clause_end(base::to_u32(span(clause, next_clause)),
+                                         first_code_point(span(next_clause, stop)));
+        clause = next_clause;
+
         if (phonemes) sentence += base::to_u32(drop_language_marks(phonemes));
-        if (terminator == U'.' || terminator == U'?' || terminator == U'!') {
-            sentence += terminator;
+        sentence += how.punctuation;
+        if (how.ends_sentence && !sentence.empty()) {
             sentences.push_back(base::nfd(sentence));
             sentence.clear();
-        } else if (terminator != 0) {
-            sentence += terminator;
-            sentence += U' ';
         }
     }
     if (!sentence.empty()) sentences.push_back(base::nfd(sentence));
+    drain_espeak();
     return sentences;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/files.h"
+#include "morse_render/audio.h"
 #include "orvy_voice/download/engine_status.h"
 #include "orvy_voice/engine/onnx_session.h"
 #include "orvy_voice/engine/phonemize.h"
@@ -22,22 +23,28 @@ PiperVoice::PiperVoice(const std::filesystem::path& model_path) {
 
 PiperVoice::~PiperVoice() = default;
 
-std::vector<std::vector<int64_t>> PiperVoice::sentence_ids(const std::string& text) const {
-    std::vector<std::vector<int64_t>> out;
-    for (const auto& phonemes : phonemize(text, config_.espeak_voice))
-        out.push_back(phoneme_ids(phonemes, config_.phoneme_id_map));
+std::vector<std::vector<Phrase>> text_phrases(const std::string& text, const VoiceConfig& config) {
+    std::vector<std::vector<Phrase>> out;
+    for (const auto& phonemes : phonemize(text, config.espeak_voice))
+        out.push_back(sentence_phrases(phonemes, config.phoneme_id_map, config.phoneme_silence));
     return out;
 }
 
 std::vector<AudioChunk> PiperVoice::synthesize(const std::string& text,
                                                const SynthesisConfig& synthesis) {
     std::vector<AudioChunk> chunks;
-    for (const auto& ids : sentence_ids(text)) {
+    for (const auto& sentence : text_phrases(text, config_)) {
         AudioChunk chunk;
-        chunk.samples = session_->infer(
-            ids, config_.noise_scale, static_cast<float>(synthesis.length_scale), config_.noise_w);
         chunk.sample_rate = config_.sample_rate;
-        normalise_chunk(chunk.samples, synthesis.volume);
+        for (const auto& phrase : sentence) {
+            auto samples =
+                session_->infer(phrase.ids, config_.noise_scale,
+                                static_cast<float>(synthesis.length_scale), config_.noise_w);
+            normalise_chunk(samples, synthesis.volume);
+            chunk.samples.insert(chunk.samples.end(), samples.begin(), samples.end());
+            chunk.samples.resize(chunk.samples.size() + static_cast<size_t>(morse::sample_count(
+                                                            phrase.silence, config_.sample_rate)));
+        }
         chunks.push_back(std::move(chunk));
     }
     return chunks;

@@ -1,5 +1,6 @@
 // The Piper voice engine: espeak-ng phonemes, the voice's id map, the model on
-// ONNX Runtime, one model run per sentence.
+// ONNX Runtime, one model run per sentence (or per piece of one, where the
+// voice asks for silence after a phoneme).
 #pragma once
 
 #include <cstdint>
@@ -23,11 +24,9 @@ class PiperVoice : public VoiceModel {
 
     const VoiceConfig& config() const { return config_; }
 
-    // The model input of each sentence of `text`.
-    std::vector<std::vector<int64_t>> sentence_ids(const std::string& text) const;
-
-    // One chunk per sentence at the voice's sample rate, each normalised to
-    // its peak and scaled by the volume (normalise_chunk).
+    // One chunk per sentence at the voice's sample rate: the audio of each of
+    // its model runs, normalised to its peak and scaled by the volume
+    // (normalise_chunk), followed by the run's silence.
     std::vector<AudioChunk> synthesize(const std::string& text,
                                        const SynthesisConfig& config) override;
 
@@ -35,6 +34,11 @@ class PiperVoice : public VoiceModel {
     VoiceConfig config_;
     std::unique_ptr<OnnxVoiceSession> session_;
 };
+
+// The model runs of each sentence of `text` for a voice of `config`: the
+// phonemes of phonemize() in the voice's espeak-ng voice, cut by
+// sentence_phrases(). Fails as phonemize().
+std::vector<std::vector<Phrase>> text_phrases(const std::string& text, const VoiceConfig& config);
 
 // Scales `samples` so that the largest magnitude becomes `volume`, clipped to
 // [-1, 1]; all zeros when the peak is below 1e-8.

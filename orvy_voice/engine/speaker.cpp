@@ -23,8 +23,13 @@ size_t word_count(const std::string& text) {
     return words;
 }
 
-bool ends_in_punctuation(const std::string& trimmed) {
-    return !trimmed.empty() && std::string_view(".!?,;:").find(trimmed.back()) != std::string::npos;
+// A trimmed text as the voice says it: with a full stop, unless it already
+// ends in a sentence or clause mark. A stop after the text's own mark would
+// add nothing, and ".." at the end would leave espeak-ng holding a stop.
+std::string with_full_stop(const std::string& trimmed) {
+    const bool punctuated =
+        !trimmed.empty() && std::string_view(".!?,;:").find(trimmed.back()) != std::string::npos;
+    return punctuated ? trimmed : trimmed + ".";
 }
 
 }  // namespace
@@ -70,7 +75,7 @@ void Speaker::prime(const std::vector<std::string>& texts, int batch, double min
     }
 
     const auto say_alone = [&](const std::string& text) {
-        _cache.insert_or_assign(text, _synth(text + ".", length_scale));
+        _cache.insert_or_assign(text, _synth(with_full_stop(text), length_scale));
     };
     for (size_t first = 0; first < todo.size(); first += static_cast<size_t>(batch)) {
         const size_t last = std::min(todo.size(), first + static_cast<size_t>(batch));
@@ -80,8 +85,7 @@ void Speaker::prime(const std::vector<std::string>& texts, int batch, double min
         }
         std::string joined;
         for (size_t i = first; i < last; ++i)
-            joined += (i == first ? "" : ". ") + todo[i];
-        joined += ".";
+            joined += (i == first ? "" : " ") + with_full_stop(todo[i]);
         auto pieces = _split_on_silence(_synth(joined, length_scale),
                                         static_cast<int>(last - first), min_gap, floor);
         if (pieces) {
@@ -100,7 +104,7 @@ const morse::Samples& Speaker::say(const std::string& text) {
     if (spoken_text.empty()) return kSilence;
     if (auto hit = _cache.find(text); hit != _cache.end()) return hit->second;
 
-    const std::string spoken = ends_in_punctuation(spoken_text) ? spoken_text : spoken_text + ".";
+    const std::string spoken = with_full_stop(spoken_text);
     morse::Samples audio = _synth(spoken, length_scale);
 
     const size_t words = word_count(spoken_text);

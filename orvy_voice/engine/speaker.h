@@ -52,8 +52,9 @@ class Speaker {
     morse::Samples _synth(const std::string& text, double length_scale);
 
     // Caches the texts of at most 3 words that are not cached yet, each said
-    // once: in batches of `batch` texts joined as "A. B. C." and cut apart at
-    // the pauses, or one by one when a batch does not cut cleanly. Never
+    // once and as say() says it (with "." unless it ends in one of ".!?,;:"):
+    // in batches of `batch` texts joined as "A. B? C." and cut apart at the
+    // pauses, or one by one when a batch does not cut cleanly. Never
     // stretches. ValueError when `batch` is below 1; engine errors pass.
     void prime(const std::vector<std::string>& texts, int batch = 6, double min_gap = 0.1,
                double floor = 0.02);

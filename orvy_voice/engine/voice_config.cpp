@@ -85,6 +85,15 @@ VoiceConfig parse_voice_config(const base::Json& json, const std::string& what) 
             config.length_scale = r.real(*v, "inference.length_scale");
         if (const auto* v = r.find(*inference, "noise_w"))
             config.noise_w = r.real(*v, "inference.noise_w");
+        if (const auto* silence =
+                r.object(*inference, "phoneme_silence", "inference.phoneme_silence"))
+            for (const auto& [phoneme, seconds] : silence->items()) {
+                const std::string name = "inference.phoneme_silence[" + base::quote(phoneme) + "]";
+                if (phoneme.empty()) r.fail("inference.phoneme_silence has an empty phoneme");
+                const float value = r.real(seconds, name);
+                if (value < 0) r.fail(name + " must be at least 0");
+                config.phoneme_silence[base::to_u32(phoneme)] = value;
+            }
     }
 
     if (const auto* type = r.find(json, "phoneme_type")) {
@@ -104,6 +113,20 @@ VoiceConfig parse_voice_config(const base::Json& json, const std::string& what) 
         for (const auto& id : ids)
             list.push_back(r.whole(id, name, 0));
         config.phoneme_id_map.add(base::to_u32(phoneme), std::move(list));
+    }
+
+    if (const auto* clusters = r.find(json, "vowel_clusters")) {
+        if (!clusters->is_array()) r.fail("vowel_clusters must be a list of phonemes");
+        for (const auto& cluster : *clusters) {
+            if (!cluster.is_string() || cluster.get<std::string>().empty())
+                r.fail("vowel_clusters must be a list of phonemes");
+            const std::string& text = cluster.get_ref<const std::string&>();
+            auto phoneme = base::to_u32(text);
+            if (!config.phoneme_id_map.ids.contains(phoneme))
+                r.fail("vowel_clusters has " + base::quote(text) +
+                       ", which phoneme_id_map does not have");
+            config.phoneme_id_map.add_cluster(std::move(phoneme));
+        }
     }
 
     if (const auto* n = r.find(json, "num_speakers"))

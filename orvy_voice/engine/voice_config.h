@@ -17,7 +17,8 @@ struct VoiceConfig {
     float noise_scale = 0.667f;          // inference.*: the model's defaults
     float length_scale = 1.0f;
     float noise_w = 0.8f;
-    PhonemeIdMap phoneme_id_map;
+    PhonemeSilence phoneme_silence;  // inference.phoneme_silence
+    PhonemeIdMap phoneme_id_map;     // phoneme_id_map and vowel_clusters
     int num_speakers = 1;
     std::map<std::string, int64_t> speaker_id_map;
 };
@@ -27,8 +28,9 @@ std::filesystem::path voice_config_path(const std::filesystem::path& model_path)
 
 // Reads a voice config from its parsed JSON; `what` names it in messages.
 // ValueError when a field has the wrong type or value, when "phoneme_type" is
-// present and not "espeak", or when "phoneme_id_map" is missing or empty.
-// Fields other than "phoneme_id_map" take the defaults above when absent.
+// present and not "espeak", when "phoneme_id_map" is missing or empty, or
+// when "vowel_clusters" lists a phoneme that the map does not have. Fields
+// other than "phoneme_id_map" take the defaults above when absent.
 VoiceConfig parse_voice_config(const base::Json& json, const std::string& what);
 
 // Reads the config file; IOError when it is missing or unreadable, ValueError

@@ -57,9 +57,10 @@ void BM_PhonemizeAndMap1000CardTexts(benchmark::State& state) {
     for (auto _ : state) {
         sentences = ids = 0;
         for (const auto& text : texts)
-            for (const auto& sentence : voice.sentence_ids(text)) {
+            for (const auto& sentence : voice::text_phrases(text, voice.config())) {
                 ++sentences;
-                ids += sentence.size();
+                for (const auto& phrase : sentence)
+                    ids += phrase.ids.size();
             }
         benchmark::DoNotOptimize(ids);
     }

@@ -1,5 +1,5 @@
 // Phonemes from espeak-ng 1.51 (Debian 12's), with each clause's punctuation
-// recovered from where espeak-ng leaves the text pointer.
+// read from the clause espeak-ng cut (clause_end_test.cpp has the rules).
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -54,10 +54,38 @@ TEST(PhonemizeTest, NextClauseStartingWithANonAsciiLetter) {
         {"Hi. «Ça», ok", {"hˈaɪ.", "sˈɑː, ˌoʊkˈeɪ"}},
         {"Hi. ÉÉ, ok", {"hˈaɪ.", "ɪˈeɪ, ˌoʊkˈeɪ"}},
         {"End.”  Ärger", {"ˈɛnd.", "ˈɛədʒɚ"}},
-        {"a。b", {"ˈeɪ.", "bˈiː"}},
+        {"a。b", {"ˈeɪ", "bˈiː"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sentences(c.text), c.expected) << c.text;
+}
+
+// The clause is the text up to the character espeak-ng read ahead, which may
+// be a bracket right after the mark or the first letter after spaces.
+TEST(PhonemizeTest, ClausesAsEspeakNgCutsThem) {
+    const struct {
+        const char* text;
+        Sentences expected;
+    } cases[] = {
+        {"Yes.) Now", {"jˈɛs.", "nˈaʊ"}},
+        {"Hi? \"Now\" go", {"hˈaɪ?", "nˈaʊ ɡˈoʊ"}},
+        {"Yes。!Now go.", {"jˈɛs", "nˈaʊ ɡˈoʊ."}},
+        {"Yes, . Now", {"jˈɛs, nˈaʊ"}},
+        {"Hi!\n\nThere?\n\nYes", {"hˈaɪ", "ðˈɛɹ", "jˈɛs"}},
+        {"Wait . . . what", {"wˈeɪt.", "wˌʌt"}},
+        {"sea. cue.", {"sˈiː kjˈuː."}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sentences(c.text), c.expected) << c.text;
+}
+
+// A text ending in exactly two full stops leaves one with espeak-ng, which
+// would start the next text with "dot".
+TEST(PhonemizeTest, NoTextLeavesInputForTheNext) {
+    for (const char* first : {"K..", "Hi ..", "K\"..", "K.", "K?.", "Wait...", "K. ."}) {
+        sentences(first);
+        EXPECT_EQ(sentences("R."), Sentences{"ˈɑːɹ."}) << first;
+    }
 }
 
 TEST(PhonemizeTest, DropsLanguageSwitchMarks) {

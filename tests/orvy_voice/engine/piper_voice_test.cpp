@@ -48,10 +48,11 @@ TEST(PiperVoiceTest, TextBecomesIdsSentenceBySentence) {
     PiperVoice voice(test_voice());
     EXPECT_EQ(voice.config().sample_rate, 16000);
     // k ˈ e ɪ . in the test voice's map: 24 120 18 70 10.
-    EXPECT_EQ(voice.sentence_ids("K."),
-              (std::vector<std::vector<int64_t>>{{1, 0, 24, 0, 120, 0, 18, 0, 70, 0, 10, 0, 2}}));
-    EXPECT_EQ(voice.sentence_ids("K. R. S.").size(), 3u);
-    EXPECT_TRUE(voice.sentence_ids("").empty());
+    using Phrases = std::vector<std::vector<voice::Phrase>>;
+    EXPECT_EQ(voice::text_phrases("K.", voice.config()),
+              (Phrases{{{{1, 0, 24, 0, 120, 0, 18, 0, 70, 0, 10, 0, 2}, 0}}}));
+    EXPECT_EQ(voice::text_phrases("K. R. S.", voice.config()).size(), 3u);
+    EXPECT_TRUE(voice::text_phrases("", voice.config()).empty());
 }
 
 TEST(PiperVoiceTest, OneNormalisedChunkPerSentence) {
@@ -99,6 +100,31 @@ TEST(PiperVoiceTest, PausesInsideASentence) {
     ASSERT_EQ(s.size(), (36u + 40 + 36) * 80);
     EXPECT_EQ(peak(std::vector<float>(s.begin() + 2880, s.begin() + 2880 + 3200)), 0.0f);
     EXPECT_GT(peak(std::vector<float>(s.begin() + 6080, s.end())), 0.9f);
+}
+
+// A voice with phoneme silence: each piece of the sentence is a model run of
+// its own, normalised on its own, followed by its silence.
+TEST(PiperVoiceTest, PhonemeSilenceBetweenModelRuns) {
+    testing_support::TempDir dir;
+    auto config = base::read_json(voice::voice_config_path(test_voice()));
+    config["inference"]["phoneme_silence"] = {{",", 0.1}};
+    fs::copy_file(test_voice(), dir / "paused.onnx");
+    base::write_json_atomic(dir / "paused.onnx.json", config);
+    PiperVoice voice(dir / "paused.onnx");
+
+    const auto chunks = voice.synthesize("well, K", {.length_scale = 1.0, .volume = 0.5});
+    ASSERT_EQ(chunks.size(), 1u);
+    const auto& s = chunks[0].samples;
+    // "wˈɛl," (three tones, a comma of 30 frames), 0.1 s, " kˈeɪ" (a space of
+    // 10 frames, three tones).
+    ASSERT_EQ(s.size(), (36u + 30) * 80 + 1600 + (10 + 36) * 80);
+    const auto part = [&s](size_t from, size_t to) {
+        return std::vector<float>(s.begin() + static_cast<long>(from),
+                                  s.begin() + static_cast<long>(to));
+    };
+    EXPECT_NEAR(peak(part(0, 2880)), 0.5f, 1e-6);
+    EXPECT_EQ(peak(part(2880, 5280 + 1600 + 800)), 0.0f);
+    EXPECT_NEAR(peak(part(7680, s.size())), 0.5f, 1e-6);
 }
 
 TEST(PiperVoiceTest, VoiceOfSeveralSpeakersGetsASpeakerId) {

@@ -236,9 +236,17 @@ TEST(SpeakerPrimeTest, BatchesOfSixThenTheRestAlone) {
     small.prime({"A", "B", "C", "D", "E"}, 2);
     EXPECT_EQ(view2->texts(), (Texts{"A. B.", "C. D.", "E."}));
     EXPECT_THROW(small.prime({"X"}, 0), base::ValueError);
-    // The full stop is added also after punctuation.
-    small.prime({"Yes!", "no?"});
-    EXPECT_EQ(view2->texts().back(), "Yes!. no?.");
+}
+
+// Primed texts are said as say() says them: a second mark after the text's
+// own ("Yes!." or "end..") would change what the voice hears.
+TEST(SpeakerPrimeTest, FullStopOnlyWhereTheTextHasNoMark) {
+    auto [fake, view] = make_fake();
+    Speaker speaker(std::move(fake));
+    speaker.prime({"Yes!", "no?", "K", "end."});
+    speaker.prime({"well,"});  // a batch of one
+    speaker.prime({"why?", "so;", "B"}, 1);
+    EXPECT_EQ(view->texts(), (Texts{"Yes! no? K. end.", "well,", "why?", "so;", "B."}));
 }
 
 TEST(SpeakerPrimeTest, CachesThePiecesCutAtThePauses) {

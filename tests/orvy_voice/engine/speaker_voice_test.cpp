@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text.h"
+#include "orvy_voice/engine/phonemize.h"
 #include "orvy_voice/engine/speaker.h"
 #include "tests/orvy_voice/engine/fake_voice.h"
 #include "tests/support/support.h"
@@ -95,6 +97,40 @@ TEST(SpeakerVoiceTest, BatchWithoutPausesFallsBackToSingleTexts) {
     Speaker alone(test_voice());
     for (const char* t : {"sea", "cue", "K"})
         EXPECT_EQ(speaker._cache.at(t), alone.say(t)) << t;
+}
+
+// Stands in for the engine: keeps espeak-ng's phonemes of every text it is
+// given, sentence by sentence in order, and sounds a block per sentence mark.
+class PhonemizingVoice : public voice::VoiceModel {
+  public:
+    Texts sentences;
+
+    std::vector<voice::AudioChunk> synthesize(const std::string& text,
+                                              const voice::SynthesisConfig&) override {
+        for (const auto& sentence : voice::phonemize(text, "en-us"))
+            sentences.push_back(base::to_utf8(sentence));
+        return voice_testing::sentence_blocks(text);
+    }
+};
+
+// Each answer keeps its own mark, and no stop is left over for espeak-ng to
+// say as "dot" before the next answer.
+TEST(SpeakerVoiceTest, LessonNeverMakesEspeakNgSayDot) {
+    auto voice = std::make_unique<PhonemizingVoice>();
+    const PhonemizingVoice* heard = voice.get();
+    Speaker speaker(std::move(voice));
+    const Texts lesson{"K.", "What?", "Yes!", "R", "Hi.", "No?", "End."};
+    speaker.prime(lesson, 3);  // the last batch is a single text
+    for (const auto& text : lesson)
+        speaker.say(text);
+    for (const char* text : {"Fine.", "Why?", "Stop!", "Bye."})
+        speaker.say(text);
+
+    const Texts expected{"kˈeɪ.", "wˌʌt?",  "jˈɛs!", "ˈɑːɹ.",   "hˈaɪ.", "nˈoʊ?",
+                         "ˈɛnd.", "fˈaɪn.", "wˈaɪ?", "stˈɑːp!", "bˈaɪ."};
+    EXPECT_EQ(heard->sentences, expected);
+    for (const auto& sentence : heard->sentences)
+        EXPECT_EQ(sentence.find("dˈɑːt"), std::string::npos) << sentence;
 }
 
 TEST(SpeakerVoiceTest, ShortUtteranceStretch) {

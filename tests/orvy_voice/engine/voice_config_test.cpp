@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "base/errors.h"
 #include "orvy_voice/engine/voice_config.h"
 #include "tests/support/support.h"
@@ -36,6 +38,19 @@ TEST(VoiceConfigTest, DefaultsForAbsentFields) {
     EXPECT_FLOAT_EQ(config.noise_w, 0.8f);
     EXPECT_EQ(config.num_speakers, 1);
     EXPECT_EQ(config.phoneme_id_map.ids.at(U"a"), std::vector<int64_t>{5});
+    EXPECT_TRUE(config.phoneme_id_map.clusters.empty());
+    EXPECT_TRUE(config.phoneme_silence.empty());
+}
+
+TEST(VoiceConfigTest, VowelClustersAndPhonemeSilence) {
+    const auto config = voice::parse_voice_config(Json::parse(R"({
+        "phoneme_id_map": {"a": [5], "ɪ": [6], "aɪ": [7], "eɪ": [8], ",": [9]},
+        "vowel_clusters": ["aɪ"],
+        "inference": {"phoneme_silence": {",": 0.25, "aɪ": 0}}})"),
+                                                  "x");
+    EXPECT_EQ(config.phoneme_id_map.clusters, std::unordered_set<std::u32string>{U"aɪ"});
+    EXPECT_EQ(config.phoneme_id_map.longest_cluster, 2u);
+    EXPECT_EQ(config.phoneme_silence, (voice::PhonemeSilence{{U",", 0.25}, {U"aɪ", 0.0}}));
 }
 
 TEST(VoiceConfigTest, RejectsWhatIsNotAVoiceConfig) {
@@ -71,6 +86,22 @@ TEST(VoiceConfigTest, RejectsWhatIsNotAVoiceConfig) {
          "voice config v.json: inference.noise_scale is out of range"},
         {R"({"phoneme_id_map": {"a": [1]}, "num_speakers": 0})",
          "voice config v.json: num_speakers must be at least 1"},
+        {R"({"phoneme_id_map": {"a": [1]}, "vowel_clusters": "ab"})",
+         "voice config v.json: vowel_clusters must be a list of phonemes"},
+        {R"({"phoneme_id_map": {"a": [1]}, "vowel_clusters": ["a", ""]})",
+         "voice config v.json: vowel_clusters must be a list of phonemes"},
+        {R"({"phoneme_id_map": {"a": [1]}, "vowel_clusters": [["a", "b"]]})",
+         "voice config v.json: vowel_clusters must be a list of phonemes"},
+        {R"({"phoneme_id_map": {"a": [1], "b": [2]}, "vowel_clusters": ["ab"]})",
+         "voice config v.json: vowel_clusters has 'ab', which phoneme_id_map does not have"},
+        {R"({"phoneme_id_map": {"a": [1]}, "inference": {"phoneme_silence": [0.1]}})",
+         "voice config v.json: inference.phoneme_silence must be an object"},
+        {R"({"phoneme_id_map": {"a": [1]}, "inference": {"phoneme_silence": {"a": "1"}}})",
+         "voice config v.json: inference.phoneme_silence['a'] must be a number"},
+        {R"({"phoneme_id_map": {"a": [1]}, "inference": {"phoneme_silence": {"a": -0.5}}})",
+         "voice config v.json: inference.phoneme_silence['a'] must be at least 0"},
+        {R"({"phoneme_id_map": {"a": [1]}, "inference": {"phoneme_silence": {"": 1}}})",
+         "voice config v.json: inference.phoneme_silence has an empty phoneme"},
     };
     for (const auto& c : cases) {
         try {
