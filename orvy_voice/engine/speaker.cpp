@@ -84,8 +84,10 @@ void Speaker::prime(const std::vector<std::string>& texts, int batch, double min
             continue;
         }
         std::string joined;
-        for (size_t i = first; i < last; ++i)
-            joined += (i == first ? "" : " ") + with_full_stop(todo[i]);
+        for (size_t i = first; i < last; ++i) {
+            if (i != first) joined += ' ';
+            joined += with_full_stop(todo[i]);
+        }
         auto pieces = _split_on_silence(_synth(joined, length_scale),
                                         static_cast<int>(last - first), min_gap, floor);
         if (pieces) {
