@@ -4,8 +4,8 @@
 # fixture lesson data ($2) with the test voice: the programs must find ONNX
 # Runtime and their resources inside the package, not in the build tree.
 set -euo pipefail
-packages=$1
-fixtures=$2
+packages=$(realpath "$1")
+fixtures=$(realpath "$2")
 
 deb=$(ls -t "$packages"/ditmark_*.deb 2>/dev/null | head -n 1 || true)
 [ -n "$deb" ] || { echo "no ditmark_*.deb in $packages: run 'make package' first" >&2; exit 1; }
