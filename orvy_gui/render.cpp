@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/format.h"
+#include "base/random.h"
 #include "orvy_gui/cascade.h"
 #include "orvy_gui/cover_check.h"
 #include "orvy_gui/numbers.h"
@@ -90,7 +91,10 @@ std::string render_one(const RenderSnapshot& snap, const Job& job, int track,
 
     if (!snap.index) throw base::RuntimeError("no lesson data loaded");
     const base::Json& entry = find_entry(*snap.index, job.who, job.cls, job.group, job.lesson);
-    const auto cards = snap.index->cards(entry, settings);
+    // A generator of the job's own: the process-wide one is not safe to share
+    // with other threads that draw from it.
+    base::Rng rng = base::make_rng();
+    const auto cards = snap.index->cards(entry, settings, false, rng);
 
     voice::Speaker* speaker = speakers.get(job.voice, job.voice_rate);
     const double voice_gain = decimal_number("Voice gain", job.voice_gain);
