@@ -27,12 +27,14 @@ namespace lessons {
 // A key's value in an entry; absent when the entry lacks the key.
 using Value = std::optional<base::Json>;
 
-// What a lesson file holds: a generator lesson (letters, group sizes and practice time), or a lesson text in card notation.
+// What a lesson file holds: a generator lesson (letters, group sizes and practice time), or a
+// lesson text in card notation.
 struct LoadedLesson {
     enum Kind { generator, text };
     Kind kind;
-    base::Json data;   // the parsed generator lesson (kind generator)
-    std::string body;  // the text with CR LF as LF (kind text)
+    base::Json data;             // the parsed generator lesson (kind generator)
+    std::string body;            // the text with CR LF as LF (kind text)
+    std::filesystem::path path;  // the lesson file, for messages
 };
 
 class LessonIndex {

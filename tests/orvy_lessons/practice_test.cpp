@@ -65,7 +65,8 @@ TEST(TokenWidthTest, ProsignsCountAsOne) {
 
 TEST(GenerateTest, OneGroupOfFixedSizeTakesOneDrawPerToken) {
     base::Rng rng = base::make_rng(11), replay = base::make_rng(11);
-    const std::string text = lessons::generate(generator_lesson("AB", 3, 3, 0), Settings{}, false, rng);
+    const std::string text =
+        lessons::generate(generator_lesson("AB", 3, 3, 0), Settings{}, false, rng);
     ASSERT_EQ(text.size(), 3u);
     for (char c : text)
         EXPECT_EQ(c, "AB"[base::below(replay, 2)]);
@@ -74,7 +75,8 @@ TEST(GenerateTest, OneGroupOfFixedSizeTakesOneDrawPerToken) {
 
 TEST(GenerateTest, DrawOrderIsLengthThenOneDrawPerToken) {
     base::Rng rng = base::make_rng(2024), replay = base::make_rng(2024);
-    const std::string text = lessons::generate(generator_lesson("ab", 2, 4, 60), Settings{}, false, rng);
+    const std::string text =
+        lessons::generate(generator_lesson("ab", 2, 4, 60), Settings{}, false, rng);
     const V groups = groups_of(text);
     ASSERT_GT(groups.size(), 5u);
     for (const auto& g : groups) {
@@ -90,7 +92,7 @@ TEST(GenerateTest, FillsTheBudgetAndStops) {
     s.randomize = false;
     EXPECT_EQ(lessons::generate(generator_lesson("ab", 3, 3, 10), s), "AB AB AB AB AB");  // 11.7 s
     EXPECT_EQ(lessons::generate(generator_lesson("ab", 3, 3, 9.1), s), "AB AB AB AB");    // 9.2 s
-    EXPECT_EQ(lessons::generate(generator_lesson("ab", 3, 3, -1), s), "AB");              // always one group
+    EXPECT_EQ(lessons::generate(generator_lesson("ab", 3, 3, 0), s), "AB");  // always one group
     // Not random: the sizes are not drawn, so a reversed range is no error.
     EXPECT_EQ(lessons::generate(generator_lesson("<ar>b", 5, 3, 0), s), "<AR>B");
 
@@ -107,11 +109,13 @@ TEST(GenerateTest, StickySetsDrawnOnlyWhereTheyFit) {
     s.if_sticky_sets = true;
     s.sticky_sets = "QRL";
     base::Rng rng = base::make_rng(8);
-    for (const auto& g : groups_of(lessons::generate(generator_lesson("ABQRL", 2, 2, 300), s, false, rng)))
+    for (const auto& g :
+         groups_of(lessons::generate(generator_lesson("ABQRL", 2, 2, 300), s, false, rng)))
         EXPECT_EQ(g.find("QRL"), std::string::npos) << g;
 
     bool saw_qrl = false, saw_letters = false;
-    for (const auto& g : groups_of(lessons::generate(generator_lesson("ABQRL", 3, 3, 300), s, false, rng))) {
+    for (const auto& g :
+         groups_of(lessons::generate(generator_lesson("ABQRL", 3, 3, 300), s, false, rng))) {
         EXPECT_TRUE(g == "QRL" || g.find_first_not_of("AB") == std::string::npos) << g;
         (g == "QRL" ? saw_qrl : saw_letters) = true;
     }
@@ -119,15 +123,16 @@ TEST(GenerateTest, StickySetsDrawnOnlyWhereTheyFit) {
 
     // Switched off, the sticky sets are ordinary letters.
     s.if_sticky_sets = false;
-    for (const auto& g : groups_of(lessons::generate(generator_lesson("ABQRL", 3, 3, 300), s, false, rng)))
+    for (const auto& g :
+         groups_of(lessons::generate(generator_lesson("ABQRL", 3, 3, 300), s, false, rng)))
         EXPECT_EQ(g.size(), 3u);
 }
 
 TEST(GenerateTest, AProsignIsOneCharacterOfWidth) {
     base::Rng rng = base::make_rng(4);
     bool saw_prosign = false;
-    for (const auto& g :
-         groups_of(lessons::generate(generator_lesson("A<AR>B", 3, 3, 200), Settings{}, false, rng))) {
+    for (const auto& g : groups_of(
+             lessons::generate(generator_lesson("A<AR>B", 3, 3, 200), Settings{}, false, rng))) {
         EXPECT_EQ(lessons::token_width(g), 3) << g;
         saw_prosign = saw_prosign || g.find("<AR>") != std::string::npos;
     }
@@ -201,8 +206,10 @@ TEST(GenerateTest, EndlessBudgetsStopWithAnError) {
     const std::string never =
         "ValueError: the practice text cannot fill the practice time: its groups and gaps add no "
         "time (word gap -0.1 s)";
-    EXPECT_EQ(error_of([&] { lessons::generate(generator_lesson("#*", 2, 3, 10), no_gap); }), never);
-    EXPECT_EQ(lessons::generate(generator_lesson("#*", 2, 2, 0), no_gap).size(), 2u);  // one group ends it
+    EXPECT_EQ(error_of([&] { lessons::generate(generator_lesson("#*", 2, 3, 10), no_gap); }),
+              never);
+    EXPECT_EQ(lessons::generate(generator_lesson("#*", 2, 2, 0), no_gap).size(),
+              2u);  // one group ends it
 
     // A negative effective speed makes every group shorten the total.
     Settings negative;
@@ -219,6 +226,56 @@ TEST(GenerateTest, EndlessBudgetsStopWithAnError) {
     }
     endless.override_mins = -std::numeric_limits<double>::infinity();
     EXPECT_EQ(lessons::generate(generator_lesson("E", 1, 1, 10), endless), "E");
+}
+
+// A lesson file's numbers are refused outside their ranges, naming the file
+// and the key, before any group is built.
+TEST(GenerateTest, LessonValuesOutOfRange) {
+    const std::string at = "ValueError: lesson file g.json, key ";
+    const struct Case {
+        const char* key;
+        Json value;
+        std::string message;
+    } cases[] = {
+        {"practiceSeconds", 1e8,
+         at + "'practiceSeconds': 100000000 is out of range (0 to 86400 s)"},
+        {"practiceSeconds", -1, at + "'practiceSeconds': -1 is out of range (0 to 86400 s)"},
+        {"practiceSeconds", 1e-320, ""},
+        {"maxWordSize", 2147483648LL,
+         at + "'maxWordSize': 2147483648 is out of range (0 to 100 characters)"},
+        {"maxWordSize", 10'000'000,
+         at + "'maxWordSize': 10000000 is out of range (0 to 100 characters)"},
+        {"minWordSize", -1, at + "'minWordSize': -1 is out of range (0 to 100 characters)"},
+        {"minWordSize", 100, ""},
+    };
+    for (const auto& c : cases) {
+        Json lesson = generator_lesson("AB", 3, 100, 10);
+        lesson[c.key] = c.value;
+        base::Rng rng = base::make_rng(1);
+        const std::string error = error_of(
+            [&] { lessons::generate(lesson, Settings{}, false, rng, "lesson file g.json"); });
+        EXPECT_EQ(error, c.message.empty() ? "no error" : c.message) << c.key;
+    }
+}
+
+// A group of the largest size is built one draw per token, each step in
+// constant time (bench/orvy_lessons measures it), and fills its width
+// exactly when single letters are among the tokens.
+TEST(GenerateTest, GroupsOfTheLargestSize) {
+    base::Rng rng = base::make_rng(5), replay = base::make_rng(5);
+    const std::string text =
+        lessons::generate(generator_lesson("AB", 100, 100, 0), Settings{}, false, rng);
+    ASSERT_EQ(text.size(), 100u);
+    for (char c : text)
+        EXPECT_EQ(c, "AB"[base::below(replay, 2)]);
+    EXPECT_EQ(rng, replay);
+
+    Settings sticky;
+    sticky.if_sticky_sets = true;
+    sticky.sticky_sets = "QRL BK";
+    for (const auto& g :
+         groups_of(lessons::generate(generator_lesson("A<AR>QRLBK", 100, 100, 60), sticky)))
+        EXPECT_EQ(lessons::token_width(g), 100) << g;
 }
 
 TEST(GenerateTest, ASeedReproducesALesson) {
