@@ -3,7 +3,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LAME REQUIRED IMPORTED_TARGET lame)
 pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
 
-add_library(orvy_voice_lib STATIC album.cpp mp3.cpp assemble.cpp voice_tool.cpp)
+add_library(orvy_voice_lib STATIC album.cpp mp3.cpp assemble.cpp lesson_length.cpp voice_tool.cpp)
 target_link_libraries(orvy_voice_lib
   PUBLIC orvy_spoken orvy_speech orvy_lessons_lib morse_render_lib orvy_base
   PRIVATE PkgConfig::LAME PkgConfig::TAGLIB orvy_warnings)
