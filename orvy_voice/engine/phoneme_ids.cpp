@@ -14,11 +14,6 @@ const std::vector<int64_t>& ids_or(const PhonemeIdMap& map, const std::u32string
 
 }  // namespace
 
-void PhonemeIdMap::add(std::u32string phoneme, std::vector<int64_t> phoneme_ids) {
-    longest_key = std::max(longest_key, phoneme.size());
-    ids.insert_or_assign(std::move(phoneme), std::move(phoneme_ids));
-}
-
 std::vector<int64_t> phoneme_ids(std::u32string_view phonemes, const PhonemeIdMap& map) {
     static const std::vector<int64_t> kPad{0}, kBos{1}, kEos{2};
     const auto& pad = ids_or(map, U"_", kPad);

@@ -1,15 +1,27 @@
 // A Piper voice's own settings: the "NAME.onnx.json" file beside "NAME.onnx".
+// Read by the engine, and by the downloader to judge a voice before it
+// replaces an installed one, so it lives here where both can call it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "base/json_file.h"
-#include "orvy_voice/engine/phoneme_ids.h"
 
 namespace voice {
+
+// A voice's "phoneme_id_map": a phoneme (usually one code point, in newer
+// voices also a cluster of several) to its ids.
+struct PhonemeIdMap {
+    std::unordered_map<std::u32string, std::vector<int64_t>> ids;
+    size_t longest_key = 0;  // in code points
+
+    void add(std::u32string phoneme, std::vector<int64_t> phoneme_ids);
+};
 
 struct VoiceConfig {
     int sample_rate = 22050;             // audio.sample_rate

@@ -1,5 +1,6 @@
-#include "orvy_voice/engine/voice_config.h"
+#include "orvy_voice/download/voice_config.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -54,6 +55,11 @@ class Reader {
 };
 
 }  // namespace
+
+void PhonemeIdMap::add(std::u32string phoneme, std::vector<int64_t> phoneme_ids) {
+    longest_key = std::max(longest_key, phoneme.size());
+    ids.insert_or_assign(std::move(phoneme), std::move(phoneme_ids));
+}
 
 std::filesystem::path voice_config_path(const std::filesystem::path& model_path) {
     std::filesystem::path config = model_path;

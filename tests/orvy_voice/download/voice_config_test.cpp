@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
-#include "orvy_voice/engine/voice_config.h"
+#include "orvy_voice/download/voice_config.h"
 #include "tests/support/support.h"
 
 namespace {
