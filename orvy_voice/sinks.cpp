@@ -1,0 +1,89 @@
+#include "orvy_voice/sinks.h"
+
+#include <fstream>
+
+#include "base/errors.h"
+#include "base/files.h"
+
+namespace voice {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes `path` through base::replace_file: `fill` writes the open stream;
+// the stream is checked once it is closed. Returns the bytes written.
+uintmax_t write_file(const fs::path& path, const std::function<void(std::ostream&)>& fill) {
+    uintmax_t bytes = 0;
+    base::replace_file(path, [&](const fs::path& tmp) {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) throw base::IOError("cannot write " + base::display(path));
+        fill(out);
+        bytes = static_cast<uintmax_t>(out.tellp());
+        out.close();
+        if (!out) throw base::IOError("cannot write " + base::display(path));
+    });
+    return bytes;
+}
+
+}  // namespace
+
+WavFile::WavFile(fs::path path) : path_(std::move(path)) {}
+
+SinkReport WavFile::accept(const LessonHeader& header, const std::function<void()>& produce) {
+    SinkReport report;
+    report.bytes = write_file(path_, [&](std::ostream& out) {
+        writer_.emplace(out, header.samples, morse::SAMPLE_RATE);
+        produce();
+        writer_->finish();
+    });
+    writer_.reset();
+    return report;
+}
+
+void WavFile::write(std::span<const double> block) {
+    writer_->write(block);
+}
+
+Mp3File::Mp3File(fs::path path, int bitrate) : path_(std::move(path)), bitrate_(bitrate) {}
+
+SinkReport Mp3File::accept(const LessonHeader& header, const std::function<void()>& produce) {
+    SinkReport report;
+    report.bytes = write_file(path_, [&](std::ostream& out) {
+        encoder_.emplace(out, bitrate_, morse::SAMPLE_RATE);
+        encoder_->write_tag(header.tags, header.cover ? &*header.cover : nullptr);
+        produce();
+        encoder_->finish();
+    });
+    encoder_.reset();
+    report.cover_embedded = header.cover && !header.tags.empty();
+    return report;
+}
+
+void Mp3File::write(std::span<const double> block) {
+    encoder_->write(block);
+}
+
+JobFiles::JobFiles(const LessonJob& job) {
+    if (job.wav.empty() && job.mp3.empty()) throw base::ValueError("no output file");
+    if (!job.wav.empty()) wav_.emplace(job.wav);
+    if (!job.mp3.empty()) mp3_.emplace(job.mp3, job.bitrate);
+}
+
+SinkReport JobFiles::accept(const LessonHeader& header, const std::function<void()>& produce) {
+    if (!wav_) return mp3_->accept(header, produce);
+    if (!mp3_) return wav_->accept(header, produce);
+    // The MP3 is made inside the WAV's making: one pass of the audio feeds both.
+    SinkReport mp3;
+    SinkReport both = wav_->accept(header, [&] { mp3 = mp3_->accept(header, produce); });
+    both.bytes += mp3.bytes;
+    both.cover_embedded = mp3.cover_embedded;
+    return both;
+}
+
+void JobFiles::write(std::span<const double> block) {
+    if (wav_) wav_->write(block);
+    if (mp3_) mp3_->write(block);
+}
+
+}  // namespace voice
