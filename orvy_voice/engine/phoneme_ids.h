@@ -36,7 +36,8 @@ std::vector<std::u32string> split_phonemes(std::u32string_view sentence, const P
 std::vector<int64_t> phoneme_ids(const std::vector<std::u32string>& phonemes,
                                  const PhonemeIdMap& map);
 
-// A voice's "inference.phoneme_silence": seconds of silence after a phoneme.
+// A voice's "inference.phoneme_silence": seconds of silence after a phoneme
+// (a code point, or one of the map's clusters).
 using PhonemeSilence = std::map<std::u32string, double>;
 
 // One model run: a sentence, or the piece of one that ends at a phoneme of
