@@ -1,5 +1,7 @@
 #include "base/format.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -21,6 +23,14 @@ std::string sprintf(const char* format, ...) {
 
 std::string fmt_g(double value) {
     return sprintf("%g", value);
+}
+
+std::string fmt_shortest(double value) {
+    // Whole numbers as written ("100000", not "1e+05") while every digit is exact.
+    if (std::abs(value) < 1e15 && value == std::trunc(value)) return sprintf("%.0f", value);
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : fmt_g(value);
 }
 
 std::string fmt_fixed(double value, int decimals) {

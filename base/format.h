@@ -7,6 +7,11 @@ namespace base {
 
 // printf's %g: the shortest general form with six significant digits.
 std::string fmt_g(double value);
+// A number as a value in a message, close to how it was written: a whole
+// number below 1e15 in full ("2147483648", "100000"), anything else as the
+// shortest text that reads back as the same number ("1e-20", "0.1", "1e+20",
+// "nan").
+std::string fmt_shortest(double value);
 // Fixed-point with the given number of decimals (printf's %.Nf).
 std::string fmt_fixed(double value, int decimals);
 // printf-style formatting into a std::string.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -175,6 +176,11 @@ ArgParser& ArgParser::choices(std::vector<std::string> allowed) {
     return *this;
 }
 
+ArgParser& ArgParser::range(const Range& allowed) {
+    options_.back().range = allowed;
+    return *this;
+}
+
 ArgParser& ArgParser::positional(std::string name, std::string help, ValueType type) {
     OptionDef s;
     s.dest = name;
@@ -224,6 +230,14 @@ void ArgParser::store(Args& args, const OptionDef& opt, const std::string& value
         throw UsageError("argument " + display(opt) + ": invalid float value: '" + value + "'");
     if (opt.type == Integer && !parse_integer(value))
         throw UsageError("argument " + display(opt) + ": invalid int value: '" + value + "'");
+    if (opt.type == Number || opt.type == Integer) {
+        const double number =
+            opt.type == Number ? *parse_number(value) : static_cast<double>(*parse_integer(value));
+        // Every Number is finite; a range holds its own wording of that.
+        const std::string problem = opt.range ? range_problem(number, *opt.range)
+                                              : range_problem(number, {-HUGE_VAL, HUGE_VAL});
+        if (!problem.empty()) throw UsageError("argument " + display(opt) + ": " + problem);
+    }
     if (!opt.choices.empty() &&
         std::find(opt.choices.begin(), opt.choices.end(), value) == opt.choices.end()) {
         std::vector<std::string> quoted;
@@ -334,9 +348,13 @@ Args ArgParser::parse_or_exit(int argc, char** argv) const {
         std::cout << help() << std::flush;
         std::exit(0);
     } catch (const UsageError& e) {
-        std::cerr << usage() << prog_ << ": error: " << e.what() << "\n";
-        std::exit(2);
+        exit_with_usage_error(e.what());
     }
+}
+
+void ArgParser::exit_with_usage_error(const std::string& message) const {
+    std::cerr << usage() << prog_ << ": error: " << message << "\n";
+    std::exit(2);
 }
 
 std::string ArgParser::usage() const {

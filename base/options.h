@@ -11,6 +11,7 @@
 // value as "--name value" or "--name=value"; short options as "-c 20" or "-c20".
 // "-h"/"--help" prints the usage and exits with status 0; a usage error prints
 // the usage and the problem on standard error and exits with status 2.
+// A Number option is a finite number; one with a range() must lie in it.
 #pragma once
 
 #include <map>
@@ -18,6 +19,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "base/range.h"
 
 namespace base {
 
@@ -66,11 +69,18 @@ class ArgParser {
                               std::string help = "", std::string metavar = "");
     // Restricts the last option added to these values (shown as "{a,b,c}").
     ArgParser& choices(std::vector<std::string> allowed);
+    // Restricts the last option added, a Number or an Integer, to a range: a
+    // value outside it is the usage error "argument -c/--char-wpm: 1e-20 is
+    // out of range (1 to 100 wpm)".
+    ArgParser& range(const Range& allowed);
     // A required positional argument.
     ArgParser& positional(std::string name, std::string help = "", ValueType type = Text);
 
     Args parse(const std::vector<std::string>& argv) const;  // argv without the program name
     Args parse_or_exit(int argc, char** argv) const;
+    // A usage error found after parsing (between two options, say): prints the
+    // usage and "{prog}: error: {message}" on standard error, exits with 2.
+    [[noreturn]] void exit_with_usage_error(const std::string& message) const;
 
     std::string usage() const;  // the "usage: ..." lines
     std::string help() const;   // usage, description and the option list
@@ -88,6 +98,7 @@ class ArgParser {
         bool required = false;
         bool positional = false;
         std::vector<std::string> choices;
+        std::optional<Range> range;
     };
     const OptionDef* find_long(const std::string& name) const;
     const OptionDef* find_short(char c) const;

@@ -58,6 +58,46 @@ TEST(ArgParserTest, ReportsUsageErrors) {
     EXPECT_THROW(make_parser().parse({"--he"}), base::HelpRequested);
 }
 
+// Numbers are finite, and within the range an option declares.
+TEST(ArgParserTest, RefusesNumbersOutsideTheirRange) {
+    base::ArgParser p("tool");
+    p.option({"-c", "--char-wpm"}, base::Number)
+        .range({1, 100, "wpm"})
+        .option({"-e", "--eff-wpm"}, base::Number)
+        .range({1, 100, "wpm", true})
+        .option({"--gain"}, base::Number)
+        .option({"-r", "--rate"}, base::Integer)
+        .range({8000, 192000, "Hz"})
+        .option({"--seed"}, base::Integer);
+    struct Case {
+        std::vector<std::string> argv;
+        std::string message;  // "" when it parses
+    } cases[] = {
+        {{"-c", "1", "-c", "100", "-e", "0", "-e", "1", "-r", "8000"}, ""},
+        {{"--gain", "-1e300", "--seed", "-9223372036854775807"}, ""},
+        {{"-c", "1e-20"}, "argument -c/--char-wpm: 1e-20 is out of range (1 to 100 wpm)"},
+        {{"-c0.999"}, "argument -c/--char-wpm: 0.999 is out of range (1 to 100 wpm)"},
+        {{"--char-wpm=100.5"}, "argument -c/--char-wpm: 100.5 is out of range (1 to 100 wpm)"},
+        {{"-c", "nan"}, "argument -c/--char-wpm: nan is not a finite number"},
+        {{"-e", "-0.5"}, "argument -e/--eff-wpm: -0.5 is out of range (1 to 100 wpm, or 0)"},
+        {{"--gain", "inf"}, "argument --gain: inf is not a finite number"},
+        {{"--gain", "1e999"}, "argument --gain: inf is not a finite number"},
+        {{"--gain", "-NaN"}, "argument --gain: -nan is not a finite number"},
+        {{"-r", "7999"}, "argument -r/--rate: 7999 is out of range (8000 to 192000 Hz)"},
+        {{"-r", "2147483648"},
+         "argument -r/--rate: 2147483648 is out of range (8000 to 192000 Hz)"},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        try {
+            p.parse(c.argv);
+        } catch (const base::UsageError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message) << c.argv[0] << " " << c.argv[1];
+    }
+}
+
 TEST(ArgParserTest, HelpListsOptionsWithTheirTexts) {
     base::ArgParser p("morse_render", "Render Morse code to a WAV file.");
     p.positional("text", "text to send").option({"-o", "--output"}, base::Text);
