@@ -36,7 +36,8 @@ std::pair<Samples, double> render_tone(double seconds, double freq, int sample_r
 
 // Keys a whole text between a silent lead-in and a silent tail. The sine of
 // each tone continues the phase of the tone before it. UnknownCharacter as
-// parse_text; ValueError when the lead-in or tail counts below zero samples.
+// parse_text; ValueError when the lead-in or tail counts below zero samples,
+// and as limits::check_lesson_seconds() when the whole would last too long.
 Samples render(std::string_view text, const Timing& timing, double freq = 600.0,
                int sample_rate = SAMPLE_RATE, double rise_ms = 5.0, double amplitude = 0.7,
                double lead_in = 0.5, double tail = 0.5);

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "morse_render/audio.h"
+#include "morse_render/limits.h"
 
 namespace morse {
 
@@ -47,10 +48,10 @@ double tone_into(double* out, long long n, double freq, int sample_rate, double 
     return end;
 }
 
-long long nonnegative_count(double seconds, int sample_rate, const char* what) {
-    const long long n = sample_count(seconds, sample_rate);
-    if (n < 0) throw base::ValueError(std::string(what) + " must not be negative");
-    return n;
+// Before any count is made: a duration that rounds to fewer than zero samples.
+void refuse_negative(double seconds, int sample_rate, const char* what) {
+    if (seconds * sample_rate < -0.5)
+        throw base::ValueError(std::string(what) + " must not be negative");
 }
 
 }  // namespace
@@ -73,8 +74,16 @@ KeyedText::KeyedText(std::string_view text, const Timing& timing, int sample_rat
     : sample_rate_(sample_rate) {
     const auto segments = build_timeline(parse_text(text), timing);
     if (sample_rate <= 0) throw base::ValueError("sample_rate must be positive");
-    const long long lead = nonnegative_count(lead_in, sample_rate, "lead_in");
-    const long long end = nonnegative_count(tail, sample_rate, "tail");
+    refuse_negative(lead_in, sample_rate, "lead_in");
+    refuse_negative(tail, sample_rate, "tail");
+    // The whole length first, in seconds, so that nothing is counted or
+    // allocated for a keying beyond the lesson limit.
+    double seconds = lead_in + tail;
+    for (const auto& segment : segments)
+        seconds += std::max(0.0, segment.seconds);
+    limits::check_lesson_seconds(seconds);
+    const long long lead = sample_count(lead_in, sample_rate);
+    const long long end = sample_count(tail, sample_rate);
     long long at = lead;
     for (const auto& segment : segments) {
         const long long n = std::max(0LL, sample_count(segment.seconds, sample_rate));

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 #include "base/files.h"
 #include "morse_render/audio.h"
@@ -56,9 +55,8 @@ void write_wav(const std::filesystem::path& path, const Samples& samples, int sa
     put_u32(header + 40, static_cast<uint32_t>(data_size));
 
     base::replace_file(path, [&](const std::filesystem::path& tmp) {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw base::IOError("cannot write " + base::display(path));
-        out.write(header, sizeof header);
+        base::FileWriter out(tmp, path);
+        out.write({header, sizeof header});
         std::vector<char> chunk;
         constexpr size_t kChunk = 1 << 16;
         for (size_t i = 0; i < samples.size(); i += kChunk) {
@@ -66,10 +64,9 @@ void write_wav(const std::filesystem::path& path, const Samples& samples, int sa
             chunk.resize(2 * n);
             for (size_t k = 0; k < n; ++k)
                 put_u16(chunk.data() + 2 * k, static_cast<uint16_t>(to_pcm16(samples[i + k])));
-            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            out.write({chunk.data(), chunk.size()});
         }
         out.close();
-        if (!out) throw base::IOError("cannot write " + base::display(path));
     });
 }
 
