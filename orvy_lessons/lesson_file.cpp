@@ -64,12 +64,12 @@ LoadedLesson LessonIndex::load(const base::Json& entry) const {
     std::string text = _read(path);
     const std::string name = base::lower(entry["fileName"].get_ref<const std::string&>());
     if (name.ends_with(".json"))
-        return {LoadedLesson::generator, base::parse_json(text, base::display(path)), {}};
+        return {LoadedLesson::generator, base::parse_json(text, base::display(path)), {}, path};
     std::string body;
     body.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) body += text[i];
-    return {LoadedLesson::text, {}, std::move(body)};
+    return {LoadedLesson::text, {}, std::move(body), path};
 }
 
 std::vector<Word> LessonIndex::cards(const base::Json& entry, const Settings& settings,
@@ -77,7 +77,8 @@ std::vector<Word> LessonIndex::cards(const base::Json& entry, const Settings& se
     const LoadedLesson lesson = load(entry);
     std::vector<Word> cards;
     if (lesson.kind == LoadedLesson::generator) {
-        cards = get_words(generate(lesson.data, settings, false, rng));
+        cards = get_words(generate(lesson.data, settings, false, rng,
+                                   "lesson file " + base::display(lesson.path)));
     } else {
         const auto chunking = entry.find("newlineChunking");
         cards = get_words(lesson.body, chunking != entry.end() && truthy(*chunking));

@@ -32,8 +32,9 @@ using Value = std::optional<base::Json>;
 struct LoadedLesson {
     enum Kind { generator, text };
     Kind kind;
-    base::Json data;   // the parsed generator lesson (kind generator)
-    std::string body;  // the text with CR LF as LF (kind text)
+    base::Json data;             // the parsed generator lesson (kind generator)
+    std::string body;            // the text with CR LF as LF (kind text)
+    std::filesystem::path path;  // the lesson file, for messages
 };
 
 class LessonIndex {

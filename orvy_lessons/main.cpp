@@ -6,6 +6,7 @@
 #include "base/format.h"
 #include "base/options.h"
 #include "base/tool.h"
+#include "morse_render/limits.h"
 #include "orvy_lessons/lesson_index.h"
 #include "orvy_lessons/listing.h"
 #include "orvy_lessons/render_words.h"
@@ -13,6 +14,7 @@
 namespace {
 
 base::Args parse(int argc, char** argv) {
+    namespace limits = morse::limits;
     base::ArgParser p(
         "orvy_lessons",
         "Browse the ORVY lesson tree, generate practice text, and render it to a WAV.");
@@ -24,14 +26,21 @@ base::Args parse(int argc, char** argv) {
         .option({"-g", "--group"}, base::Text, "CONTENT / letterGroup")
         .option({"-l", "--lesson"}, base::Text, "LESSON / display")
         .option({"--wpm"}, base::Number)
+        .range(limits::SPEED)
         .option({"--fwpm"}, base::Number)
+        .range(limits::SPEED)
         .option({"--freq"}, base::Number, "tone in Hz (ORVY default 500)")
+        .range(limits::TONE)
         .option({"--pre-space"}, base::Number, "silence before the first word (ORVY default 2)")
+        .range(limits::PAUSE)
         .option({"--sticky"}, base::Text, "enable sticky sets, e.g. \"BK\"")
         .flag({"--no-randomize"})
         .option({"--mins"}, base::Number, "override minutes")
+        .range(limits::PRACTICE_MINUTES)
         .option({"--min-size"}, base::Integer)
+        .range(limits::GROUP_SIZE)
         .option({"--max-size"}, base::Integer)
+        .range(limits::GROUP_SIZE)
         .flag({"--shuffle"})
         .flag({"--cards"}, "one card per line with its spoken text")
         .option({"--wav"}, base::Text, "render the lesson to this WAV file", "FILE")

@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "base/format.h"
+#include "base/range.h"
 #include "base/text.h"
+#include "morse_render/limits.h"
 #include "orvy_lessons/keyable.h"
 
 namespace lessons {
@@ -64,42 +66,31 @@ std::vector<std::u32string> tokens_of(std::u32string_view letters,
     return tokens;
 }
 
-int width_of(std::u32string_view text) {
-    int width = 0;
-    bool inside = false;
-    for (char32_t c : text) {
-        if (c == U'<') {
-            ++width;
-            inside = true;
-        } else if (c == U'>') {
-            inside = false;
-        } else if (!inside) {
-            ++width;
-        }
-    }
-    return width;
-}
-
 const base::Json& need(const base::Json& lesson, const char* key) {
     const auto it = lesson.find(key);
     if (it == lesson.end()) throw base::LookupError("generator lesson has no " + base::quote(key));
     return *it;
 }
 
-double lesson_number(const base::Json& lesson, const char* key) {
+// The lesson's number under `key`, refused unless it is within `range`.
+double lesson_number(const base::Json& lesson, const char* key, const base::Range& range,
+                     const std::string& source) {
     const base::Json& v = need(lesson, key);
     if (!v.is_number())
         throw base::ValueError("generator lesson: " + base::quote(key) + " is not a number");
-    return v.get<double>();
+    return base::checked(v.get<double>(), range, source + ", key " + base::quote(key));
 }
 
-long long lesson_whole(const base::Json& lesson, const char* key) {
+long long lesson_whole(const base::Json& lesson, const char* key, const base::Range& range,
+                       const std::string& source) {
     const base::Json& v = need(lesson, key);
     if (v.is_number_unsigned() && v.get<unsigned long long>() > LLONG_MAX)
         throw base::ValueError("generator lesson: " + base::quote(key) + " is too large");
     if (!v.is_number_integer())
         throw base::ValueError("generator lesson: " + base::quote(key) + " is not a whole number");
-    return v.get<long long>();
+    const long long whole = v.get<long long>();
+    base::checked(static_cast<double>(whole), range, source + ", key " + base::quote(key));
+    return whole;
 }
 
 struct Token {
@@ -107,8 +98,33 @@ struct Token {
     bool always_fits;  // one character or a bracketed prosign: width 1
 };
 
+// The width of a text in characters, a bracketed prosign counting as one (an
+// unclosed "<" hides the rest), kept up to date as the text grows at its end.
+class Width {
+  public:
+    void add(std::u32string_view text) {
+        for (char32_t c : text) {
+            if (c == U'<') {
+                ++width_;
+                inside_ = true;
+            } else if (c == U'>') {
+                inside_ = false;
+            } else if (!inside_) {
+                ++width_;
+            }
+        }
+    }
+    long long value() const { return width_; }
+
+  private:
+    long long width_ = 0;
+    bool inside_ = false;
+};
+
 // One random group: its length drawn when the sizes differ, then one token
-// per draw from those that fit the width still free.
+// per draw from those that fit the width still free. In time linear in the
+// group's length: the width grows with the group, and the tokens that fit
+// are listed again only when the free width falls below the longest token.
 std::u32string random_group(const std::vector<Token>& tokens, long long lo, long long hi,
                             base::Rng& rng) {
     long long length = lo;
@@ -118,19 +134,31 @@ std::u32string random_group(const std::vector<Token>& tokens, long long lo, long
                                    " is above the largest " + std::to_string(hi));
         length = base::between(rng, lo, hi);
     }
+    long long longest = 1;
+    for (const auto& token : tokens)
+        if (!token.always_fits)
+            longest = std::max(longest, static_cast<long long>(token.text.size()));
+
     std::u32string group;
+    Width width;
     std::vector<const Token*> usable;
-    usable.reserve(tokens.size());
+    long long listed_for = -1;  // the free width `usable` was listed for
     for (long long step = 0; step < length; ++step) {
-        const long long width = width_of(group);
-        if (width >= length) break;
-        const long long free = length - width;
-        usable.clear();
-        for (const auto& token : tokens)
-            if (token.always_fits || static_cast<long long>(token.text.size()) <= free)
-                usable.push_back(&token);
+        if (width.value() >= length) break;
+        const long long free = length - width.value();
+        // With at least `longest` free every token fits, and the list made then still holds.
+        const long long fits = std::min(free, longest);
+        if (fits != listed_for) {
+            usable.clear();
+            for (const auto& token : tokens)
+                if (token.always_fits || static_cast<long long>(token.text.size()) <= fits)
+                    usable.push_back(&token);
+            listed_for = fits;
+        }
         if (usable.empty()) break;
-        group += usable[base::below(rng, usable.size())]->text;
+        const std::u32string& drawn = usable[base::below(rng, usable.size())]->text;
+        group += drawn;
+        width.add(drawn);
     }
     return group;
 }
@@ -146,11 +174,14 @@ std::vector<std::string> tokenize(std::string_view letters,
 }
 
 int token_width(std::string_view text) {
-    return width_of(base::to_u32(text));
+    Width width;
+    width.add(base::to_u32(text));
+    return static_cast<int>(width.value());
 }
 
 std::string generate(const base::Json& lesson, const Settings& settings, bool is_custom,
-                     base::Rng& rng) {
+                     base::Rng& rng, const std::string& source) {
+    namespace limits = morse::limits;
     if (!lesson.is_object()) throw base::ValueError("generator lesson is not a JSON object");
     const base::Json& letters_value = need(lesson, "letters");
     if (!letters_value.is_string())
@@ -166,14 +197,17 @@ std::string generate(const base::Json& lesson, const Settings& settings, bool is
     }
     if (tokens.empty()) throw base::ValueError("no tokens from letters");
 
-    const double budget = settings.if_override_time || is_custom
-                              ? settings.override_mins * 60
-                              : lesson_number(lesson, "practiceSeconds");
+    const double budget =
+        settings.if_override_time || is_custom
+            ? settings.override_mins * 60
+            : lesson_number(lesson, "practiceSeconds", limits::PRACTICE_SECONDS, source);
     const bool override_sizes = settings.if_override_min_max || is_custom;
-    const long long lo =
-        override_sizes ? settings.override_min : lesson_whole(lesson, "minWordSize");
-    const long long hi =
-        override_sizes ? settings.override_max : lesson_whole(lesson, "maxWordSize");
+    const long long lo = override_sizes
+                             ? settings.override_min
+                             : lesson_whole(lesson, "minWordSize", limits::GROUP_SIZE, source);
+    const long long hi = override_sizes
+                             ? settings.override_max
+                             : lesson_whole(lesson, "maxWordSize", limits::GROUP_SIZE, source);
 
     if (!(budget <= std::numeric_limits<double>::max()))
         throw base::ValueError("the practice time must be a finite number of seconds");

@@ -32,15 +32,19 @@ int token_width(std::string_view text);
 
 // Practice text: groups joined with single spaces, at least one group.
 // Reads "letters" and, unless an override applies (`is_custom` forces both),
-// "practiceSeconds", "minWordSize" and "maxWordSize".
+// "practiceSeconds", "minWordSize" and "maxWordSize". A group is built in
+// time linear in its size.
 // Fails with ValueError "no tokens from letters" for an empty letter set;
 // LookupError naming a lesson key that is needed and missing; ValueError for a
-// lesson value of the wrong type, a smallest size above the largest in random
-// mode, a practice time that is not finite, and groups and gaps that add no
-// time (nothing keyable while the word gap is not positive, say), which would
-// never fill the practice time; and as Settings::timing().
+// lesson value of the wrong type or outside its range in morse_render/limits.h
+// ("{source}, key 'maxWordSize': 2147483648 is out of range (0 to 100
+// characters)", `source` naming the lesson file), a smallest size above the
+// largest in random mode, a practice time that is not finite, and groups and
+// gaps that add no time (nothing keyable while the word gap is not positive,
+// say), which would never fill the practice time; and as Settings::timing().
 std::string generate(const base::Json& lesson, const Settings& settings, bool is_custom = false,
-                     base::Rng& rng = base::default_rng());
+                     base::Rng& rng = base::default_rng(),
+                     const std::string& source = "generator lesson");
 
 // generate() of `letters` without its spaces, with both overrides forced.
 std::string custom_group(std::string_view letters, const Settings& settings,

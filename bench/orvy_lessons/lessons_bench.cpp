@@ -1,6 +1,7 @@
 // Lesson content at the sizes the club's data reaches: a 20-minute practice
 // lesson generated and cut into cards, and a 2,000-entry lesson index loaded
-// and walked through its whole cascade. Target: each under 50 ms.
+// and walked through its whole cascade. Target: each under 50 ms. And one
+// practice group at growing sizes, whose time grows linearly.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -32,6 +33,30 @@ void BM_TwentyMinuteLessonToCards(benchmark::State& state) {
     state.counters["cards"] = static_cast<double>(cards);
 }
 BENCHMARK(BM_TwentyMinuteLessonToCards)->Unit(benchmark::kMillisecond);
+
+// One practice group of the given size, sticky sets among the tokens: the
+// time per character stays flat as the size grows (the builder is linear).
+// The sizes pass the group-size limit on purpose, to show the growth.
+void BM_OneGroupOfSize(benchmark::State& state) {
+    const base::Json lesson = {{"letters", "ABCDEFGHIJKLMNOPQRSTUVWXYZ<AR>QRLBK"}};
+    lessons::Settings settings;
+    settings.if_sticky_sets = true;
+    settings.sticky_sets = "QRL BK";
+    settings.override_min = settings.override_max = state.range(0);
+    settings.override_mins = 0;  // one group
+    base::Rng rng = base::make_rng(1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lessons::generate(lesson, settings, true, rng));
+    state.SetComplexityN(state.range(0));
+    state.counters["time_per_char"] = benchmark::Counter(
+        static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OneGroupOfSize)
+    ->RangeMultiplier(10)
+    ->Range(100, 1'000'000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 // An index shaped like the club's: 4 types x 10 classes x 10 contents x 5 lessons.
 fs::path write_index(size_t entries) {

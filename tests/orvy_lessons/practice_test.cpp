@@ -92,7 +92,7 @@ TEST(GenerateTest, FillsTheBudgetAndStops) {
     s.randomize = false;
     EXPECT_EQ(lessons::generate(generator_lesson("ab", 3, 3, 10), s), "AB AB AB AB AB");  // 11.7 s
     EXPECT_EQ(lessons::generate(generator_lesson("ab", 3, 3, 9.1), s), "AB AB AB AB");    // 9.2 s
-    EXPECT_EQ(lessons::generate(generator_lesson("ab", 3, 3, -1), s), "AB");  // always one group
+    EXPECT_EQ(lessons::generate(generator_lesson("ab", 3, 3, 0), s), "AB");  // always one group
     // Not random: the sizes are not drawn, so a reversed range is no error.
     EXPECT_EQ(lessons::generate(generator_lesson("<ar>b", 5, 3, 0), s), "<AR>B");
 
@@ -226,6 +226,56 @@ TEST(GenerateTest, EndlessBudgetsStopWithAnError) {
     }
     endless.override_mins = -std::numeric_limits<double>::infinity();
     EXPECT_EQ(lessons::generate(generator_lesson("E", 1, 1, 10), endless), "E");
+}
+
+// A lesson file's numbers are refused outside their ranges, naming the file
+// and the key, before any group is built.
+TEST(GenerateTest, LessonValuesOutOfRange) {
+    const std::string at = "ValueError: lesson file g.json, key ";
+    const struct Case {
+        const char* key;
+        Json value;
+        std::string message;
+    } cases[] = {
+        {"practiceSeconds", 1e8,
+         at + "'practiceSeconds': 100000000 is out of range (0 to 86400 s)"},
+        {"practiceSeconds", -1, at + "'practiceSeconds': -1 is out of range (0 to 86400 s)"},
+        {"practiceSeconds", 1e-320, ""},
+        {"maxWordSize", 2147483648LL,
+         at + "'maxWordSize': 2147483648 is out of range (0 to 100 characters)"},
+        {"maxWordSize", 10'000'000,
+         at + "'maxWordSize': 10000000 is out of range (0 to 100 characters)"},
+        {"minWordSize", -1, at + "'minWordSize': -1 is out of range (0 to 100 characters)"},
+        {"minWordSize", 100, ""},
+    };
+    for (const auto& c : cases) {
+        Json lesson = generator_lesson("AB", 3, 100, 10);
+        lesson[c.key] = c.value;
+        base::Rng rng = base::make_rng(1);
+        const std::string error = error_of(
+            [&] { lessons::generate(lesson, Settings{}, false, rng, "lesson file g.json"); });
+        EXPECT_EQ(error, c.message.empty() ? "no error" : c.message) << c.key;
+    }
+}
+
+// A group of the largest size is built one draw per token, each step in
+// constant time (bench/orvy_lessons measures it), and fills its width
+// exactly when single letters are among the tokens.
+TEST(GenerateTest, GroupsOfTheLargestSize) {
+    base::Rng rng = base::make_rng(5), replay = base::make_rng(5);
+    const std::string text =
+        lessons::generate(generator_lesson("AB", 100, 100, 0), Settings{}, false, rng);
+    ASSERT_EQ(text.size(), 100u);
+    for (char c : text)
+        EXPECT_EQ(c, "AB"[base::below(replay, 2)]);
+    EXPECT_EQ(rng, replay);
+
+    Settings sticky;
+    sticky.if_sticky_sets = true;
+    sticky.sticky_sets = "QRL BK";
+    for (const auto& g :
+         groups_of(lessons::generate(generator_lesson("A<AR>QRLBK", 100, 100, 60), sticky)))
+        EXPECT_EQ(lessons::token_width(g), 100) << g;
 }
 
 TEST(GenerateTest, ASeedReproducesALesson) {

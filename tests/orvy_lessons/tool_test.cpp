@@ -226,9 +226,7 @@ TEST(OrvyLessonsToolTest, FailuresAndUsage) {
         {{"-C", "BC1", "-g", "REA", "-l", "Nope"},
          1,
          "LookupError: no lesson STUDENT/BC1/REA/Nope\n"},
-        {{"-C", "BC1", "-g", "REA", "-l", "REA Words", "--wpm", "0"},
-         1,
-         "ValueError: char_wpm must be positive\n"},
+        {{"-C", "BC1", "-g", "REA", "-l", "REA Words", "--wpm", "0"}, 2, "usage: orvy_lessons"},
         {{"-C", "BC1", "-g", "REA", "-l", "REA Words", "--min-size", "0"}, 1, "ValueError: "},
         {{"-C", "BC1", "-g", "REA", "-l", "REA Words", "--wav", (dir / "no/such/dir.wav").string()},
          1,
@@ -265,6 +263,82 @@ TEST(OrvyLessonsToolTest, FailuresAndUsage) {
          {"Browse the ORVY lesson tree, generate practice text, and render it to a WAV.",
           "--wav FILE", "enable sticky sets, e.g. \"BK\"", "-C CLASS, --class CLASS"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+// Numbers from the options (status 2) and from lesson files (status 1) are
+// refused outside their ranges, naming the value, its source and the range.
+TEST(OrvyLessonsToolTest, NumbersOutOfRange) {
+    TempDir dir;
+    const std::string wordlists = (dir / "src/wordfilesconfigs/wordlists.json").string();
+    write_bytes(wordlists, Json{{"fileOptions", Json::parse(R"([
+        {"userTarget": "STUDENT", "class": "T", "letterGroup": "G", "display": "Huge", "fileName": "huge.json"},
+        {"userTarget": "STUDENT", "class": "T", "letterGroup": "G", "display": "Long", "fileName": "long.json"},
+        {"userTarget": "STUDENT", "class": "T", "letterGroup": "G", "display": "Day", "fileName": "day.txt"}
+    ])")}}.dump());
+    const std::string huge = (dir / "src/wordfiles/huge.json").string();
+    write_bytes(
+        huge,
+        R"({"letters": "AB", "minWordSize": 3, "maxWordSize": 2147483648, "practiceSeconds": 60})");
+    const std::string long_file = (dir / "src/wordfiles/long.json").string();
+    write_bytes(long_file,
+                R"({"letters": "AB", "minWordSize": 3, "maxWordSize": 3, "practiceSeconds": 1e8})");
+
+    // 2,800 cards of "0" at 1 wpm, 22.8 s of keying and a 9.6 s gap each: over a day.
+    std::string zeros;
+    for (int i = 0; i < 2800; ++i)
+        zeros += "0 ";
+    write_bytes(dir / "src/wordfiles/day.txt", zeros);
+
+    const std::vector<std::string> lesson = {"--wordlists", wordlists, "-C", "T", "-g", "G", "-l"};
+    const struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;  // the last line of standard error
+    } cases[] = {
+        {{"Huge", "--min-size", "10000000"},
+         2,
+         "orvy_lessons: error: argument --min-size: 10000000 is out of range (0 to 100 "
+         "characters)"},
+        {{"Huge", "--max-size", "-1"},
+         2,
+         "orvy_lessons: error: argument --max-size: -1 is out of range (0 to 100 characters)"},
+        {{"Huge", "--wpm", "1e-300"},
+         2,
+         "orvy_lessons: error: argument --wpm: 1e-300 is out of range (1 to 100 wpm)"},
+        {{"Huge", "--fwpm", "nan"},
+         2,
+         "orvy_lessons: error: argument --fwpm: nan is not a finite number"},
+        {{"Huge", "--freq", "5"},
+         2,
+         "orvy_lessons: error: argument --freq: 5 is out of range (20 to 10000 Hz)"},
+        {{"Huge", "--pre-space", "601"},
+         2,
+         "orvy_lessons: error: argument --pre-space: 601 is out of range (0 to 600 s)"},
+        {{"Huge", "--mins", "1e8"},
+         2,
+         "orvy_lessons: error: argument --mins: 100000000 is out of range (0 to 1440 min)"},
+        {{"Huge"},
+         1,
+         "ValueError: lesson file " + huge +
+             ", key 'maxWordSize': 2147483648 is out of range (0 to 100 characters)"},
+        {{"Long"},
+         1,
+         "ValueError: lesson file " + long_file +
+             ", key 'practiceSeconds': 100000000 is out of range (0 to 86400 s)"},
+        // Over the limit: refused before any audio.
+        {{"Day", "--wpm", "1", "--fwpm", "1", "--wav", (dir / "day.wav").string()},
+         1,
+         "ValueError: the lesson would last 25 h 11 min 54 s, more than the limit of 24 h"},
+    };
+    for (const auto& c : cases) {
+        auto args = lesson;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = testing_support::run_tool("orvy_lessons", args, dir.path());
+        EXPECT_EQ(r.status, c.status) << c.message;
+        const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+        EXPECT_EQ(last.substr(0, c.message.size()), c.message) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "day.wav"));
 }
 
 }  // namespace
