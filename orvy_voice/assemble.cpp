@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <deque>
 
+#include "orvy_voice/lesson_length.h"
+
 namespace voice {
 
 namespace {
@@ -107,6 +109,7 @@ std::pair<morse::Samples, LessonStats> assemble(const std::vector<lessons::Word>
     const size_t gap = std::max(silence_count(repeat_gap(settings, playback)), word_gap);
     const long long plays = playback.plays();
     const bool with_voice = speaker && playback.voice_enabled;
+    check_lesson_length(words, settings, playback, with_voice);
 
     std::vector<std::string> texts;
     if (with_voice) {

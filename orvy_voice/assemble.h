@@ -40,7 +40,8 @@ double repeat_gap(const lessons::Settings& settings, const Playback& playback);
 // off, every card is Morse only. Morse never runs into Morse: between two
 // plays of a card and between two cards' Morse with nothing said between them
 // the silence is at least the lesson's word gap.
-// ValueError "nothing to render" when no card adds audio; the failures of
+// ValueError "nothing to render" when no card adds audio, and as
+// check_lesson_length() before anything is said or keyed; the failures of
 // settings.timing(), of the Speaker and of the renderer pass unchanged.
 std::pair<morse::Samples, LessonStats> assemble(const std::vector<lessons::Word>& words,
                                                 const lessons::Settings& settings,

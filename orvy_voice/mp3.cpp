@@ -7,7 +7,6 @@
 #include <taglib/textidentificationframe.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -138,11 +137,9 @@ void write_mp3(const std::filesystem::path& path, const morse::Samples& samples,
     const std::string mp3 = encode(samples, sample_rate, bitrate);
     base::replace_file(path, [&](const std::filesystem::path& tmp) {
         {
-            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            if (!out) throw base::IOError("cannot write " + base::display(path));
-            out.write(mp3.data(), static_cast<std::streamsize>(mp3.size()));
+            base::FileWriter out(tmp, path);
+            out.write(mp3);
             out.close();
-            if (!out) throw base::IOError("cannot write " + base::display(path));
         }
         if (tags.empty()) return;
         write_text_tags(tmp, tags, path);

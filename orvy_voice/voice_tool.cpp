@@ -8,6 +8,7 @@
 #include "base/format.h"
 #include "base/random.h"
 #include "base/text.h"
+#include "morse_render/limits.h"
 #include "orvy_lessons/lesson_index.h"
 #include "orvy_lessons/listing.h"
 #include "orvy_voice/album.h"
@@ -19,6 +20,7 @@ namespace voice {
 namespace fs = std::filesystem;
 
 base::ArgParser voice_tool_parser() {
+    namespace limits = morse::limits;
     base::ArgParser p("orvy_voice", "Render an ORVY lesson with presets and spoken recap.");
     p.option({"--wordlists"}, base::Text, "", "", true)
         .option({"--wordfiles"}, base::Text)
@@ -31,12 +33,19 @@ base::ArgParser voice_tool_parser() {
         .option({"--preset"}, base::Text, "preset name, e.g. Familiarity or Recognition")
         .flag({"--list-presets"})
         .option({"--wpm"}, base::Number)
+        .range(limits::SPEED)
         .option({"--fwpm"}, base::Number)
+        .range(limits::SPEED)
         .option({"--freq"}, base::Number)
+        .range(limits::TONE)
         .option({"--pre-space"}, base::Number)
+        .range(limits::PAUSE)
         .option({"--mins"}, base::Number)
+        .range(limits::PRACTICE_MINUTES)
         .option({"--min-size"}, base::Integer)
+        .range(limits::GROUP_SIZE)
         .option({"--max-size"}, base::Integer)
+        .range(limits::GROUP_SIZE)
         .flag({"--shuffle"})
         .option({"--seed"}, base::Integer)
         .option({"--voice"}, base::Text, "Piper .onnx voice model")
@@ -48,19 +57,28 @@ base::ArgParser voice_tool_parser() {
         .flag({"--speak-first"})
         .option({"--delay-before"}, base::Number,
                 "override voiceThinkingTime: gap between Morse and voice")
+        .range(limits::PAUSE)
         .option({"--delay-after"}, base::Number,
                 "override voiceAfterThinkingTime: gap after the voice")
+        .range(limits::PAUSE)
         .option({"--repeats"}, base::Integer, "0 plays once, 2 plays three times")
+        .range(limits::REPEATS)
         .option({"--repeat-spacing"}, base::Number, "gap between repeats, in word spaces")
+        .range(limits::REPEAT_SPACING)
         .option({"--voice-rate"}, base::Number)
+        .range(limits::VOICE_RATE)
         .option({"--min-word-secs"}, base::Number,
                 "off by default. Stretches short spoken words toward this length, but the model "
                 "slurs when pushed hard, so treat above ~0.3 with suspicion")
+        .range(limits::PAUSE)
         .option({"--voice-gain"}, base::Number, "voice level, 0-1 (default 0.5)")
+        .range(limits::GAIN)
         .option({"--cw-gain"}, base::Number, "Morse tone level, 0-1 (default 0.9)")
+        .range(limits::GAIN)
         .option({"--wav"}, base::Text, "", "FILE")
         .option({"--mp3"}, base::Text, "also (or instead) write an MP3 with ID3 tags", "FILE")
         .option({"--bitrate"}, base::Integer, "MP3 bitrate, mono (default 64)")
+        .range(limits::BITRATE)
         .option({"--title"}, base::Text, "ID3 title (default: built from lesson and preset)")
         .option({"--artist"}, base::Text,
                 "ID3 artist - the small second line in VLC (default: speed, voice and letter mode)")
@@ -156,7 +174,7 @@ int run_voice_tool(const base::Args& args, std::ostream& out, std::ostream& err)
             return 1;
         }
         auto [file, values] = library->load(cls, *preset);
-        apply_preset(values, settings, playback);
+        apply_preset(values, settings, playback, "preset file " + file);
         preset_file = file;
     }
     apply_overrides(args, settings, playback);
@@ -230,7 +248,6 @@ int run_voice_tool(const base::Args& args, std::ostream& out, std::ostream& err)
                      {"genre", std::string("Speech")}};
         if (const auto track = args.integer("track")) tags["tracknumber"] = *track;
         const long long bitrate = args.integer("bitrate", 64);
-        if (bitrate <= 0 || bitrate > 320) throw base::ValueError("bitrate out of range");
         std::optional<fs::path> artwork;
         if (args.has("artwork")) artwork = path_arg(args, "artwork");
         const fs::path mp3_path = base::path_from_utf8(*mp3);

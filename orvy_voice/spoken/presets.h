@@ -8,7 +8,8 @@
 //   voice::apply_preset(preset, settings, playback);     // then the caller's own values
 //
 // The club edits these files by hand: numbers come as texts, flags as "Yes"
-// or 1, keys repeat. Every preset value is converted, none fails.
+// or 1, keys repeat. Every preset value is converted; only a number outside
+// the limits fails.
 #pragma once
 
 #include <filesystem>
@@ -96,7 +97,12 @@ class PresetLibrary {
 };
 
 // Overlays the preset on the settings and the playback, key by key in a
-// fixed order; keys the preset does not hold change nothing. Never fails.
-void apply_preset(const Preset& preset, lessons::Settings& settings, Playback& playback);
+// fixed order; keys the preset does not hold change nothing. A value that
+// names no number takes its fallback; a number outside its range in
+// morse_render/limits.h (speeds, pauses, group sizes, repeats) is refused with
+// ValueError "{source}, key 'wpm': 1e-300 is out of range (1 to 100 wpm)",
+// `source` naming the preset file.
+void apply_preset(const Preset& preset, lessons::Settings& settings, Playback& playback,
+                  const std::string& source = "preset");
 
 }  // namespace voice

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "orvy_voice/lesson_length.h"
 #include "tests/orvy_voice/engine/fake_voice.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -193,6 +195,48 @@ TEST(AssembleTest, PrimesOnceAndSkipsTheVoiceWhenOff) {
     EXPECT_EQ(st.spoken, 0);
     EXPECT_TRUE(off.fake->calls.empty());
     EXPECT_EQ(morse_only, join({zeros(0.5), keyed("K", s)}));
+}
+
+// A lesson beyond the limit is refused from its cards and timing alone,
+// before the voice says anything or any audio is laid out.
+TEST(AssembleTest, ALessonOverTheLimitIsRefusedBeforeRendering) {
+    const auto s = settings_at(20, 20);  // "K": 9 units of 60 ms
+    Playback spaced;
+    spaced.card_space = 600;
+    Playback repeated;  // 101 plays and 100 gaps of 71 word spaces: 3036.54 s a card
+    repeated.repeats = 100;
+    repeated.repeat_spacing = 71;
+    Playback thinking;  // only a spoken card has a thinking time
+    thinking.thinking_time = 600;
+    const struct Case {
+        const char* name;
+        Playback playback;
+        size_t cards;
+        bool with_voice;
+        double seconds;       // lesson_seconds_before_voice()
+        std::string refusal;  // "" when it is not refused
+    } cases[] = {
+        {"card space", spaced, 145, false, 0.5 + 145 * 600.54,
+         "ValueError: the lesson would last 24 h 11 min 19 s, more than the limit of 24 h"},
+        {"repeats", repeated, 29, false, 0.5 + 29 * (101 * 0.54 + 100 * 71 * 7 * 0.06),
+         "ValueError: the lesson would last 24 h 27 min 41 s, more than the limit of 24 h"},
+        {"thinking with a voice", thinking, 145, true, 0.5 + 145 * 600.54,
+         "ValueError: the lesson would last 24 h 11 min 19 s, more than the limit of 24 h"},
+        {"thinking without a voice", thinking, 145, false, 0.5 + 145 * 0.54, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Word> cards(c.cards, Word("K"));
+        EXPECT_NEAR(voice::lesson_seconds_before_voice(cards, s, c.playback, c.with_voice),
+                    c.seconds, 1e-6);
+        CachedSpeaker cs;
+        const std::string error = testing_support::error_of([&] {
+            voice::assemble(cards, s, c.playback, nullptr, c.with_voice ? &cs.speaker : nullptr);
+        });
+        EXPECT_EQ(error, c.refusal.empty() ? "no error" : c.refusal);
+        EXPECT_TRUE(cs.fake->calls.empty());
+        EXPECT_TRUE(cs.speaker._cache.empty());
+    }
 }
 
 TEST(SilenceTest, RoundsHalfToEvenAndNeverBelowZero) {

@@ -127,4 +127,121 @@ TEST(VoiceToolTest, ReportedErrorsAndStatuses) {
     EXPECT_FALSE(std::filesystem::exists(dir / "x.wav"));
 }
 
+// Numbers from the options are refused outside their ranges as usage errors
+// (status 2); from a preset file, naming the file and the key (status 1).
+TEST(VoiceToolTest, NumbersOutOfRange) {
+    TempDir dir;
+    const std::string wav = (dir / "x.wav").string();
+    const struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;  // the last line of standard error
+    } cases[] = {
+        {{"--voice-rate", "1e-9"},
+         2,
+         "orvy_voice: error: argument --voice-rate: 1e-09 is out of range (0.1 to 10)"},
+        {{"--voice-rate", "-1"},
+         2,
+         "orvy_voice: error: argument --voice-rate: -1 is out of range (0.1 to 10)"},
+        {{"--voice-rate", "nan"},
+         2,
+         "orvy_voice: error: argument --voice-rate: nan is not a finite number"},
+        {{"--voice-rate", "1e9"},
+         2,
+         "orvy_voice: error: argument --voice-rate: 1000000000 is out of range (0.1 to 10)"},
+        {{"--voice-gain", "nan"},
+         2,
+         "orvy_voice: error: argument --voice-gain: nan is not a finite number"},
+        {{"--cw-gain", "inf"},
+         2,
+         "orvy_voice: error: argument --cw-gain: inf is not a finite number"},
+        {{"--cw-gain", "2"},
+         2,
+         "orvy_voice: error: argument --cw-gain: 2 is out of range (0 to 1)"},
+        {{"--repeats", "2000000"},
+         2,
+         "orvy_voice: error: argument --repeats: 2000000 is out of range (0 to 100)"},
+        {{"--repeat-spacing", "1e9"},
+         2,
+         "orvy_voice: error: argument --repeat-spacing: 1000000000 is out of range (0 to 71 word "
+         "spaces)"},
+        {{"--delay-before", "1e6"},
+         2,
+         "orvy_voice: error: argument --delay-before: 1000000 is out of range (0 to 600 s)"},
+        {{"--delay-after", "-1"},
+         2,
+         "orvy_voice: error: argument --delay-after: -1 is out of range (0 to 600 s)"},
+        {{"--min-word-secs", "inf"},
+         2,
+         "orvy_voice: error: argument --min-word-secs: inf is not a finite number"},
+        {{"--bitrate", "0"},
+         2,
+         "orvy_voice: error: argument --bitrate: 0 is out of range (8 to 320 kbps)"},
+        {{"--wpm", "0.001"},
+         2,
+         "orvy_voice: error: argument --wpm: 0.001 is out of range (1 to 100 wpm)"},
+        {{"--max-size", "10000000"},
+         2,
+         "orvy_voice: error: argument --max-size: 10000000 is out of range (0 to 100 characters)"},
+        {{"--preset", "Hand-edited", "--wav", (dir / "ok.wav").string()}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = run_tool("orvy_voice", lesson_args(c.args));
+        EXPECT_EQ(r.status, c.status) << c.message;
+        if (c.message.empty()) continue;
+        const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+        EXPECT_EQ(last, c.message + "\n");
+    }
+
+    // A preset with a speed as small as a number can be: refused, nothing written.
+    std::filesystem::copy(fixtures() / "lessons", dir / "lessons",
+                          std::filesystem::copy_options::recursive);
+    const auto preset = dir / "lessons/src/presets/configs/BC1_Familiarity.json";
+    testing_support::write_bytes(preset,
+                                 R"({"morseSettings": [{"key": "wpm", "value": "1e-300"}]})");
+    const auto r = run_tool(
+        "orvy_voice",
+        {"--wordlists", (dir / "lessons/src/wordfilesconfigs/wordlists.json").string(), "-C", "BC1",
+         "-g", "REA", "-l", "REA Words", "--preset", "Familiarity", "--wav", wav});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "ValueError: preset file BC1_Familiarity.json, key 'wpm': 1e-300 is out of range (1 "
+              "to 100 wpm)\n");
+    EXPECT_FALSE(std::filesystem::exists(wav));
+
+    // Six cards at 1 wpm, each played 101 times with long gaps: refused before any audio.
+    const auto day =
+        run_tool("orvy_voice", lesson_args({"--wpm", "1", "--fwpm", "1", "--repeats", "100",
+                                            "--repeat-spacing", "71", "--wav", wav}));
+    EXPECT_EQ(day.status, 1);
+    EXPECT_EQ(day.err.rfind("ValueError: the lesson would last ", 0), 0u) << day.err;
+    EXPECT_FALSE(std::filesystem::exists(wav));
+}
+
+// Each kind of lesson-data file, with an ignored key nested 90,000 deep: the
+// tool names the file and ends normally instead of overflowing its stack.
+TEST(VoiceToolTest, DeeplyNestedLessonData) {
+    const std::string deep = std::string(90'000, '[') + std::string(90'000, ']');
+    for (const char* file :
+         {"src/wordfilesconfigs/wordlists.json", "src/wordfiles/BC1_REA_fam.json",
+          "src/configs/wordify.json", "src/presets/config.json",
+          "src/presets/sets/BC1_presets.json", "src/presets/configs/BC1_Familiarity.json"}) {
+        SCOPED_TRACE(file);
+        TempDir dir;
+        std::filesystem::copy(fixtures() / "lessons", dir / "lessons",
+                              std::filesystem::copy_options::recursive);
+        const auto path = dir / "lessons" / file;
+        std::string text = testing_support::read_bytes(path);
+        text.replace(text.find('{'), 1, "{\"ignored\": " + deep + ", ");
+        testing_support::write_bytes(path, text);
+        const auto r = run_tool(
+            "orvy_voice",
+            {"--wordlists", (dir / "lessons/src/wordfilesconfigs/wordlists.json").string(), "-C",
+             "BC1", "-g", "REA", "-l", "REA Familiarity", "--preset", "Familiarity", "--dry-run"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "ValueError: " + path.string() +
+                             " is nested too deeply (more than 256 levels)\n");
+    }
+}
+
 }  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "orvy_voice/spoken/presets.h"
+#include "tests/support/support.h"
 
 namespace {
 
 using base::Json;
+using testing_support::error_of;
 using voice::_bool;
 using voice::_num;
 using voice::Playback;
@@ -94,7 +98,7 @@ TEST(ApplyPresetTest, EachKeyAndItsFallback) {
                                {"stickySets", "BK QRL"},
                                {"overrideSize", true},
                                {"overrideSizeMin", "3.9"},
-                               {"overrideSizeMax", -2.7},
+                               {"overrideSizeMax", 5.7},
                                {"voiceEnabled", 1.0},
                                {"voiceSpelling", "No"},
                                {"speakFirst", " true"},
@@ -114,7 +118,7 @@ TEST(ApplyPresetTest, EachKeyAndItsFallback) {
     EXPECT_EQ(t.sticky_sets, "BK QRL");
     EXPECT_TRUE(t.if_override_min_max);
     EXPECT_EQ(t.override_min, 3);  // truncated toward zero
-    EXPECT_EQ(t.override_max, -2);
+    EXPECT_EQ(t.override_max, 5);
     EXPECT_FALSE(q.voice_enabled);  // 1.0 is not a flag
     EXPECT_FALSE(q.voice_spelling);
     EXPECT_TRUE(q.speak_first);
@@ -142,10 +146,7 @@ TEST(ApplyPresetTest, SizesAndStickySets) {
          false,
          3,
          3},  // read only with overrideSize
-        {{{"overrideSize", 1}, {"overrideSizeMin", 1e300}, {"overrideSizeMax", "-1e300"}},
-         true,
-         INT_MAX,
-         INT_MIN},
+        {{{"overrideSize", 1}, {"overrideSizeMin", 0}, {"overrideSizeMax", "100"}}, true, 0, 100},
     };
     for (const auto& c : sizes) {
         lessons::Settings s;
@@ -173,6 +174,51 @@ TEST(ApplyPresetTest, SizesAndStickySets) {
     voice::apply_preset(Preset{}, untouched, p);
     EXPECT_EQ(untouched.sticky_sets, "BK");
     EXPECT_EQ(p.describe(), Playback().describe());
+}
+
+// Every number a preset sets is refused outside its range, naming the preset
+// file and the key; a text that names no number still takes its fallback.
+TEST(ApplyPresetTest, NumbersOutOfRange) {
+    const std::string at = "ValueError: preset file P.json, key ";
+    const struct Case {
+        const char* key;
+        Json value;
+        std::string message;
+    } cases[] = {
+        {"wpm", "1e-300", at + "'wpm': 1e-300 is out of range (1 to 100 wpm)"},
+        {"wpm", 0, at + "'wpm': 0 is out of range (1 to 100 wpm)"},
+        {"fwpm", std::numeric_limits<double>::infinity(),
+         at + "'fwpm': inf is not a finite number"},
+        {"fwpm", "101", at + "'fwpm': 101 is out of range (1 to 100 wpm)"},
+        {"xtraWordSpaceDits", 1e6,
+         at + "'xtraWordSpaceDits': 1000000 is out of range (0 to 500 dits)"},
+        {"xtraWordSpaceDits", -8, at + "'xtraWordSpaceDits': -8 is out of range (0 to 500 dits)"},
+        {"preSpace", "1e9", at + "'preSpace': 1000000000 is out of range (0 to 600 s)"},
+        {"voiceThinkingTime", 1e7,
+         at + "'voiceThinkingTime': 10000000 is out of range (0 to 600 s)"},
+        {"voiceAfterThinkingTime", -1,
+         at + "'voiceAfterThinkingTime': -1 is out of range (0 to 600 s)"},
+        {"cardSpace", "600.5", at + "'cardSpace': 600.5 is out of range (0 to 600 s)"},
+        {"numberOfRepeats", 2'000'000,
+         at + "'numberOfRepeats': 2000000 is out of range (0 to 100)"},
+        {"speakFirstRepeats", "-1", at + "'speakFirstRepeats': -1 is out of range (0 to 100)"},
+        {"speakFirstAdditionalWordspaces", 1e5,
+         at + "'speakFirstAdditionalWordspaces': 100000 is out of range (0 to 71 word spaces)"},
+        {"overrideSizeMax", 2147483648.0,
+         at + "'overrideSizeMax': 2147483648 is out of range (0 to 100 characters)"},
+        {"wpm", "inf", ""},  // names no number: the fallback
+        {"cardSpace", 600, ""},
+        {"numberOfRepeats", 100, ""},
+    };
+    for (const auto& c : cases) {
+        Preset preset{{c.key, c.value}};
+        if (std::string(c.key).starts_with("overrideSize")) preset["overrideSize"] = true;
+        lessons::Settings s;
+        Playback p;
+        const std::string error =
+            error_of([&] { voice::apply_preset(preset, s, p, "preset file P.json"); });
+        EXPECT_EQ(error, c.message.empty() ? "no error" : c.message) << c.key;
+    }
 }
 
 }  // namespace
