@@ -73,4 +73,14 @@ long long whole_number(std::string_view what, std::string_view text) {
     return value;
 }
 
+double decimal_number(std::string_view what, std::string_view text, const base::Range& range) {
+    return base::checked(decimal_number(what, text), range, what);
+}
+
+long long whole_number(std::string_view what, std::string_view text, const base::Range& range) {
+    const long long value = whole_number(what, text);
+    base::checked(static_cast<double>(value), range, what);
+    return value;
+}
+
 }  // namespace gui

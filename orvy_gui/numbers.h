@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "base/range.h"
+
 namespace gui {
 
 // A decimal number with optional surrounding white space: an optional sign,
@@ -17,5 +19,10 @@ double decimal_number(std::string_view what, std::string_view text);
 // optional sign ("64", " 128 "). ValueError "{what}: {text quoted} is not a
 // whole number" for anything else ("64.0" included) or a value out of range.
 long long whole_number(std::string_view what, std::string_view text);
+
+// The same, and within `range` (one of morse_render/limits.h): ValueError
+// "{what}: 0.5 is out of range (1 to 100 wpm)" otherwise.
+double decimal_number(std::string_view what, std::string_view text, const base::Range& range);
+long long whole_number(std::string_view what, std::string_view text, const base::Range& range);
 
 }  // namespace gui

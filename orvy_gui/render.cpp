@@ -11,6 +11,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/random.h"
+#include "morse_render/limits.h"
 #include "orvy_gui/cascade.h"
 #include "orvy_gui/cover_check.h"
 #include "orvy_gui/numbers.h"
@@ -38,7 +39,7 @@ class SpeakerCache {
         const auto key = std::make_pair(model, rate_text);
         const auto it = speakers_.find(key);
         if (it != speakers_.end()) return it->second.get();
-        const double rate = decimal_number("voice rate", rate_text);
+        const double rate = decimal_number("voice rate", rate_text, morse::limits::VOICE_RATE);
         // A model that fails to load is not cached: the next job tries again.
         auto speaker = std::make_unique<voice::Speaker>(base::path_from_utf8(model), rate);
         return speakers_.emplace(key, std::move(speaker)).first->second.get();
@@ -75,19 +76,21 @@ std::string art_suffix(const fs::path& mp3, bool art_in_use) {
 std::string render_one(const RenderSnapshot& snap, const Job& job, int track,
                        const std::optional<fs::path>& art, SpeakerCache& speakers) {
     lessons::Settings settings;
-    settings.dit_frequency = settings.dah_frequency = decimal_number("Tone Hz", job.freq);
+    namespace limits = morse::limits;
+    settings.dit_frequency = settings.dah_frequency =
+        decimal_number("Tone Hz", job.freq, limits::TONE);
     voice::Playback playback;
     if (snap.presets && !job.preset.empty()) {
-        const auto preset = snap.presets->load(job.cls, job.preset).second;
-        voice::apply_preset(preset, settings, playback);
+        const auto [file, preset] = snap.presets->load(job.cls, job.preset);
+        voice::apply_preset(preset, settings, playback, "preset file " + file);
     }
     // The job's own values win over the preset's.
-    settings.wpm = decimal_number("wpm", job.wpm);
-    settings.fwpm = decimal_number("Farnsworth", job.fwpm);
+    settings.wpm = decimal_number("wpm", job.wpm, limits::SPEED);
+    settings.fwpm = decimal_number("Farnsworth", job.fwpm, limits::SPEED);
     settings.if_override_time = true;
-    settings.override_mins = decimal_number("Minutes", job.mins);
-    playback.thinking_time = decimal_number("Delay before", job.delay_before);
-    playback.after_thinking_time = decimal_number("Delay after", job.delay_after);
+    settings.override_mins = decimal_number("Minutes", job.mins, limits::PRACTICE_MINUTES);
+    playback.thinking_time = decimal_number("Delay before", job.delay_before, limits::PAUSE);
+    playback.after_thinking_time = decimal_number("Delay after", job.delay_after, limits::PAUSE);
 
     if (!snap.index) throw base::RuntimeError("no lesson data loaded");
     const base::Json& entry = find_entry(*snap.index, job.who, job.cls, job.group, job.lesson);
@@ -97,8 +100,8 @@ std::string render_one(const RenderSnapshot& snap, const Job& job, int track,
     const auto cards = snap.index->cards(entry, settings, false, rng);
 
     voice::Speaker* speaker = speakers.get(job.voice, job.voice_rate);
-    const double voice_gain = decimal_number("Voice gain", job.voice_gain);
-    const double cw_gain = decimal_number("CW gain", job.cw_gain);
+    const double voice_gain = decimal_number("Voice gain", job.voice_gain, limits::GAIN);
+    const double cw_gain = decimal_number("CW gain", job.cw_gain, limits::GAIN);
     const auto [samples, stats] = voice::assemble(cards, settings, playback, snap.wordifier.get(),
                                                   speaker, voice_gain, 5.0, cw_gain, job.letters);
 
@@ -114,7 +117,7 @@ std::string render_one(const RenderSnapshot& snap, const Job& job, int track,
         {"tracknumber", static_cast<long long>(track)},
         {"genre", std::string("Speech")},
     };
-    const long long bitrate = whole_number("kbps", job.bitrate);
+    const long long bitrate = whole_number("kbps", job.bitrate, limits::BITRATE);
     voice::write_mp3(path, samples, morse::SAMPLE_RATE, static_cast<int>(bitrate), tags, art);
 
     const auto seconds = static_cast<long long>(

@@ -1,12 +1,12 @@
 #include "orvy_gui/settings_file.h"
 
-#include "base/files.h"
+#include "base/json_file.h"
 
 namespace gui {
 
 base::Json load_config(const std::filesystem::path& path) {
     try {
-        auto value = base::Json::parse(base::read_file(path));
+        auto value = base::read_json(path);
         if (value.is_object()) return value;
     } catch (...) {
         // Missing, unreadable or malformed: the application starts from its defaults.

@@ -14,6 +14,7 @@
 #include "orvy_gui/render.h"
 #include "orvy_gui/steps.h"
 #include "orvy_gui/voice_scan.h"
+#include "orvy_lessons/lesson_index.h"
 #include "orvy_setup/voices.h"
 #include "tests/support/support.h"
 
@@ -95,6 +96,18 @@ TEST(decimal_number, refuses_everything_else) {
     } catch (const base::ValueError& e) {
         EXPECT_STREQ(e.what(), "wpm: '14x' is not a number");
     }
+}
+
+TEST(decimal_number, refuses_numbers_outside_a_range) {
+    EXPECT_EQ(gui::decimal_number("wpm", " 100 ", {1, 100, "wpm"}), 100);
+    EXPECT_EQ(testing_support::error_of([] {
+                  gui::decimal_number("wpm", "0.5", {1, 100, "wpm"});
+              }),
+              "ValueError: wpm: 0.5 is out of range (1 to 100 wpm)");
+    EXPECT_EQ(testing_support::error_of([] {
+                  gui::whole_number("kbps", "1000", {8, 320, "kbps"});
+              }),
+              "ValueError: kbps: 1000 is out of range (8 to 320 kbps)");
 }
 
 TEST(whole_number, reads_whole_numbers_only) {
@@ -192,4 +205,57 @@ TEST(render_jobs, missing_cover_art_is_skipped_and_failed_jobs_are_counted) {
     };
     EXPECT_EQ(lines, want);
     EXPECT_TRUE(fs::is_directory(t / "out"));
+}
+
+// Every number a job passes down is refused outside its range, failing that
+// job with the field's name, the value and the range; nothing is written.
+TEST(render_jobs, numbers_out_of_range_fail_their_job) {
+    TempDir t;
+    gui::RenderSnapshot snap;
+    snap.outdir = (t / "out").string();
+    snap.index = std::make_shared<const lessons::LessonIndex>(
+        testing_support::fixtures() / "lessons/src/wordfilesconfigs/wordlists.json");
+    gui::Job good;
+    good.who = "STUDENT";
+    good.cls = "BC1";
+    good.group = "REA";
+    good.lesson = "REA Words";
+    good.letters = "plain";
+    good.file = "x.mp3";
+    good.mins = "1";
+    good.wpm = "20";
+    good.fwpm = "15";
+    good.freq = "600";
+    good.delay_before = good.delay_after = "1";
+    good.cw_gain = good.voice_gain = "0.5";
+    good.voice_rate = "1";
+    good.bitrate = "64";
+    const struct Case {
+        std::string gui::Job::*field;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {&gui::Job::freq, "1e9", "Tone Hz: 1000000000 is out of range (20 to 10000 Hz)"},
+        {&gui::Job::wpm, "0.5", "wpm: 0.5 is out of range (1 to 100 wpm)"},
+        {&gui::Job::fwpm, "1e-300", "Farnsworth: 1e-300 is out of range (1 to 100 wpm)"},
+        {&gui::Job::mins, "1e8", "Minutes: 100000000 is out of range (0 to 1440 min)"},
+        {&gui::Job::delay_before, "-1", "Delay before: -1 is out of range (0 to 600 s)"},
+        {&gui::Job::delay_after, "100000", "Delay after: 100000 is out of range (0 to 600 s)"},
+        {&gui::Job::voice_rate, "1e-9", "voice rate: 1e-09 is out of range (0.1 to 10)"},
+        {&gui::Job::cw_gain, "1.5", "CW gain: 1.5 is out of range (0 to 1)"},
+        {&gui::Job::voice_gain, "-0.1", "Voice gain: -0.1 is out of range (0 to 1)"},
+        {&gui::Job::bitrate, "0", "kbps: 0 is out of range (8 to 320 kbps)"},
+    };
+    for (const auto& c : cases) {
+        gui::Job job = good;
+        job.*c.field = c.text;
+        // A voice is named so that its rate is read; it is never loaded.
+        if (c.field == &gui::Job::voice_rate) job.voice = (t / "none.onnx").string();
+        snap.jobs = {job};
+        std::vector<std::string> lines;
+        EXPECT_EQ(gui::render_jobs(snap, [&](const std::string& l) { lines.push_back(l); }), 0);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[2], "  FAILED x.mp3: " + c.message);
+    }
+    EXPECT_TRUE(fs::is_empty(t / "out"));
 }
