@@ -4,13 +4,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "base/errors.h"
+#include "base/files.h"
+#include "base/format.h"
 
 namespace base {
 
@@ -21,13 +27,22 @@ void global_init() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Transfer {
+    CURL* handle = nullptr;
     const HttpSink* sink = nullptr;
     HttpResponse response;
     size_t max_body = 0;
     bool enough = false;  // max_body bytes are in; the rest is not wanted
     bool head_sent = false;
     std::exception_ptr failure;
+    // The stall limit: the last moment data moved, once connected.
+    double stall_seconds = 0;
+    bool connected = false;
+    Clock::time_point last_data = Clock::now();
+    curl_off_t received = 0, sent = 0;
+    bool stalled = false;
 };
 
 std::string lower_ascii(std::string s) {
@@ -44,6 +59,7 @@ std::string strip(const std::string& s) {
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
+    t->last_data = Clock::now();
     const std::string line(data, size * count);
     if (line.rfind("HTTP/", 0) == 0) {
         // A new status line: a redirect's or the final reply's. Keep only the last.
@@ -63,6 +79,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
+    t->last_data = Clock::now();
     try {
         if (t->sink) {
             if (!t->head_sent) {
@@ -87,14 +104,42 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// libcurl's own low-speed limit averages over its samples, so a server that
+// drips a byte now and then can pass it or a slow start can trip it; this
+// counts the time since any byte last moved, either way, which is what a
+// stall is. Called about once a second while nothing moves.
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    auto* t = static_cast<Transfer*>(user);
+    const auto now = Clock::now();
+    if (!t->connected) {
+        // The connection has its own time-out; the stall clock starts after it.
+        curl_off_t connect_time = 0;
+        curl_easy_getinfo(t->handle, CURLINFO_CONNECT_TIME_T, &connect_time);
+        if (connect_time <= 0) return 0;
+        t->connected = true;
+        t->last_data = now;
+    }
+    if (received != t->received || sent != t->sent) {
+        t->received = received;
+        t->sent = sent;
+        t->last_data = now;
+        return 0;
+    }
+    if (std::chrono::duration<double>(now - t->last_data).count() < t->stall_seconds) return 0;
+    t->stalled = true;
+    return 1;  // aborts the transfer
+}
+
 HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
     global_init();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) throw IOError("cannot start an HTTP request");
     CURL* h = curl.get();
     Transfer t;
+    t.handle = h;
     t.sink = sink;
     t.max_body = request.max_body;
+    t.stall_seconds = request.read_timeout;
     char error[CURL_ERROR_SIZE] = {0};
 
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -106,10 +151,9 @@ HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::ceil(request.connect_timeout * 1000)));
-    // A read time-out: give up when less than one byte a second arrives for that long.
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
-                     std::max(1L, static_cast<long>(std::ceil(request.read_timeout))));
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     if (request.total_timeout > 0)
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
                          static_cast<long>(std::ceil(request.total_timeout * 1000)));
@@ -138,6 +182,9 @@ HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
 
     const CURLcode rc = curl_easy_perform(h);
     if (t.failure) std::rethrow_exception(t.failure);
+    if (t.stalled)
+        throw IOError(request.url + ": the transfer stalled (no data for " +
+                      fmt_g(request.read_timeout) + " s)");
     if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && t.enough))
         throw IOError(request.url + ": " + (error[0] ? error : curl_easy_strerror(rc)));
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &t.response.status);
@@ -153,6 +200,84 @@ HttpResponse http_request(const HttpRequest& request) {
 
 HttpResponse http_request(const HttpRequest& request, const HttpSink& sink) {
     return perform(request, &sink);
+}
+
+namespace {
+
+std::string status_error(const std::string& url, const HttpResponse& reply) {
+    return url + ": HTTP " + std::to_string(reply.status) +
+           (reply.reason.empty() ? "" : " " + reply.reason);
+}
+
+// A missing, empty or unreadable length counts as 0: not stated.
+std::uintmax_t stated_length(const HttpResponse& head) {
+    const auto it = head.headers.find("content-length");
+    if (it == head.headers.end() || it->second.empty() || it->second[0] == '-') return 0;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long n = std::strtoull(it->second.c_str(), &end, 10);
+    return *end == '\0' && errno == 0 ? n : 0;
+}
+
+[[noreturn]] void cannot_write(const fs::path& file) {
+    const int error = errno;
+    throw IOError("cannot write " + display(file) +
+                  (error ? ": " + std::generic_category().message(error) : ""));
+}
+
+}  // namespace
+
+void http_download(const HttpDownload& download, const fs::path& file) {
+    const std::string& url = download.url;
+    const auto too_large = [&] {
+        return RuntimeError(url + ": the download is larger than " +
+                            std::to_string(download.max_bytes / (1024 * 1024)) + " MB");
+    };
+    errno = 0;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) cannot_write(file);
+    std::uintmax_t total = 0, got = 0;
+    // libcurl hands the body over in pieces of its own size; they are
+    // gathered into pieces of one size, the steps in which progress is counted.
+    std::string piece;
+    piece.reserve(DOWNLOAD_PIECE_BYTES);
+    const auto write_piece = [&] {
+        errno = 0;
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        if (!out) cannot_write(file);
+        got += piece.size();
+        piece.clear();
+        if (download.progress) download.progress(got, total);
+    };
+
+    HttpSink sink;
+    sink.on_head = [&](const HttpResponse& head) {
+        if (head.status < 200 || head.status > 299) throw IOError(status_error(url, head));
+        total = stated_length(head);
+        if (total > download.max_bytes) throw too_large();
+    };
+    sink.on_data = [&](const char* data, std::size_t size) {
+        if (got + piece.size() + size > download.max_bytes) throw too_large();
+        while (size > 0) {
+            const std::size_t take = std::min(size, DOWNLOAD_PIECE_BYTES - piece.size());
+            piece.append(data, take);
+            data += take;
+            size -= take;
+            if (piece.size() == DOWNLOAD_PIECE_BYTES) write_piece();
+        }
+    };
+    const HttpResponse reply = http_request({.url = url,
+                                             .connect_timeout = download.stall_timeout,
+                                             .read_timeout = download.stall_timeout},
+                                            sink);
+    if (reply.status < 200 || reply.status > 299) throw IOError(status_error(url, reply));
+    if (!piece.empty()) write_piece();
+    errno = 0;
+    out.close();
+    if (!out) cannot_write(file);
+    if (total > 0 && got != total)
+        throw IOError(url + ": the transfer ended after " + std::to_string(got) + " of " +
+                      std::to_string(total) + " bytes");
 }
 
 }  // namespace base

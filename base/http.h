@@ -1,8 +1,11 @@
 // HTTP client on libcurl: GET, HEAD and POST with headers, a time-out for the
-// connection and one for each read, redirects followed, certificates verified.
+// connection and a stall limit, redirects followed, certificates verified;
+// downloads into a file with a size cap.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,14 +14,18 @@
 
 namespace base {
 
+// Seconds without any data moving after which a transfer is given up.
+inline constexpr double DEFAULT_STALL_SECONDS = 30;
+
 struct HttpRequest {
     std::string method = "GET";  // GET, HEAD or POST
     std::string url = {};
     std::vector<std::pair<std::string, std::string>> headers = {};
-    std::string body = {};        // sent with POST
-    double connect_timeout = 10;  // seconds to establish the connection
-    double read_timeout = 30;     // seconds without any data before giving up
-    double total_timeout = 0;     // seconds for the whole exchange; 0: no limit
+    std::string body = {};                        // sent with POST
+    double connect_timeout = 10;                  // seconds to establish the connection
+    double read_timeout = DEFAULT_STALL_SECONDS;  // seconds without any data moving, once
+                                                  // connected, before giving up
+    double total_timeout = 0;                     // seconds for the whole exchange; 0: no limit
     bool follow_redirects = true;
     size_t max_body = 0;  // > 0: keep this many body bytes, then stop reading;
                           // ignored when a sink takes the body
@@ -38,10 +45,32 @@ struct HttpSink {
 };
 
 // Performs the request and returns the reply, whatever its status.
-// IOError when no reply arrives (no connection, time-out, cut-off transfer).
+// IOError when no reply arrives (no connection, time-out, cut-off transfer);
+// a stall is "{url}: the transfer stalled (no data for {read_timeout} s)".
 HttpResponse http_request(const HttpRequest& request);
 // The same with the body handed to `sink` as it arrives; an exception thrown
 // by the sink aborts the transfer and goes on to the caller.
 HttpResponse http_request(const HttpRequest& request, const HttpSink& sink);
+
+// The size of the pieces in which a download is written and reported.
+inline constexpr std::size_t DOWNLOAD_PIECE_BYTES = 65536;
+
+// A GET whose body goes into a file.
+struct HttpDownload {
+    std::string url;
+    std::uintmax_t max_bytes = 0;                  // a larger body is refused
+    double stall_timeout = DEFAULT_STALL_SECONDS;  // also the connection's time-out
+    // Called after each piece written and after the last, shorter one: the bytes
+    // written so far and the length the server stated (0 when it stated none).
+    std::function<void(std::uintmax_t got, std::uintmax_t total)> progress = {};
+};
+
+// Writes the body of a GET of `download.url` into `file` (made empty first),
+// in pieces of DOWNLOAD_PIECE_BYTES. Fails, with the file in any state, with IOError for
+// network errors, stalls, cut-off transfers, statuses outside 200 to 299
+// ("{url}: HTTP {status} {reason}") and a file that cannot be written;
+// RuntimeError "{url}: the download is larger than {max} MB" as soon as the
+// stated length or the bytes received pass max_bytes.
+void http_download(const HttpDownload& download, const std::filesystem::path& file);
 
 }  // namespace base

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "base/errors.h"
 #include "tests/support/http_server.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -55,6 +58,103 @@ TEST(HttpTest, CutOffTransferAndRefusedConnectionAreErrors) {
     EXPECT_THROW(base::http_request({.url = "http://127.0.0.1:9/", .connect_timeout = 2}),
                  base::IOError);
     (void)port;
+}
+
+// A transfer is given up when no byte has moved for the stall limit, however
+// long it has run; a server that keeps sending is never stalled.
+TEST(HttpTest, AStallEndsTheTransferAfterTheLimit) {
+    LoopbackHttpServer server([](const ServerRequest& r) {
+        ServerReply reply;
+        reply.body = std::string(100000, 'x');
+        if (r.target == "/stall") reply.stall_after = 1000;
+        if (r.target == "/silent") reply.stall_after = 0;
+        if (r.target == "/late") reply.delay_ms = 1500;
+        return reply;
+    });
+    for (const char* path : {"/stall", "/silent"}) {
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            base::http_request({.url = server.url(path), .read_timeout = 0.5});
+            ADD_FAILURE() << path << ": no error";
+        } catch (const base::IOError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      server.url(path) + ": the transfer stalled (no data for 0.5 s)");
+        }
+        // The check runs about once a second while nothing moves.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << path;
+    }
+    // A reply that takes longer than the limit to start is stalled too; one
+    // that starts within it is not.
+    EXPECT_THROW(base::http_request({.url = server.url("/late"), .read_timeout = 0.5}),
+                 base::IOError);
+    EXPECT_EQ(base::http_request({.url = server.url("/late"), .read_timeout = 5}).body.size(),
+              100000u);
+}
+
+TEST(HttpDownload, WritesTheBodyInPiecesAndReportsThem) {
+    const std::size_t piece = base::DOWNLOAD_PIECE_BYTES;
+    const std::string body(2 * piece + 100, 'b');
+    const struct {
+        bool stated;
+        std::uintmax_t total;
+    } cases[] = {{true, body.size()}, {false, 0}};
+    for (const auto& c : cases) {
+        LoopbackHttpServer server([&](const ServerRequest&) {
+            return ServerReply{.body = body, .content_length = c.stated};
+        });
+        testing_support::TempDir tmp;
+        std::vector<std::pair<std::uintmax_t, std::uintmax_t>> reports;
+        base::http_download({.url = server.url("/f"),
+                             .max_bytes = body.size(),
+                             .progress =
+                                 [&](std::uintmax_t got, std::uintmax_t total) {
+                                     reports.push_back({got, total});
+                                 }},
+                            tmp / "f");
+        EXPECT_EQ(testing_support::read_bytes(tmp / "f"), body);
+        EXPECT_EQ(reports, (std::vector<std::pair<std::uintmax_t, std::uintmax_t>>{
+                               {piece, c.total}, {2 * piece, c.total}, {body.size(), c.total}}));
+    }
+}
+
+TEST(HttpDownload, RefusesWhatItCannotTake) {
+    LoopbackHttpServer server([](const ServerRequest& r) {
+        ServerReply reply;
+        reply.body = std::string(300000, 'z');
+        if (r.target == "/endless") reply.endless = true, reply.content_length = false;
+        if (r.target == "/stated") {
+            reply.content_length = false;
+            reply.headers.push_back({"Content-Length", "99999999999"});
+        }
+        if (r.target == "/stall") reply.stall_after = 10;
+        if (r.target == "/gone") reply.status = 410, reply.reason = "Gone";
+        return reply;
+    });
+    const struct {
+        const char* path;
+        std::string error;
+    } cases[] = {
+        {"/endless",
+         "RuntimeError: " + server.url("/endless") + ": the download is larger than 1 MB"},
+        {"/stated",
+         "RuntimeError: " + server.url("/stated") + ": the download is larger than 1 MB"},
+        {"/stall",
+         "IOError: " + server.url("/stall") + ": the transfer stalled (no data for 0.3 s)"},
+        {"/gone", "IOError: " + server.url("/gone") + ": HTTP 410 Gone"},
+    };
+    testing_support::TempDir tmp;
+    for (const auto& c : cases)
+        EXPECT_EQ(testing_support::error_of([&] {
+                      base::http_download(
+                          {.url = server.url(c.path), .max_bytes = 1 << 20, .stall_timeout = 0.3},
+                          tmp / "f");
+                  }),
+                  c.error);
+    // The cap itself is allowed.
+    EXPECT_NO_THROW(
+        base::http_download({.url = server.url("/exact"), .max_bytes = 300000}, tmp / "f"));
+    EXPECT_THROW(base::http_download({.url = server.url("/exact"), .max_bytes = 299999}, tmp / "f"),
+                 base::RuntimeError);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 
@@ -146,11 +147,42 @@ void LoopbackHttpServer::handle(int fd) {
     out += "Connection: close\r\n\r\n";
     if (!send_all(fd, out.data(), out.size())) return;
     if (request.method == "HEAD") return;
-    const size_t n = reply.cut_after >= 0
-                         ? std::min(reply.body.size(), static_cast<size_t>(reply.cut_after))
-                         : reply.body.size();
-    send_all(fd, reply.body.data(), n);
+    const long long limit = reply.stall_after >= 0 ? reply.stall_after : reply.cut_after;
+    const size_t n =
+        limit >= 0 ? std::min(reply.body.size(), static_cast<size_t>(limit)) : reply.body.size();
+    if (!send_while_running(fd, reply.body.data(), n)) return;
+    if (reply.stall_after >= 0) return wait_for_client_to_go(fd);
+    if (reply.endless) {
+        const std::string filler(65536, 'x');
+        while (send_while_running(fd, filler.data(), filler.size())) {
+        }
+        return;
+    }
     ::shutdown(fd, SHUT_WR);
+}
+
+// send_all that gives up when the client stops reading and the server stops.
+bool LoopbackHttpServer::send_while_running(int fd, const char* data, size_t size) const {
+    while (size > 0) {
+        pollfd p{fd, POLLOUT, 0};
+        if (stopping_) return false;
+        if (::poll(&p, 1, 50) <= 0) continue;
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void LoopbackHttpServer::wait_for_client_to_go(int fd) const {
+    char buf[4096];
+    while (!stopping_) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        if (::recv(fd, buf, sizeof buf, 0) <= 0) return;
+    }
 }
 
 }  // namespace testing_support

@@ -23,10 +23,14 @@ struct ServerRequest {
 struct ServerReply {
     int status = 200;
     std::string reason = "OK";
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers = {};
+    std::string body = {};
     bool content_length = true;  // send Content-Length (the full body's)
     long long cut_after = -1;    // >= 0: send only this many body bytes, then close
+    long long stall_after = -1;  // >= 0: send only this many body bytes, then nothing
+                                 // more until the client goes or the server stops
+    bool endless = false;        // after the body, send filler until the client goes
+                                 // or the server stops
     int delay_ms = 0;            // wait before answering
 };
 
@@ -49,6 +53,8 @@ class LoopbackHttpServer {
   private:
     void serve();
     void handle(int fd);
+    bool send_while_running(int fd, const char* data, size_t size) const;
+    void wait_for_client_to_go(int fd) const;
 
     Handler handler_;
     std::string host_;

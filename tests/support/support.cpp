@@ -1,6 +1,7 @@
 #include "tests/support/support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,10 +68,9 @@ void write_bytes(const fs::path& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-RunResult run_tool(const std::string& tool, const std::vector<std::string>& args,
-                   const fs::path& cwd, const std::vector<std::string>& env) {
-    TempDir capture;
-    const auto out_path = capture / "stdout", err_path = capture / "stderr";
+StartedTool::StartedTool(const std::string& tool, const std::vector<std::string>& args,
+                         const fs::path& cwd, const std::vector<std::string>& env) {
+    const auto out_path = capture_ / "stdout", err_path = capture_ / "stderr";
     const std::string program =
         tool.find('/') == std::string::npos ? testing_support::program(tool).string() : tool;
 
@@ -102,13 +102,33 @@ RunResult run_tool(const std::string& tool, const std::vector<std::string>& args
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("cannot run " + program);
+    pid_ = pid;
+}
+
+StartedTool::~StartedTool() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+}
+
+void StartedTool::signal(int signal_number) const {
+    if (pid_ > 0) ::kill(pid_, signal_number);
+}
+
+RunResult StartedTool::wait() {
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
     RunResult r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read_bytes(out_path);
-    r.err = read_bytes(err_path);
+    r.out = read_bytes(capture_ / "stdout");
+    r.err = read_bytes(capture_ / "stderr");
     return r;
+}
+
+RunResult run_tool(const std::string& tool, const std::vector<std::string>& args,
+                   const fs::path& cwd, const std::vector<std::string>& env) {
+    return StartedTool(tool, args, cwd, env).wait();
 }
 
 }  // namespace testing_support

@@ -48,6 +48,26 @@ struct RunResult {
 RunResult run_tool(const std::string& tool, const std::vector<std::string>& args,
                    const fs::path& cwd = {}, const std::vector<std::string>& env = {});
 
+// A tool started as run_tool() starts it, without waiting for it; one still
+// running when this object goes is killed.
+class StartedTool {
+  public:
+    StartedTool(const std::string& tool, const std::vector<std::string>& args,
+                const fs::path& cwd = {}, const std::vector<std::string>& env = {});
+    ~StartedTool();
+    StartedTool(const StartedTool&) = delete;
+    StartedTool& operator=(const StartedTool&) = delete;
+
+    void signal(int signal_number) const;
+    // Waits for its end: both streams, and the exit status or 128 plus the
+    // number of the signal that ended it.
+    RunResult wait();
+
+  private:
+    TempDir capture_;
+    int pid_ = -1;
+};
+
 std::string read_bytes(const fs::path& path);
 
 // "{Kind}: {message}" of the failure that f() throws, or "no error".
