@@ -1,15 +1,15 @@
 #include "orvy_voice/download/voice_download.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/http.h"
+#include "base/temp_file.h"
 #include "base/text.h"
+#include "orvy_voice/download/voice_check.h"
 
 namespace voice {
 
@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr long long kMiB = 1024 * 1024;
-constexpr long long kProgressStep = 5 * kMiB;
+constexpr std::uintmax_t kMiB = 1024 * 1024;
+constexpr std::uintmax_t kProgressStep = 5 * kMiB;
 
 bool is_name_piece(std::string_view piece) {
     if (piece.empty()) return false;
@@ -54,49 +54,16 @@ VoiceName split_name(const std::string& name) {
     return {pieces[0].substr(0, underscore), pieces[0], pieces[1], pieces[2]};
 }
 
-std::optional<long long> content_length(const base::HttpResponse& head) {
-    const auto it = head.headers.find("content-length");
-    if (it == head.headers.end()) return std::nullopt;
-    char* end = nullptr;
-    const long long n = std::strtoll(it->second.c_str(), &end, 10);
-    if (end == it->second.c_str() || *end != '\0' || n <= 0) return std::nullopt;
-    return n;
-}
-
-std::string status_error(const std::string& url, const base::HttpResponse& reply) {
-    std::string status = "HTTP " + std::to_string(reply.status);
-    if (!reply.reason.empty()) status += " " + reply.reason;
-    return url + ": " + status;
-}
-
-// Streams one file of the repository into `tmp`.
-void fetch(const std::string& url, const fs::path& tmp, const Progress& progress, double timeout) {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw base::IOError("cannot write " + base::display(tmp));
-    std::optional<long long> total;
-    long long got = 0;
-    base::HttpSink sink;
-    sink.on_head = [&](const base::HttpResponse& head) {
-        if (head.status < 200 || head.status > 299) throw base::IOError(status_error(url, head));
-        total = content_length(head);
-    };
-    sink.on_data = [&](const char* data, size_t size) {
-        out.write(data, static_cast<std::streamsize>(size));
-        if (!out) throw base::IOError("cannot write " + base::display(tmp));
-        const long long before = got;
-        got += static_cast<long long>(size);
-        if (total && progress && got / kProgressStep > before / kProgressStep)
-            progress("  " + std::to_string(got / kMiB) + " of " + std::to_string(*total / kMiB) +
-                     " MB");
-    };
-    const base::HttpResponse reply =
-        base::http_request({.url = url, .connect_timeout = timeout, .read_timeout = timeout}, sink);
-    if (reply.status < 200 || reply.status > 299) throw base::IOError(status_error(url, reply));
-    out.close();
-    if (!out) throw base::IOError("cannot write " + base::display(tmp));
-    if (total && got != *total)
-        throw base::IOError(url + ": the transfer ended after " + std::to_string(got) + " of " +
-                            std::to_string(*total) + " bytes");
+// Fetches a file of the voice into `file` and judges it with `check`, which
+// names it `what`; a file that fails the check is no voice.
+void fetch(const base::HttpDownload& download, const base::TempFile& file, const std::string& what,
+           void (*check)(const fs::path&, const std::string&)) {
+    base::http_download(download, file.path());
+    try {
+        check(file.path(), what);
+    } catch (const base::ValueError& e) {
+        throw base::RuntimeError(std::string("the download is not a valid voice: ") + e.what());
+    }
 }
 
 }  // namespace
@@ -115,11 +82,8 @@ std::string voice_url(const std::string& name, std::string_view extension) {
 }
 
 fs::path download_voice(const std::string& name, const fs::path& folder, const Progress& progress,
-                        double timeout) {
-    const std::vector<std::string> extensions{".onnx.json", ".onnx"};
-    std::vector<std::string> urls;
-    for (const auto& ext : extensions)
-        urls.push_back(voice_url(name, ext));
+                        double stall_timeout) {
+    voice_url(name, "");  // refuses a bad name before anything is made
 
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -127,26 +91,36 @@ fs::path download_voice(const std::string& name, const fs::path& folder, const P
     if (!fs::is_directory(folder, is_folder_ec))
         throw base::IOError("cannot create the folder " + base::display(folder) +
                             (ec ? ": " + ec.message() : ""));
+    base::remove_stale_temp_files(folder);
 
-    std::vector<fs::path> targets, temps;
-    try {
-        for (size_t i = 0; i < extensions.size(); ++i) {
-            targets.push_back(folder / base::path_from_utf8(name + extensions[i]));
-            temps.push_back(base::temp_path_beside(targets.back()));
-            fetch(urls[i], temps.back(), progress, timeout);
-        }
-        for (size_t i = 0; i < targets.size(); ++i) {
-            fs::rename(temps[i], targets[i], ec);
-            if (ec)
-                throw base::IOError("cannot write " + base::display(targets[i]) + ": " +
-                                    ec.message());
-        }
-    } catch (...) {
-        for (const auto& tmp : temps)
-            base::remove_quietly(tmp);
-        throw;
-    }
-    return targets.back();
+    const std::string config_name = name + ".onnx.json", model_name = name + ".onnx";
+    // The config first: it is small, and a reply that is no voice (a web
+    // page, say) shows there before the model's hundred megabytes are fetched.
+    base::TempFile config(folder, ".part");
+    fetch({.url = voice_url(name, ".onnx.json"),
+           .max_bytes = MAX_VOICE_CONFIG_BYTES,
+           .stall_timeout = stall_timeout},
+          config, config_name, check_voice_config);
+
+    std::uintmax_t reported = 0;  // the 5 MB steps reported so far
+    base::TempFile model(folder, ".part");
+    fetch({.url = voice_url(name, ".onnx"),
+           .max_bytes = MAX_VOICE_MODEL_BYTES,
+           .stall_timeout = stall_timeout,
+           .progress =
+               [&](std::uintmax_t got, std::uintmax_t total) {
+                   if (total == 0 || !progress || got / kProgressStep <= reported) return;
+                   reported = got / kProgressStep;
+                   progress("  " + std::to_string(got / kMiB) + " of " +
+                            std::to_string(total / kMiB) + " MB");
+               }},
+          model, model_name, check_voice_model);
+
+    // The model last: a voice is listed by its model file.
+    config.move_to(folder / base::path_from_utf8(config_name));
+    const fs::path target = folder / base::path_from_utf8(model_name);
+    model.move_to(target);
+    return target;
 }
 
 }  // namespace voice

@@ -10,10 +10,13 @@
 // {family}/{family}_{REGION}/{speaker}/{quality}/NAME.onnx (and .onnx.json).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "base/http.h"
 
 namespace voice {
 
@@ -31,17 +34,28 @@ std::string voice_repository();
 // and "_" only in each of its three pieces).
 std::string voice_url(const std::string& name, std::string_view extension);
 
+// A downloaded model or config larger than this is refused: the largest
+// published voices are well below either.
+inline constexpr std::uintmax_t MAX_VOICE_MODEL_BYTES = 1024ull * 1024 * 1024;
+inline constexpr std::uintmax_t MAX_VOICE_CONFIG_BYTES = 16ull * 1024 * 1024;
+
 // Downloads NAME.onnx.json, then NAME.onnx, into `folder` (created when
 // missing) and returns the path of NAME.onnx. Each file goes to a temporary
-// file first; both are renamed into place only when both are complete, the
-// model last, so a failed or cut-off download never leaves a voice behind.
+// file in the folder first (a base::TempFile, so a killed run's leftovers go
+// with the next download, which removes them first) and must pass the
+// voice checks (voice_check.h); both are renamed into place only when both
+// are complete and sound, the model last, so a failed, cut-off or unusable
+// download never leaves a voice behind nor replaces one.
 // When the server states a length, `progress` gets a line "  {got} of {total} MB"
-// each time another 5 MB have arrived. `timeout` (seconds) applies to the
-// connection and to each read.
-// Fails with ValueError for a bad name and IOError naming the URL and the
-// HTTP status (or the network error) of the file that failed, or the file
-// that could not be written.
+// each time another 5 MB have arrived. `stall_timeout` (seconds) applies to
+// the connection and to any pause in the transfer.
+// Fails with ValueError for a bad name; IOError naming the URL and the HTTP
+// status (or the network error or stall) of the file that failed, or the file
+// that could not be written; RuntimeError "{url}: the download is larger than
+// {max} MB" past the caps above, and "the download is not a valid voice:
+// {reason}" when a file fails the checks.
 std::filesystem::path download_voice(const std::string& name, const std::filesystem::path& folder,
-                                     const Progress& progress = {}, double timeout = 60);
+                                     const Progress& progress = {},
+                                     double stall_timeout = base::DEFAULT_STALL_SECONDS);
 
 }  // namespace voice

@@ -9,6 +9,7 @@
 
 #include "base/errors.h"
 #include "base/files.h"
+#include "orvy_voice/download/voice_check.h"
 
 namespace voice {
 
@@ -54,15 +55,7 @@ OnnxVoiceSession::OnnxVoiceSession(const std::filesystem::path& model_path)
                                  e.what());
     }
     const auto inputs = names(state_->session, true);
-    const auto outputs = names(state_->session, false);
-    for (const char* required : {"input", "input_lengths", "scales"})
-        if (!inputs.contains(required))
-            throw base::ValueError(base::display(model_path) +
-                                   " is not a Piper voice model: it has no input \"" + required +
-                                   "\"");
-    if (!outputs.contains("output"))
-        throw base::ValueError(base::display(model_path) +
-                               " is not a Piper voice model: it has no output \"output\"");
+    check_voice_model_io(inputs, names(state_->session, false), base::display(model_path));
     state_->takes_sid = inputs.contains("sid");
 }
 
@@ -91,13 +84,16 @@ std::vector<float> OnnxVoiceSession::infer(const std::vector<int64_t>& ids, floa
             Ort::Value::CreateTensor<int64_t>(memory, lengths.data(), 1, one.data(), 1));
         values.push_back(
             Ort::Value::CreateTensor<float>(memory, scales.data(), 3, three.data(), 1));
-        std::vector<const char*> input_names{"input", "input_lengths", "scales"};
+        // The names are literals, so each view ends in a NUL.
+        std::vector<const char*> input_names;
+        for (const auto name : VOICE_MODEL_INPUTS)
+            input_names.push_back(name.data());
         if (state_->takes_sid) {
             values.push_back(
                 Ort::Value::CreateTensor<int64_t>(memory, sid.data(), 1, one.data(), 1));
             input_names.push_back("sid");
         }
-        const char* output_name = "output";
+        const char* output_name = VOICE_MODEL_OUTPUT.data();
         auto outputs = state_->session.Run(Ort::RunOptions{nullptr}, input_names.data(),
                                            values.data(), values.size(), &output_name, 1);
         const auto info = outputs.front().GetTensorTypeAndShapeInfo();

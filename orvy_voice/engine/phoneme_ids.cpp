@@ -14,15 +14,6 @@ const std::vector<int64_t>& ids_or(const PhonemeIdMap& map, const std::u32string
 
 }  // namespace
 
-void PhonemeIdMap::add(std::u32string phoneme, std::vector<int64_t> phoneme_ids) {
-    ids.insert_or_assign(std::move(phoneme), std::move(phoneme_ids));
-}
-
-void PhonemeIdMap::add_cluster(std::u32string cluster) {
-    longest_cluster = std::max(longest_cluster, cluster.size());
-    clusters.insert(std::move(cluster));
-}
-
 std::vector<std::u32string> split_phonemes(std::u32string_view sentence, const PhonemeIdMap& map) {
     std::vector<std::u32string> phonemes;
     phonemes.reserve(sentence.size());

@@ -9,21 +9,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "orvy_voice/download/voice_config.h"
+
 namespace voice {
-
-// A voice's "phoneme_id_map" (a phoneme to its ids) and "vowel_clusters".
-// A phoneme is one code point, or a cluster of several that the voice was
-// trained to hear as one. Newer voices carry cluster keys such as "aɪ" in
-// their map whether or not they were trained on them; only the clusters the
-// config lists are used.
-struct PhonemeIdMap {
-    std::unordered_map<std::u32string, std::vector<int64_t>> ids;
-    std::unordered_set<std::u32string> clusters;
-    size_t longest_cluster = 0;  // in code points
-
-    void add(std::u32string phoneme, std::vector<int64_t> phoneme_ids);
-    void add_cluster(std::u32string cluster);
-};
 
 // The phonemes of a sentence (code points, NFD) as the voice hears them: one
 // per code point, except where one of the map's clusters matches (the
@@ -35,10 +23,6 @@ std::vector<std::u32string> split_phonemes(std::u32string_view sentence, const P
 // have the ids 1, 0 and 2 when the map does not give them.
 std::vector<int64_t> phoneme_ids(const std::vector<std::u32string>& phonemes,
                                  const PhonemeIdMap& map);
-
-// A voice's "inference.phoneme_silence": seconds of silence after a phoneme
-// (a code point, or one of the map's clusters).
-using PhonemeSilence = std::map<std::u32string, double>;
 
 // One model run: a sentence, or the piece of one that ends at a phoneme of
 // the voice's phoneme silence, and the seconds of silence that follow it.

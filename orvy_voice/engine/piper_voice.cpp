@@ -5,6 +5,7 @@
 #include "morse_render/audio.h"
 #include "orvy_voice/download/engine_status.h"
 #include "orvy_voice/engine/onnx_session.h"
+#include "orvy_voice/engine/phoneme_ids.h"
 #include "orvy_voice/engine/phonemize.h"
 
 namespace voice {

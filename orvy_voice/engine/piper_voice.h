@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "orvy_voice/engine/voice_config.h"
+#include "orvy_voice/download/voice_config.h"
 #include "orvy_voice/engine/voice_model.h"
 
 namespace voice {

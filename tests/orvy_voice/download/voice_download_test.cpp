@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <map>
 
 #include "base/errors.h"
+#include "tests/orvy_voice/download/test_voice.h"
 #include "tests/support/http_server.h"
 #include "tests/support/support.h"
 
@@ -58,6 +62,12 @@ struct Repository {
         reply.body = body;
         files[std::string(kDir) + file] = reply;
     }
+    void put_voice(const std::string& model = test_voice::model(),
+                   const std::string& config = test_voice::config()) {
+        put("en_US-tester-low.onnx.json", config);
+        put("en_US-tester-low.onnx", model);
+    }
+    std::string url(const std::string& file) const { return server.url(std::string(kDir) + file); }
 };
 
 std::vector<std::string> folder_entries(const fs::path& folder) {
@@ -88,8 +98,7 @@ TEST(VoiceUrl, RefusesNamesThatAreNotVoiceNames) {
 
 TEST(DownloadVoice, FetchesTheConfigAndTheModelIntoTheFolder) {
     Repository repo;
-    repo.put("en_US-tester-low.onnx.json", "{\"audio\": {\"sample_rate\": 16000}}");
-    repo.put("en_US-tester-low.onnx", std::string(3000, '\x07'));
+    repo.put_voice();
     TempDir tmp;
     const fs::path folder = tmp / "voices";
 
@@ -98,9 +107,8 @@ TEST(DownloadVoice, FetchesTheConfigAndTheModelIntoTheFolder) {
         voice::download_voice(kName, folder, [&](const std::string& l) { lines.push_back(l); });
 
     EXPECT_EQ(model, folder / "en_US-tester-low.onnx");
-    EXPECT_EQ(read_bytes(model), std::string(3000, '\x07'));
-    EXPECT_EQ(read_bytes(folder / "en_US-tester-low.onnx.json"),
-              "{\"audio\": {\"sample_rate\": 16000}}");
+    EXPECT_EQ(read_bytes(model), test_voice::model());
+    EXPECT_EQ(read_bytes(folder / "en_US-tester-low.onnx.json"), test_voice::config());
     EXPECT_EQ(folder_entries(folder),
               (std::vector<std::string>{"en_US-tester-low.onnx", "en_US-tester-low.onnx.json"}));
     EXPECT_TRUE(lines.empty());  // small files: no progress lines
@@ -112,7 +120,7 @@ TEST(DownloadVoice, FetchesTheConfigAndTheModelIntoTheFolder) {
 
 TEST(DownloadVoice, A404NamesTheUrlAndStatusAndLeavesNothing) {
     Repository repo;
-    repo.put("en_US-tester-low.onnx.json", "{}");
+    repo.put("en_US-tester-low.onnx.json", test_voice::config());
     TempDir tmp;
     try {
         voice::download_voice(kName, tmp.path());
@@ -126,9 +134,9 @@ TEST(DownloadVoice, A404NamesTheUrlAndStatusAndLeavesNothing) {
 
 TEST(DownloadVoice, ACutOffTransferLeavesNoVoiceAndKeepsTheOldOne) {
     Repository repo;
-    repo.put("en_US-tester-low.onnx.json", "{\"new\": true}");
+    repo.put("en_US-tester-low.onnx.json", test_voice::config());
     ServerReply cut;
-    cut.body = std::string(200000, 'm');
+    cut.body = test_voice::model_of_size(200000);
     cut.cut_after = 70000;
     repo.files[std::string(kDir) + "en_US-tester-low.onnx"] = cut;
     TempDir tmp;
@@ -147,8 +155,7 @@ TEST(DownloadVoice, ACutOffTransferLeavesNoVoiceAndKeepsTheOldOne) {
 TEST(DownloadVoice, ProgressLineEveryFiveMegabytesWhenTheSizeIsKnown) {
     Repository repo;
     const long long MiB = 1024 * 1024;
-    repo.put("en_US-tester-low.onnx.json", "{}");
-    repo.put("en_US-tester-low.onnx", std::string(12 * MiB + 300, 'v'));
+    repo.put_voice(test_voice::model_of_size(12 * MiB + 300));
     TempDir tmp;
     std::vector<std::string> lines;
     voice::download_voice(kName, tmp.path(), [&](const std::string& l) { lines.push_back(l); });
@@ -180,6 +187,105 @@ TEST(DownloadVoice, UnreachableRepositoryIsAnIOErrorNamingTheUrl) {
             << e.what();
     }
     EXPECT_TRUE(folder_entries(tmp.path()).empty());
+}
+
+// What the repository may send instead of a voice: each is refused before
+// anything is renamed, and the installed voice stays byte for byte.
+TEST(DownloadVoice, ADownloadThatIsNoVoiceLeavesTheInstalledOneByteIdentical) {
+    const std::string portal =
+        "<!DOCTYPE html><html><body><form>Sign in to the WiFi</form></body></html>";
+    const std::string invalid = "the download is not a valid voice: ";
+    const std::string model = test_voice::model();
+    ServerReply stalled{.body = model, .stall_after = 100};
+    ServerReply too_large{.body = model, .content_length = false};
+    too_large.headers.push_back({"Content-Length", "2000000000"});
+    ServerReply large_config{.body = test_voice::config(), .content_length = false};
+    large_config.headers.push_back({"Content-Length", "20000000"});
+
+    Repository repo;
+    const struct {
+        const char* what;
+        ServerReply config, model;
+        std::string message;  // its start
+    } cases[] = {
+        {"a sign-in page",
+         {.body = portal},
+         {.body = portal},
+         invalid + "malformed JSON in en_US-tester-low.onnx.json: "},
+        {"a config without the phoneme map",
+         {.body = R"({"audio": {"sample_rate": 16000}})"},
+         {.body = model},
+         invalid + "voice config en_US-tester-low.onnx.json: phoneme_id_map is missing or empty"},
+        {"a sign-in page for the model",
+         {.body = test_voice::config()},
+         {.body = portal},
+         invalid + "en_US-tester-low.onnx is not an ONNX model"},
+        {"an empty model",
+         {.body = test_voice::config()},
+         {.body = ""},
+         invalid + "en_US-tester-low.onnx is not an ONNX model"},
+        {"a cut model",
+         {.body = test_voice::config()},
+         {.body = model.substr(0, model.size() / 2)},
+         invalid + "en_US-tester-low.onnx is not an ONNX model"},
+        {"a model of other inputs",
+         {.body = test_voice::config()},
+         {.body = read_bytes(testing_support::fixtures() / "voice" / "not_a_voice.onnx")},
+         invalid + "en_US-tester-low.onnx is not a Piper voice model: it has no input \"input\""},
+        {"a stalled model",
+         {.body = test_voice::config()},
+         stalled,
+         repo.url("en_US-tester-low.onnx") + ": the transfer stalled (no data for 0.5 s)"},
+        {"a model stated larger than 1 GB",
+         {.body = test_voice::config()},
+         too_large,
+         repo.url("en_US-tester-low.onnx") + ": the download is larger than 1024 MB"},
+        {"a config stated larger than 16 MB",
+         large_config,
+         {.body = model},
+         repo.url("en_US-tester-low.onnx.json") + ": the download is larger than 16 MB"},
+    };
+    TempDir tmp;
+    const std::string old_model =
+        read_bytes(testing_support::fixtures() / "voice" / "test_voice_2spk.onnx");
+    const std::string old_config =
+        read_bytes(testing_support::fixtures() / "voice" / "test_voice_2spk.onnx.json");
+    testing_support::write_bytes(tmp / "en_US-tester-low.onnx", old_model);
+    testing_support::write_bytes(tmp / "en_US-tester-low.onnx.json", old_config);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        repo.files[std::string(kDir) + "en_US-tester-low.onnx.json"] = c.config;
+        repo.files[std::string(kDir) + "en_US-tester-low.onnx"] = c.model;
+        try {
+            voice::download_voice(kName, tmp.path(), {}, 0.5);
+            ADD_FAILURE() << "no error";
+        } catch (const base::Error& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(c.message)) << e.what();
+        }
+        EXPECT_EQ(read_bytes(tmp / "en_US-tester-low.onnx"), old_model);
+        EXPECT_EQ(read_bytes(tmp / "en_US-tester-low.onnx.json"), old_config);
+        EXPECT_EQ(
+            folder_entries(tmp.path()),
+            (std::vector<std::string>{"en_US-tester-low.onnx", "en_US-tester-low.onnx.json"}));
+    }
+}
+
+// A run that was killed cannot remove its temporary files; the next download
+// into the folder removes those whose process is gone.
+TEST(DownloadVoice, LeftoversOfADeadRunGoWithTheNextDownload) {
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    TempDir tmp;
+    const std::string leftover = "ditmark-" + std::to_string(dead) + "-0123456789abcdef.part";
+    testing_support::write_bytes(tmp / leftover, "half a model");
+
+    Repository repo;
+    repo.put_voice();
+    voice::download_voice(kName, tmp.path());
+    EXPECT_EQ(folder_entries(tmp.path()),
+              (std::vector<std::string>{"en_US-tester-low.onnx", "en_US-tester-low.onnx.json"}));
 }
 
 }  // namespace

@@ -1,15 +1,38 @@
 // A Piper voice's own settings: the "NAME.onnx.json" file beside "NAME.onnx".
+// Read by the engine, and by the downloader to judge a voice before it
+// replaces an installed one, so it lives here where both can call it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "base/json_file.h"
-#include "orvy_voice/engine/phoneme_ids.h"
 
 namespace voice {
+
+// A voice's "phoneme_id_map" (a phoneme to its ids) and "vowel_clusters".
+// A phoneme is one code point, or a cluster of several that the voice was
+// trained to hear as one. Newer voices carry cluster keys such as "aɪ" in
+// their map whether or not they were trained on them; only the clusters the
+// config lists are used.
+struct PhonemeIdMap {
+    std::unordered_map<std::u32string, std::vector<int64_t>> ids;
+    std::unordered_set<std::u32string> clusters;
+    size_t longest_cluster = 0;  // in code points
+
+    void add(std::u32string phoneme, std::vector<int64_t> phoneme_ids);
+    void add_cluster(std::u32string cluster);
+};
+
+// A voice's "inference.phoneme_silence": seconds of silence after a phoneme
+// (a code point, or one of the map's clusters).
+using PhonemeSilence = std::map<std::u32string, double>;
 
 struct VoiceConfig {
     int sample_rate = 22050;             // audio.sample_rate

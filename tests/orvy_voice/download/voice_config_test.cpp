@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "base/errors.h"
-#include "orvy_voice/engine/voice_config.h"
+#include "orvy_voice/download/voice_config.h"
 #include "tests/support/support.h"
 
 namespace {

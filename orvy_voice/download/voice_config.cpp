@@ -1,5 +1,6 @@
-#include "orvy_voice/engine/voice_config.h"
+#include "orvy_voice/download/voice_config.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -54,6 +55,15 @@ class Reader {
 };
 
 }  // namespace
+
+void PhonemeIdMap::add(std::u32string phoneme, std::vector<int64_t> phoneme_ids) {
+    ids.insert_or_assign(std::move(phoneme), std::move(phoneme_ids));
+}
+
+void PhonemeIdMap::add_cluster(std::u32string cluster) {
+    longest_cluster = std::max(longest_cluster, cluster.size());
+    clusters.insert(std::move(cluster));
+}
 
 std::filesystem::path voice_config_path(const std::filesystem::path& model_path) {
     std::filesystem::path config = model_path;
