@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "base/file_lock.h"
 #include "base/files.h"
+#include "base/temp_file.h"
 #include "orvy_setup/folders.h"
 #include "orvy_setup/install_steps.h"
 #include "orvy_setup/lesson_data.h"
@@ -63,8 +64,10 @@ void swap_in(const fs::path& staging, const fs::path& root) {
 
 }  // namespace
 
-fs::path install_data(const fs::path& given_root, const Progress& progress, double timeout) {
+fs::path install_data(const fs::path& given_root, const Progress& progress,
+                      std::uintmax_t max_download) {
     const Progress report = progress ? progress : [](const std::string&) {};
+    const double stall_timeout = STALL_SECONDS();
     fs::path root = given_root.empty() ? data_dir() : given_root;
     if (!root.has_filename()) root = root.parent_path();  // "data/" names the folder "data"
 
@@ -83,19 +86,20 @@ fs::path install_data(const fs::path& given_root, const Progress& progress, doub
         // Without the ETag the install still works; the manifest records null.
     }
 
+    const fs::path temp_folder = base::temp_folder();
+    base::remove_stale_temp_files(temp_folder);
+
     report("downloading lesson data from TORVEK ...");
     const std::string url = ZIP_URL();
-    const install_steps::TempFile archive(".zip");
-    install_steps::download(url, archive.path(), report, timeout);
+    const base::TempFile archive(temp_folder, ".zip");
+    install_steps::download(url, archive.path(), report, stall_timeout, max_download);
 
     const fs::path staging = beside(root, ".new");
     base::remove_quietly(staging);
     std::size_t count = 0;
     try {
         count = install_steps::unpack_wanted(archive.path(), staging);
-        std::error_code ec;
-        if (!fs::exists(wordlists_path(staging), ec))
-            throw base::RuntimeError("wordlists.json missing from the download");
+        install_steps::check_lesson_data(staging);
         // Written before the swap, so the data and its record arrive together.
         write_manifest(Manifest{{"version", version ? Manifest(*version) : Manifest(nullptr)},
                                 {"files", count},

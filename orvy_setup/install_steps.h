@@ -1,6 +1,7 @@
 // The steps of a lesson-data install, kept apart so that each can be checked
-// on its own: a temporary file, the download into it, and the unpacking of
-// the archive's wanted entries. Used by install_data(); not a public API.
+// on its own: the download into a temporary file, the unpacking of the
+// archive's wanted entries, and the check that the unpacked data loads. Used
+// by install_data(); not a public API.
 #pragma once
 
 #include <cstdint>
@@ -13,27 +14,15 @@
 
 namespace setup::install_steps {
 
-// A new, empty file in the system's temporary folder whose name ends in
-// `suffix`; deleted (errors ignored) when this object goes.
-class TempFile {
-  public:
-    explicit TempFile(std::string_view suffix);
-    ~TempFile();
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-// GETs `url` into `file`, written in 64 KiB chunks. When the server stated
-// the length, reports "  {got} of {total} KB" (whole KiB, rounded down) about
+// GETs `url` into `file` (base::http_download). When the server stated the
+// length, reports "  {got} of {total} KB" (whole KiB, rounded down) about
 // every 512 KiB, so a slow link still shows movement without flooding the log.
-// IOError for network errors, time-outs, cut-off transfers and statuses
-// outside 200 to 299 ("{url}: HTTP {status} {reason}").
+// IOError for network errors, stalls (no byte for `stall_timeout` seconds),
+// cut-off transfers and statuses outside 200 to 299 ("{url}: HTTP {status}
+// {reason}"); RuntimeError "{url}: the download is larger than {max} MB" past
+// `max_bytes`.
 void download(const std::string& url, const fs::path& file, const Progress& progress,
-              double timeout);
+              double stall_timeout, std::uintmax_t max_bytes);
 
 // Where an archive entry goes below the data folder: the entry's name without
 // `prefix` (the archive's top folder, when the name starts with it), if that
@@ -49,5 +38,14 @@ std::optional<std::string> install_path(std::string_view entry_name, std::string
 // would unpack to more than `limit`; IOError when a file cannot be written.
 std::size_t unpack_wanted(const fs::path& zip, const fs::path& folder,
                           std::uintmax_t limit = MAX_UNPACKED_BYTES);
+
+// Whether the unpacked data under `root` loads as the tools read it, judged
+// by its shape: wordlists.json is a JSON object whose "fileOptions" is a list
+// of objects, each "sort" a number; the wordify rules (src/configs/wordify.json)
+// are a JSON object whose "wordifications" is a list, and the presets config
+// (src/presets/config.json) is JSON, where they are present.
+// RuntimeError "wordlists.json missing from the download" or "the download is
+// not valid lesson data: {reason}".
+void check_lesson_data(const fs::path& root);
 
 }  // namespace setup::install_steps

@@ -31,6 +31,9 @@ using Manifest = base::Json;
 
 // An archive whose wanted entries add up to more than this is refused.
 inline constexpr std::uintmax_t MAX_UNPACKED_BYTES = 500ull * 1024 * 1024;
+// The download of the archive stops past this many bytes: the same cap, as
+// the wanted entries are most of the archive and it is compressed.
+inline constexpr std::uintmax_t MAX_ARCHIVE_BYTES = MAX_UNPACKED_BYTES;
 
 // The ETag of the lesson archive (HEAD request, at most `timeout` seconds),
 // without the double quotes at its ends; std::nullopt when the reply has none.
@@ -59,16 +62,22 @@ DataUpdate update_available(const fs::path& root = {}, double timeout = 10);
 // Downloads the lesson archive and installs it into `root` (empty: the data
 // folder), reporting "downloading lesson data from TORVEK ...", a line
 // "  {got} of {total} KB" about every 512 KiB when the server states the
-// length, and "installed {count} lesson files". `timeout` applies to the
-// connection and to each read. Returns the root.
+// length, and "installed {count} lesson files". The archive goes to a
+// base::TempFile in the temporary folder, whose leftovers from killed runs
+// are removed first. The connection and every pause in the transfer may last
+// STALL_SECONDS(). Returns the root.
 // Fails, leaving the previous data untouched, with:
 //   RuntimeError when another install into the same root is running,
 //     "empty archive", "wordlists.json missing from the download", the ZIP
-//     reader's message for a body that is not a ZIP archive, and when the
-//     wanted entries would unpack to more than 500 MB;
-//   IOError for network errors, time-outs, statuses outside 200 to 299 (the
-//     message names the address and the status) and file-system errors.
+//     reader's message for a body that is not a ZIP archive, when the wanted
+//     entries would unpack to more than 500 MB, "{url}: the download is
+//     larger than {max} MB" when the archive passes `max_download` bytes, and
+//     "the download is not valid lesson data: {reason}" when the unpacked
+//     data would not load (install_steps::check_lesson_data);
+//   IOError for network errors, stalls, statuses outside 200 to 299 (the
+//     message names the address and the status) and file-system errors;
+//   ValueError for a bad TORVEK_STALL_SECONDS.
 fs::path install_data(const fs::path& root = {}, const Progress& progress = {},
-                      double timeout = 60);
+                      std::uintmax_t max_download = MAX_ARCHIVE_BYTES);
 
 }  // namespace setup

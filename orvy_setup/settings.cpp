@@ -1,6 +1,12 @@
 #include "orvy_setup/settings.h"
 
+#include <cmath>
 #include <cstdlib>
+
+#include "base/errors.h"
+#include "base/format.h"
+#include "base/http.h"
+#include "base/text.h"
 
 namespace setup {
 
@@ -42,6 +48,19 @@ std::string VERSION_URL() {
 
 std::string DOWNLOAD_URL() {
     return setting("TORVEK_DOWNLOAD_URL", "https://www.wexlor.com/ditmark/");
+}
+
+double STALL_SECONDS() {
+    const auto text = env_value("TORVEK_STALL_SECONDS");
+    if (!text) return base::DEFAULT_STALL_SECONDS;
+    char* end = nullptr;
+    const double seconds = std::strtod(text->c_str(), &end);
+    if (*end != '\0' || !std::isfinite(seconds) || seconds <= 0 || seconds > MAX_STALL_SECONDS)
+        throw base::ValueError(
+            "TORVEK_STALL_SECONDS must be a number of seconds above 0 and at "
+            "most " +
+            base::fmt_g(MAX_STALL_SECONDS) + ": " + base::quote(*text));
+    return seconds;
 }
 
 }  // namespace setup

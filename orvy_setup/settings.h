@@ -6,6 +6,7 @@
 //   TORVEK_ARCHIVE_HOST  the code-hosting service's archive host (scheme and host)
 //   TORVEK_VERSION_URL   the maker's version page
 //   TORVEK_DOWNLOAD_URL  the maker's products page
+//   TORVEK_STALL_SECONDS how long a download may go without receiving a byte
 #pragma once
 
 #include <array>
@@ -30,5 +31,12 @@ std::string ARCHIVE_HOST();
 std::string ZIP_URL();
 std::string VERSION_URL();
 std::string DOWNLOAD_URL();
+
+// Longest accepted stall limit: an hour without a byte is no connection.
+inline constexpr double MAX_STALL_SECONDS = 3600;
+// The downloads' stall limit and connection time-out in seconds;
+// base::DEFAULT_STALL_SECONDS unless TORVEK_STALL_SECONDS says otherwise.
+// ValueError when that is not a number above 0 and at most MAX_STALL_SECONDS.
+double STALL_SECONDS();
 
 }  // namespace setup

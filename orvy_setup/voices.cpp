@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "orvy_setup/folders.h"
+#include "orvy_setup/settings.h"
 #include "orvy_voice/download/engine_status.h"
 #include "orvy_voice/download/voice_download.h"
 
@@ -118,9 +119,11 @@ fs::path install_voice(const std::string& name, const Progress& progress,
 }  // namespace detail
 
 fs::path install_voice(const std::string& name, const Progress& progress) {
+    const double stall_timeout = STALL_SECONDS();
     return detail::install_voice(
-        name, progress, [](const std::string& n, const fs::path& folder, const Progress& p) {
-            voice::download_voice(n, folder, p);
+        name, progress,
+        [stall_timeout](const std::string& n, const fs::path& folder, const Progress& p) {
+            voice::download_voice(n, folder, p, stall_timeout);
         });
 }
 

@@ -44,9 +44,12 @@ std::string voice_label(const fs::path& path);
 
 // Downloads voice `name` into voices_dir() and returns the path of its
 // ".onnx" file, reporting "downloading voice {name} (about 100 MB) ...", the
-// downloader's progress lines and "voice installed".
+// downloader's progress lines and "voice installed". The downloader checks
+// the voice before it replaces an installed one (voice::download_voice); its
+// stall limit is STALL_SECONDS().
 // MissingComponent (before any message) when the speech engine is not
-// available; the downloader's ValueError or IOError; RuntimeError
+// available; ValueError for a bad TORVEK_STALL_SECONDS; the downloader's
+// ValueError, IOError or RuntimeError; RuntimeError
 // "voice not found after download: {path}" when the file is not there after it.
 fs::path install_voice(const std::string& name = std::string(DEFAULT_VOICE),
                        const Progress& progress = {});

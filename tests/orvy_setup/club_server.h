@@ -40,6 +40,22 @@ class ClubServer {
         std::lock_guard lock(mutex_);
         reply_.cut_after = bytes;
     }
+    void stall_after(long long bytes) {
+        std::lock_guard lock(mutex_);
+        reply_.stall_after = bytes;
+    }
+    // The body, then filler without end; no length is stated.
+    void endless() {
+        std::lock_guard lock(mutex_);
+        reply_.endless = true;
+        reply_.content_length = false;
+    }
+    // States `length` whatever the body holds.
+    void state_length(unsigned long long length) {
+        std::lock_guard lock(mutex_);
+        reply_.content_length = false;
+        reply_.headers.push_back({"Content-Length", std::to_string(length)});
+    }
     void delay(int ms) {
         std::lock_guard lock(mutex_);
         reply_.delay_ms = ms;

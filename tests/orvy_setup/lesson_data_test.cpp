@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -67,7 +68,7 @@ std::vector<ZipEntry> club_entries(const std::string& lesson = "ABC") {
         {"quillbank-main/src/wordfilesconfigs/wordlists.json", "{\"fileOptions\": []}"},
         {"quillbank-main/src/wordfiles/lesson1.txt", lesson},
         {"quillbank-main/src/wordfiles/deeper/lesson2.txt", "K7 \xc3\x9f"},
-        {"quillbank-main/src/configs/wordify.json", "{}"},
+        {"quillbank-main/src/configs/wordify.json", "{\"wordifications\": []}"},
         {"quillbank-main/src/presets/config.json", "{\"x\": 1}"},
         {"quillbank-main/src/app/main.js", "code"},
         {"quillbank-main/src/wordfiles/../../escape.txt", "no"},
@@ -88,7 +89,7 @@ const Tree kInstalled = {
     {"src/wordfiles/deeper", "/"},
     {"src/wordfiles/deeper/lesson2.txt", "K7 \xc3\x9f"},
     {"src/configs", "/"},
-    {"src/configs/wordify.json", "{}"},
+    {"src/configs/wordify.json", "{\"wordifications\": []}"},
     {"src/presets", "/"},
     {"src/presets/config.json", "{\"x\": 1}"},
     {"src/presets/outside-top.json", "whole name is wanted"},
@@ -103,10 +104,10 @@ class InstallData : public ::testing::Test {
         env_.set("TORVEK_DATA_DIR", (tmp_ / "app").string()).set("TMPDIR", (tmp_ / "tmp").string());
     }
     fs::path root() const { return tmp_ / "app" / "quillbank"; }
-    std::vector<std::string> install(double timeout = 60) {
+    std::vector<std::string> install(std::uintmax_t max_download = setup::MAX_ARCHIVE_BYTES) {
         std::vector<std::string> lines;
         setup::install_data(
-            {}, [&](const std::string& l) { lines.push_back(l); }, timeout);
+            {}, [&](const std::string& l) { lines.push_back(l); }, max_download);
         return lines;
     }
     void expect_no_leftovers() {
@@ -182,15 +183,27 @@ TEST_F(InstallData, FailuresLeaveThePreviousDataByteIdentical) {
     install();
     const Tree before = snapshot(tmp_ / "app");
 
-    auto without_index = club_entries();
-    std::erase_if(without_index,
-                  [](const ZipEntry& e) { return e.name.find("wordlists") != std::string::npos; });
+    // The club's archive with one entry's bytes replaced, or the entry
+    // dropped (std::nullopt), or a folder in its place that holds `below`.
+    const auto with = [](const std::string& entry, std::optional<std::string> data,
+                         const std::string& below = "") {
+        auto entries = club_entries();
+        std::erase_if(entries, [&](const ZipEntry& e) { return e.name.ends_with(entry); });
+        if (data)
+            entries.push_back(
+                {"quillbank-main/" + entry + (below.empty() ? "" : "/" + below), *data});
+        return make_zip(entries);
+    };
+    const std::string portal = "<!DOCTYPE html><html><body>Sign in to the WiFi</body></html>";
     const std::string big_archive = make_zip(club_entries(noise(300000)));
+    const std::string index = "src/wordfilesconfigs/wordlists.json";
+    const std::string invalid = "the download is not valid lesson data: ";
 
     struct Case {
         const char* what;
         std::function<void()> arrange;
-        std::string message;
+        std::string message;  // the start of the message; empty: it names the address
+        std::uintmax_t max_download = setup::MAX_ARCHIVE_BYTES;
     };
     const std::vector<Case> cases = {
         {"cut off",
@@ -199,11 +212,50 @@ TEST_F(InstallData, FailuresLeaveThePreviousDataByteIdentical) {
              club_.cut_after(100000);
          },
          ""},
-        {"not a ZIP", [&] { club_.serve("<html>sorry</html>"); }, "Not a zip archive"},
+        {"stalled",
+         [&] {
+             env_.set("TORVEK_STALL_SECONDS", "0.5");
+             club_.serve(big_archive);
+             club_.stall_after(100000);
+         },
+         club_.archive_url() + ": the transfer stalled (no data for 0.5 s)"},
+        {"endless",
+         [&] {
+             club_.serve(big_archive);
+             club_.endless();
+         },
+         club_.archive_url() + ": the download is larger than 1 MB", 1 << 20},
+        {"stated larger than the cap",
+         [&] {
+             club_.serve(big_archive);
+             club_.state_length(2ull << 20);
+         },
+         club_.archive_url() + ": the download is larger than 1 MB", 1 << 20},
+        {"HTML instead of a ZIP", [&] { club_.serve(portal); }, "Not a zip archive"},
         {"empty body", [&] { club_.serve(""); }, "Not a zip archive"},
         {"empty archive", [&] { club_.serve(setup_testing::empty_zip()); }, "empty archive"},
-        {"no wordlists.json", [&] { club_.serve(make_zip(without_index)); },
+        {"no wordlists.json", [&] { club_.serve(with(index, std::nullopt)); },
          "wordlists.json missing from the download"},
+        {"HTML wordlists.json", [&] { club_.serve(with(index, portal)); },
+         invalid + "malformed JSON in " + index + ": "},
+        {"wordlists.json a folder", [&] { club_.serve(with(index, portal, "page.html")); },
+         invalid + index + " is not a file"},
+        {"no fileOptions", [&] { club_.serve(with(index, "{\"options\": []}")); },
+         invalid + "no 'fileOptions' list in " + index},
+        {"fileOptions not a list", [&] { club_.serve(with(index, "{\"fileOptions\": {}}")); },
+         invalid + "no 'fileOptions' list in " + index},
+        {"an entry not an object", [&] { club_.serve(with(index, "{\"fileOptions\": [{}, 7]}")); },
+         invalid + "lesson entry 2 in " + index + " is not an object"},
+        {"a sort that is no number",
+         [&] { club_.serve(with(index, "{\"fileOptions\": [{\"sort\": \"1\"}]}")); },
+         invalid + "lesson entry 1 in " + index + ": 'sort' is not a number"},
+        {"HTML wordify rules", [&] { club_.serve(with("src/configs/wordify.json", portal)); },
+         invalid + "malformed JSON in src/configs/wordify.json: "},
+        {"wordify rules without wordifications",
+         [&] { club_.serve(with("src/configs/wordify.json", "{\"rules\": []}")); },
+         invalid + "no 'wordifications' list in src/configs/wordify.json"},
+        {"HTML presets config", [&] { club_.serve(with("src/presets/config.json", portal)); },
+         invalid + "malformed JSON in src/presets/config.json: "},
         {"404", [&] { club_.fail_with(404, "Not Found"); },
          club_.archive_url() + ": HTTP 404 Not Found"},
     };
@@ -211,18 +263,67 @@ TEST_F(InstallData, FailuresLeaveThePreviousDataByteIdentical) {
         SCOPED_TRACE(c.what);
         c.arrange();
         try {
-            install();
+            install(c.max_download);
             ADD_FAILURE() << "no error";
         } catch (const base::Error& e) {
             if (c.message.empty())
                 EXPECT_NE(std::string(e.what()).find(club_.archive_url()), std::string::npos)
                     << e.what();
             else
-                EXPECT_EQ(std::string(e.what()), c.message);
+                EXPECT_TRUE(std::string(e.what()).starts_with(c.message)) << e.what();
         }
         EXPECT_EQ(snapshot(tmp_ / "app"), before);
         expect_no_leftovers();
     }
+}
+
+// Data without the optional files installs: the wordify rules and the presets
+// config are judged only where they are present.
+TEST_F(InstallData, TheOptionalFilesMayBeMissing) {
+    auto entries = club_entries();
+    std::erase_if(entries, [](const ZipEntry& e) {
+        return e.name.ends_with("wordify.json") || e.name.ends_with("config.json");
+    });
+    club_.serve(make_zip(entries));
+    EXPECT_EQ(install().back(), "installed 4 lesson files");
+}
+
+// A killed run cannot remove its download; the next install removes the
+// files of the program's naming whose process is gone or that are a day old.
+TEST_F(InstallData, LeftoversOfKilledRunsGoWithTheNextInstall) {
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string hex = "0123456789abcdef";
+    const std::string own = std::to_string(getpid());
+
+    const struct {
+        std::string name;
+        bool old;  // last written two days ago
+        bool kept;
+    } cases[] = {
+        {"ditmark-" + std::to_string(dead) + "-" + hex + ".zip", false, false},
+        {"ditmark-" + own + "-" + hex + ".zip", false, true},  // its process runs
+        {"ditmark-" + own + "-" + hex + ".part", true, false},
+        {"ditmark-" + hex + ".zip", false, true},  // the earlier naming: by age alone
+        {"ditmark-fedcba9876543210.zip", true, false},
+        {"ditmark-notes.txt", true, true},  // not of the program's naming
+        {"other-" + std::to_string(dead) + "-" + hex + ".zip", true, true},
+    };
+    for (const auto& c : cases) {
+        write_bytes(tmp_ / "tmp" / c.name, "left");
+        if (c.old)
+            fs::last_write_time(tmp_ / "tmp" / c.name,
+                                fs::file_time_type::clock::now() - std::chrono::hours(48));
+    }
+    fs::create_directories(tmp_ / "tmp" / ("ditmark-" + std::to_string(dead) + "-" + hex));
+
+    club_.serve(make_zip(club_entries()));
+    install();
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(tmp_ / "tmp" / c.name), c.kept) << c.name;
+    EXPECT_TRUE(fs::is_directory(tmp_ / "tmp" / ("ditmark-" + std::to_string(dead) + "-" + hex)));
 }
 
 TEST_F(InstallData, ASecondInstallReplacesTheFirstCompletely) {
@@ -395,21 +496,6 @@ TEST(UnpackWanted, JudgesTheTotalSizeBeforeWritingAnything) {
     EXPECT_FALSE(fs::exists(tmp / "out"));
     EXPECT_EQ(setup::install_steps::unpack_wanted(tmp / "a.zip", tmp / "out", 1200), 2u);
     EXPECT_EQ(read_bytes(tmp / "out" / "src" / "wordfiles" / "b.txt"), std::string(600, 'b'));
-}
-
-TEST(TempFile, IsCreatedEmptyAndDeletedWithItsOwner) {
-    TempDir tmp;
-    EnvGuard env;
-    env.set("TMPDIR", tmp.path().string());
-    fs::path path;
-    {
-        setup::install_steps::TempFile file(".zip");
-        path = file.path();
-        EXPECT_EQ(path.parent_path(), tmp.path());
-        EXPECT_EQ(path.extension(), ".zip");
-        EXPECT_EQ(fs::file_size(path), 0u);
-    }
-    EXPECT_FALSE(fs::exists(path));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The orvy_setup program itself, run against servers on loopback.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "base/files.h"
 #include "orvy_setup/components.h"
@@ -63,7 +67,7 @@ std::vector<std::string> join(std::vector<std::string> a, const std::vector<std:
 }
 
 std::vector<setup_testing::ZipEntry> small_archive() {
-    return {{"quillbank-main/src/wordfilesconfigs/wordlists.json", "{}"},
+    return {{"quillbank-main/src/wordfilesconfigs/wordlists.json", "{\"fileOptions\": []}"},
             {"quillbank-main/src/wordfiles/a.txt", "A"},
             {"quillbank-main/README.md", "x"}};
 }
@@ -194,10 +198,13 @@ TEST_F(SetupTool, AFailedInstallEndsTheToolAtOnce) {
 TEST_F(SetupTool, VoiceInstallsTheDefaultVoice) {
     if (!voice::speech_engine_available())
         GTEST_SKIP() << "the speech engine is not available here";
-    LoopbackHttpServer repo([](const ServerRequest& r) {
+    const fs::path fixture = testing_support::fixtures() / "voice" / "test_voice.onnx";
+    LoopbackHttpServer repo([&](const ServerRequest& r) {
         ServerReply reply;
-        if (r.target.rfind("/voices/en/en_US/lessac/high/en_US-lessac-high.onnx", 0) == 0)
-            reply.body = "voice file";
+        if (r.target == "/voices/en/en_US/lessac/high/en_US-lessac-high.onnx")
+            reply.body = testing_support::read_bytes(fixture);
+        else if (r.target == "/voices/en/en_US/lessac/high/en_US-lessac-high.onnx.json")
+            reply.body = testing_support::read_bytes(fixture.string() + ".json");
         else
             reply.status = 404, reply.reason = "Not Found";
         return reply;
@@ -270,6 +277,75 @@ TEST_F(SetupTool, AppFolderBesideACopyOrPerUser) {
         EXPECT_EQ(lines[3], std::string(13, ' ') + c.where);
     }
     EXPECT_FALSE(fs::exists(tmp_ / "Program Files" / "Ditmark" / "TORVEKdata"));
+}
+
+// The temporary files of the program's naming directly in `folder`.
+std::vector<std::string> temporary_files(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().starts_with("ditmark-"))
+            names.push_back(it->path().filename().string());
+    return names;
+}
+
+// Interrupted or terminated while a download hangs, the program removes its
+// temporary file before it ends by the signal.
+TEST_F(SetupTool, ASignalDuringADownloadLeavesNoTemporaryFile) {
+    const std::string model =
+        testing_support::read_bytes(testing_support::fixtures() / "voice" / "test_voice.onnx");
+    LoopbackHttpServer repo([&](const ServerRequest& r) {
+        ServerReply reply;
+        if (r.target.ends_with(".onnx.json")) {
+            reply.body = testing_support::read_bytes(testing_support::fixtures() / "voice" /
+                                                     "test_voice.onnx.json");
+        } else {
+            reply.body = model;
+            reply.stall_after = 100;
+        }
+        return reply;
+    });
+    club_.serve(setup_testing::make_zip(small_archive()));
+    club_.stall_after(10);
+    env_.set("TORVEK_VOICE_REPO", repo.url("/")).set("TORVEK_STALL_SECONDS", "600");
+
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int signal;
+        fs::path folder;                    // where the download goes
+        std::function<std::size_t()> gets;  // of what is downloaded there
+    } cases[] = {
+        {"lesson data, SIGTERM", {"--install"}, SIGTERM, tmp_.path(), [&] { return club_.gets(); }},
+        {"lesson data, SIGINT", {"--install"}, SIGINT, tmp_.path(), [&] { return club_.gets(); }},
+        {"a voice, SIGTERM",
+         {"--voice"},
+         SIGTERM,
+         app() / "voices",
+         [&] {
+             const auto requests = repo.requests();
+             return static_cast<std::size_t>(
+                 std::count_if(requests.begin(), requests.end(),
+                               [](const ServerRequest& r) { return r.target.ends_with(".onnx"); }));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.args[0] == "--voice" && !voice::speech_engine_available()) continue;
+        const std::size_t gets_before = c.gets();
+        testing_support::StartedTool tool("orvy_setup", c.args, tmp_.path());
+        // The GET goes out after the temporary file is made.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (c.gets() == gets_before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GT(c.gets(), gets_before) << "the download never started";
+        ASSERT_FALSE(temporary_files(c.folder).empty());
+
+        tool.signal(c.signal);
+        const RunResult r = tool.wait();
+        EXPECT_EQ(r.status, 128 + c.signal) << r.err;
+        EXPECT_EQ(temporary_files(c.folder), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -121,12 +121,13 @@ TEST_F(Voices, InstallWithoutTheEngineFailsBeforeAnyMessage) {
 TEST_F(Voices, InstallFetchesFromTheVoiceRepository) {
     if (!voice::speech_engine_available())
         GTEST_SKIP() << "the speech engine is not available here";
-    LoopbackHttpServer repo([](const ServerRequest& r) {
+    const fs::path fixture = testing_support::fixtures() / "voice" / "test_voice.onnx";
+    LoopbackHttpServer repo([&](const ServerRequest& r) {
         ServerReply reply;
         if (r.target == "/en/en_US/lessac/high/en_US-lessac-high.onnx.json")
-            reply.body = "{}";
+            reply.body = testing_support::read_bytes(fixture.string() + ".json");
         else if (r.target == "/en/en_US/lessac/high/en_US-lessac-high.onnx")
-            reply.body = "model bytes";
+            reply.body = testing_support::read_bytes(fixture);
         else
             reply.status = 404, reply.reason = "Not Found";
         return reply;
@@ -136,7 +137,7 @@ TEST_F(Voices, InstallFetchesFromTheVoiceRepository) {
     const fs::path model = setup::install_voice(std::string(setup::DEFAULT_VOICE),
                                                 [&](const std::string& l) { lines.push_back(l); });
     EXPECT_EQ(model, tmp_ / "app" / "voices" / "en_US-lessac-high.onnx");
-    EXPECT_EQ(testing_support::read_bytes(model), "model bytes");
+    EXPECT_EQ(testing_support::read_bytes(model), testing_support::read_bytes(fixture));
     EXPECT_EQ(lines,
               (std::vector<std::string>{"downloading voice en_US-lessac-high (about 100 MB) ...",
                                         "voice installed"}));
@@ -150,6 +151,57 @@ TEST_F(Voices, InstallFetchesFromTheVoiceRepository) {
             repo.url("/en/en_US/nobody/low/en_US-nobody-low.onnx.json") + ": HTTP 404 Not Found");
     }
     EXPECT_EQ(setup::installed_voices(), (std::vector<fs::path>{model}));
+}
+
+// A network's sign-in page in place of a voice, or a repository that stops
+// sending within the stall limit of the settings, leaves the voice in use as
+// it was.
+TEST_F(Voices, AFailedInstallLeavesTheWorkingVoiceByteIdentical) {
+    if (!voice::speech_engine_available())
+        GTEST_SKIP() << "the speech engine is not available here";
+    const fs::path voices = tmp_ / "app" / "voices";
+    const fs::path fixture = testing_support::fixtures() / "voice" / "test_voice.onnx";
+    const std::string model = testing_support::read_bytes(fixture);
+    const std::string config = testing_support::read_bytes(fixture.string() + ".json");
+    write_bytes(voices / "en_US-lessac-high.onnx", model);
+    write_bytes(voices / "en_US-lessac-high.onnx.json", config);
+
+    const std::string portal = "<html><body>Sign in to the WiFi</body></html>";
+    const struct {
+        const char* what;
+        ServerReply config, model;
+        std::string message;  // its start
+    } cases[] = {
+        {"a sign-in page",
+         {.body = portal},
+         {.body = portal},
+         "the download is not a valid voice: malformed JSON in en_US-lessac-high.onnx.json: "},
+        {"a stalled model", {.body = config}, {.body = model, .stall_after = 10}, ""},
+    };
+    env_.set("TORVEK_STALL_SECONDS", "0.5");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackHttpServer repo([&](const ServerRequest& r) {
+            return r.target.ends_with(".json") ? c.config : c.model;
+        });
+        env_.set("TORVEK_VOICE_REPO", repo.url("/"));
+        const std::string model_url = repo.url("/en/en_US/lessac/high/en_US-lessac-high.onnx");
+        const std::string message = c.message.empty()
+                                        ? model_url + ": the transfer stalled (no data for 0.5 s)"
+                                        : c.message;
+        try {
+            setup::install_voice("en_US-lessac-high");
+            ADD_FAILURE() << "no error";
+        } catch (const base::Error& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(message)) << e.what();
+        }
+        EXPECT_EQ(testing_support::read_bytes(voices / "en_US-lessac-high.onnx"), model);
+        EXPECT_EQ(testing_support::read_bytes(voices / "en_US-lessac-high.onnx.json"), config);
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(voices))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names.size(), 2u) << "a temporary file was left behind";
+    }
 }
 
 TEST(MissingPackages, RowsOfTheTableInOrder) {
