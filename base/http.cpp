@@ -104,10 +104,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-// libcurl's own low-speed limit averages over its samples, so a server that
-// drips a byte now and then can pass it or a slow start can trip it; this
-// counts the time since any byte last moved, either way, which is what a
-// stall is. Called about once a second while nothing moves.
+// libcurl's own low-speed limit judges an average rate in whole seconds, so it
+// also ends a link that sends a byte every two seconds and cannot be shorter
+// than a second; this counts the time since any byte last moved, either way,
+// which is what a stall is. Called about once a second while nothing moves.
 int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
     auto* t = static_cast<Transfer*>(user);
     const auto now = Clock::now();

@@ -44,8 +44,10 @@ class TempFile {
     bool moved_ = false;
 };
 
-// Removes from `folder` the files of TempFile's naming whose process no longer
-// exists or that were last written more than a day ago. Never fails.
+// Removes from `folder` the regular files of TempFile's naming whose process
+// no longer exists or that were last written more than a day ago (those of
+// the earlier naming, "ditmark-{16 hex digits}{suffix}", by age alone), so a
+// download that is still being written is never taken. Never fails.
 void remove_stale_temp_files(const fs::path& folder) noexcept;
 
 }  // namespace base
