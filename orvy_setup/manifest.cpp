@@ -11,7 +11,7 @@ namespace setup {
 Manifest read_manifest(const fs::path& root) {
     try {
         const fs::path folder = root.empty() ? data_dir() : root;
-        Manifest info = Manifest::parse(base::read_file(folder / MANIFEST));
+        Manifest info = base::read_json(folder / MANIFEST);
         if (info.is_object()) return info;
     } catch (...) {
         // Anything unreadable counts as no manifest: the next install writes a good one.
