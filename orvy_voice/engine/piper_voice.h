@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "orvy_voice/download/voice_config.h"
+#include "orvy_voice/engine/phoneme_ids.h"
 #include "orvy_voice/engine/voice_model.h"
 
 namespace voice {
