@@ -27,6 +27,7 @@ ORVY_ERROR_KIND(LookupError);       // a name or key that is not there
 ORVY_ERROR_KIND(RuntimeError);      // a step that could not be done
 ORVY_ERROR_KIND(IOError);           // a file or the network failed
 ORVY_ERROR_KIND(MissingComponent);  // an optional engine is not available
+ORVY_ERROR_KIND(Cancelled);         // work stopped on request before it was done
 
 #undef ORVY_ERROR_KIND
 

@@ -125,6 +125,10 @@ void FileWriter::write(std::string_view bytes) {
     if (!out_) throw_cannot_write(shown_, errno);
 }
 
+void FileWriter::check() const {
+    if (!out_) throw_cannot_write(shown_, errno);
+}
+
 void FileWriter::close() {
     errno = 0;
     out_.close();

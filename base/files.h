@@ -41,6 +41,10 @@ class FileWriter {
   public:
     FileWriter(const fs::path& path, const fs::path& shown);
     void write(std::string_view bytes);
+    // The open stream, for writers that take a std::ostream; check() after
+    // each use so that a failure names the system's reason while it is fresh.
+    std::ostream& stream() { return out_; }
+    void check() const;
     // Flushes and closes; the data counts as written only once this returns.
     void close();
 

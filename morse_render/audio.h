@@ -1,5 +1,7 @@
 // Keyed-tone synthesis and WAV output, and the audio conventions the whole
 // system shares: the sample buffer, the duration rule and the PCM16 conversion.
+// Long audio is made and written in blocks (KeyedText, WavWriter) so that it
+// never has to be held whole.
 //
 //   auto samples = morse::render("CQ", morse::Timing(20));   // 22050 Hz, 600 Hz tone
 //   morse::write_wav("cq.wav", samples);
@@ -7,6 +9,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -29,6 +33,14 @@ long long sample_count(double seconds, int sample_rate);
 int16_t to_pcm16(double sample);
 std::vector<int16_t> to_pcm16(const Samples& samples);
 
+// The shape of every keyed element: its pitch, the length of its raised-cosine
+// rise and fall, and its level.
+struct Tone {
+    double freq = 600.0;
+    double rise_ms = 5.0;
+    double amplitude = 0.7;
+};
+
 // One keyed element: a sine between raised-cosine ramps. Returns the samples
 // and the phase at which the sine would continue after the last one.
 std::pair<Samples, double> render_tone(double seconds, double freq, int sample_rate, double rise_ms,
@@ -42,28 +54,50 @@ Samples render(std::string_view text, const Timing& timing, double freq = 600.0,
                int sample_rate = SAMPLE_RATE, double rise_ms = 5.0, double amplitude = 0.7,
                double lead_in = 0.5, double tail = 0.5);
 
-// A text parsed and timed, ready to be keyed straight into a larger buffer:
-// what render() does in two steps, for callers that lay many keyings out in
-// one buffer without a copy of each.
+// A text parsed, timed and given its tone, ready to be keyed a stretch at a
+// time: what render() does, for callers that write a long lesson in blocks
+// without ever holding all of it. Any stretch comes out sample for sample as
+// it does in the whole keying.
 class KeyedText {
   public:
     // Fails as render(), before any audio is made.
-    KeyedText(std::string_view text, const Timing& timing, int sample_rate = SAMPLE_RATE,
-              double lead_in = 0.5, double tail = 0.5);
+    KeyedText(std::string_view text, const Timing& timing, const Tone& tone = {},
+              int sample_rate = SAMPLE_RATE, double lead_in = 0.5, double tail = 0.5);
     // The number of samples the keying takes, lead-in and tail included.
     size_t size() const { return total_; }
-    // Keys the tones into out[0, size()), which must hold zeros; the gaps stay untouched.
-    void key_into(double* out, double freq = 600.0, double rise_ms = 5.0,
-                  double amplitude = 0.7) const;
+    // Samples [from, from + count) of the keying, the gaps as zeros, into
+    // out[0, count). from + count must not pass size().
+    void key_range(double* out, size_t from, size_t count) const;
 
   private:
-    struct Tone {
+    struct Element {
         size_t at;
         long long count;
+        double phase;  // where its sine starts
     };
-    std::vector<Tone> tones_;
+    std::vector<Element> elements_;
+    Tone tone_;
     int sample_rate_;
     size_t total_ = 0;
+};
+
+// A 16-bit mono WAV file written as its samples arrive: the canonical
+// 44-byte header first, for the number of samples announced, then each block
+// through the PCM16 conversion. The stream's own state tells of write errors.
+class WavWriter {
+  public:
+    // Writes the header. ValueError for a rate <= 0 or more samples than the
+    // format's 32-bit sizes can hold.
+    WavWriter(std::ostream& out, uint64_t samples, int sample_rate = SAMPLE_RATE);
+    void write(std::span<const double> block);
+    // RuntimeError unless exactly the announced number of samples came.
+    void finish() const;
+
+  private:
+    std::ostream& out_;
+    uint64_t announced_;
+    uint64_t written_ = 0;
+    std::vector<char> bytes_;
 };
 
 // Writes a canonical 44-byte-header 16-bit mono WAV file through a temporary

@@ -46,6 +46,10 @@ struct Timing {
     // zero eff_wpm means no Farnsworth spacing.
     explicit Timing(double char_wpm, std::optional<double> eff_wpm = std::nullopt);
 
+    // The length of a dit at `wpm` words per minute: 1.2 / wpm, from PARIS
+    // (50 units a word). Every unit of the system comes from here.
+    static double unit_at(double wpm);
+
     // PARIS plus one word gap with the current durations.
     double paris_seconds() const;
     // The eight-line report, no line feed after the last line.

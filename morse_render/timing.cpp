@@ -8,7 +8,7 @@ Timing::Timing(double char_wpm_, std::optional<double> eff_wpm_) {
     if (!(char_wpm_ > 0)) throw base::ValueError("char_wpm must be positive");
     char_wpm = char_wpm_;
     eff_wpm = (eff_wpm_ && *eff_wpm_ != 0) ? *eff_wpm_ : char_wpm;
-    unit = 1.2 / char_wpm;
+    unit = unit_at(char_wpm);
     dit = unit;
     dah = 3 * unit;
     intra = unit;
@@ -23,6 +23,10 @@ Timing::Timing(double char_wpm_, std::optional<double> eff_wpm_) {
         char_gap = 3 * ta / 19;
         word_gap = 7 * ta / 19;
     }
+}
+
+double Timing::unit_at(double wpm) {
+    return 1.2 / wpm;
 }
 
 double Timing::paris_seconds() const {

@@ -11,21 +11,23 @@ namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-// Writes n tone samples to `out` and returns the end phase. The sine runs as
-// a rotation, re-anchored to the exact formula every few samples so that the
-// result stays within rounding of amplitude x sin(w k / rate + phase).
-double tone_into(double* out, long long n, double freq, int sample_rate, double rise_ms,
-                 double amplitude, double phase) {
+// Writes samples [from, to) of an n-sample tone to out[0, to - from). The sine
+// runs as a rotation, re-anchored to the exact formula every 64 samples
+// counted from the tone's start, so that the result stays within rounding of
+// amplitude x sin(w k / rate + phase) and any stretch of the tone comes out
+// bit for bit as it does in the whole tone.
+void tone_span(double* out, long long n, long long from, long long to, double freq, int sample_rate,
+               double rise_ms, double amplitude, double phase) {
     const double w = kTwoPi * freq;
     const double step = w / sample_rate;
     const double cs = std::cos(step), sn = std::sin(step);
     constexpr long long kAnchor = 64;
-    for (long long k0 = 0; k0 < n; k0 += kAnchor) {
+    for (long long k0 = from - from % kAnchor; k0 < to; k0 += kAnchor) {
         const double angle = w * static_cast<double>(k0) / sample_rate + phase;
         double s = std::sin(angle), c = std::cos(angle);
-        const long long end = std::min(n, k0 + kAnchor);
+        const long long end = std::min(to, k0 + kAnchor);
         for (long long k = k0; k < end; ++k) {
-            out[k] = amplitude * s;
+            if (k >= from) out[k - from] = amplitude * s;
             const double s2 = s * cs + c * sn;
             c = c * cs - s * sn;
             s = s2;
@@ -34,15 +36,19 @@ double tone_into(double* out, long long n, double freq, int sample_rate, double 
 
     long long rise = sample_count(rise_ms / 1000.0, sample_rate);
     rise = std::max(std::min(rise, n / 2), 1LL);
-    for (long long j = 0; j < rise && j < n; ++j) {
-        const double ramp =
-            0.5 *
-            (1 - std::cos(std::numbers::pi * static_cast<double>(j) / static_cast<double>(rise)));
-        out[j] *= ramp;
-        out[n - 1 - j] *= ramp;
-    }
+    const auto ramp = [rise](long long j) {
+        return 0.5 * (1 - std::cos(std::numbers::pi * static_cast<double>(j) /
+                                   static_cast<double>(rise)));
+    };
+    for (long long k = from; k < std::min(to, rise); ++k)
+        out[k - from] *= ramp(k);
+    for (long long k = std::max(from, n - rise); k < to; ++k)
+        out[k - from] *= ramp(n - 1 - k);
+}
 
-    double end = std::fmod(w * (static_cast<double>(n) / sample_rate) + phase, kTwoPi);
+// The phase at which the sine of a tone of n samples that started at `phase` would go on.
+double end_phase(long long n, double freq, int sample_rate, double phase) {
+    double end = std::fmod(kTwoPi * freq * (static_cast<double>(n) / sample_rate) + phase, kTwoPi);
     if (end < 0) end += kTwoPi;
     if (end >= kTwoPi) end = 0;
     return end;
@@ -65,13 +71,13 @@ std::pair<Samples, double> render_tone(double seconds, double freq, int sample_r
     const long long n = sample_count(seconds, sample_rate);
     if (n <= 0) return {Samples{}, phase};
     Samples out(static_cast<size_t>(n));
-    const double end = tone_into(out.data(), n, freq, sample_rate, rise_ms, amplitude, phase);
-    return {std::move(out), end};
+    tone_span(out.data(), n, 0, n, freq, sample_rate, rise_ms, amplitude, phase);
+    return {std::move(out), end_phase(n, freq, sample_rate, phase)};
 }
 
-KeyedText::KeyedText(std::string_view text, const Timing& timing, int sample_rate, double lead_in,
-                     double tail)
-    : sample_rate_(sample_rate) {
+KeyedText::KeyedText(std::string_view text, const Timing& timing, const Tone& tone, int sample_rate,
+                     double lead_in, double tail)
+    : tone_(tone), sample_rate_(sample_rate) {
     const auto segments = build_timeline(parse_text(text), timing);
     if (sample_rate <= 0) throw base::ValueError("sample_rate must be positive");
     refuse_negative(lead_in, sample_rate, "lead_in");
@@ -85,25 +91,42 @@ KeyedText::KeyedText(std::string_view text, const Timing& timing, int sample_rat
     const long long lead = sample_count(lead_in, sample_rate);
     const long long end = sample_count(tail, sample_rate);
     long long at = lead;
+    double phase = 0.0;
     for (const auto& segment : segments) {
         const long long n = std::max(0LL, sample_count(segment.seconds, sample_rate));
-        if (segment.tone && n > 0) tones_.push_back({static_cast<size_t>(at), n});
+        if (segment.tone && n > 0) {
+            elements_.push_back({static_cast<size_t>(at), n, phase});
+            phase = end_phase(n, tone.freq, sample_rate, phase);
+        }
         at += n;
     }
     total_ = static_cast<size_t>(at + end);
 }
 
-void KeyedText::key_into(double* out, double freq, double rise_ms, double amplitude) const {
-    double phase = 0.0;
-    for (const auto& tone : tones_)
-        phase = tone_into(out + tone.at, tone.count, freq, sample_rate_, rise_ms, amplitude, phase);
+void KeyedText::key_range(double* out, size_t from, size_t count) const {
+    const size_t to = from + count;
+    // The first element that ends after `from`.
+    auto it = std::partition_point(elements_.begin(), elements_.end(), [from](const Element& e) {
+        return e.at + static_cast<size_t>(e.count) <= from;
+    });
+    size_t at = from;
+    for (; it != elements_.end() && it->at < to; ++it) {
+        const size_t lo = std::max(at, it->at);
+        const size_t hi = std::min(to, it->at + static_cast<size_t>(it->count));
+        std::fill(out + (at - from), out + (lo - from), 0.0);
+        tone_span(out + (lo - from), it->count, static_cast<long long>(lo - it->at),
+                  static_cast<long long>(hi - it->at), tone_.freq, sample_rate_, tone_.rise_ms,
+                  tone_.amplitude, it->phase);
+        at = hi;
+    }
+    std::fill(out + (at - from), out + count, 0.0);
 }
 
 Samples render(std::string_view text, const Timing& timing, double freq, int sample_rate,
                double rise_ms, double amplitude, double lead_in, double tail) {
-    const KeyedText keyed(text, timing, sample_rate, lead_in, tail);
-    Samples out(keyed.size(), 0.0);
-    keyed.key_into(out.data(), freq, rise_ms, amplitude);
+    const KeyedText keyed(text, timing, {freq, rise_ms, amplitude}, sample_rate, lead_in, tail);
+    Samples out(keyed.size());
+    keyed.key_range(out.data(), 0, out.size());
     return out;
 }
 

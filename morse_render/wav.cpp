@@ -32,12 +32,13 @@ std::vector<int16_t> to_pcm16(const Samples& samples) {
     return out;
 }
 
-void write_wav(const std::filesystem::path& path, const Samples& samples, int sample_rate) {
+WavWriter::WavWriter(std::ostream& out, uint64_t samples, int sample_rate)
+    : out_(out), announced_(samples) {
     if (sample_rate <= 0) throw base::ValueError("sample_rate must be positive");
     constexpr uint64_t kMaxData = 0xFFFFFFFFull - 36;
-    const uint64_t data_size = 2ull * samples.size();
-    if (data_size > kMaxData)
-        throw base::ValueError("too much audio for a WAV file: " + std::to_string(samples.size()) +
+    const uint64_t data_size = 2ull * samples;
+    if (samples > kMaxData / 2)
+        throw base::ValueError("too much audio for a WAV file: " + std::to_string(samples) +
                                " samples");
 
     char header[44];
@@ -53,19 +54,34 @@ void write_wav(const std::filesystem::path& path, const Samples& samples, int sa
     put_u16(header + 34, 16);
     std::memcpy(header + 36, "data", 4);
     put_u32(header + 40, static_cast<uint32_t>(data_size));
+    out_.write(header, sizeof header);
+}
 
+void WavWriter::write(std::span<const double> block) {
+    bytes_.resize(2 * block.size());
+    for (size_t k = 0; k < block.size(); ++k)
+        put_u16(bytes_.data() + 2 * k, static_cast<uint16_t>(to_pcm16(block[k])));
+    out_.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
+    written_ += block.size();
+}
+
+void WavWriter::finish() const {
+    if (written_ != announced_)
+        throw base::RuntimeError("a WAV file announced " + std::to_string(announced_) +
+                                 " samples and got " + std::to_string(written_));
+}
+
+void write_wav(const std::filesystem::path& path, const Samples& samples, int sample_rate) {
     base::replace_file(path, [&](const std::filesystem::path& tmp) {
         base::FileWriter out(tmp, path);
-        out.write({header, sizeof header});
-        std::vector<char> chunk;
-        constexpr size_t kChunk = 1 << 16;
-        for (size_t i = 0; i < samples.size(); i += kChunk) {
-            const size_t n = std::min(kChunk, samples.size() - i);
-            chunk.resize(2 * n);
-            for (size_t k = 0; k < n; ++k)
-                put_u16(chunk.data() + 2 * k, static_cast<uint16_t>(to_pcm16(samples[i + k])));
-            out.write({chunk.data(), chunk.size()});
+        WavWriter wav(out.stream(), samples.size(), sample_rate);
+        // In blocks: the PCM16 copy stays small whatever the length.
+        constexpr size_t kBlock = 1 << 15;
+        for (size_t i = 0; i < samples.size(); i += kBlock) {
+            wav.write(std::span(samples).subspan(i, std::min(kBlock, samples.size() - i)));
+            out.check();
         }
+        wav.finish();
         out.close();
     });
 }

@@ -38,13 +38,9 @@ class QPushButton;
 class QStyle;
 class QTreeWidget;
 
-namespace lessons {
-class LessonIndex;
-}
 namespace voice {
-class PresetLibrary;
-class Wordifier;
-}  // namespace voice
+class LessonData;
+}
 
 namespace gui {
 
@@ -93,10 +89,8 @@ class App : public QFrame {
     QWidget* const root;
     base::Json cfg;  // the settings file's object, keys in their order
     // The loaded lesson data, null until it loads. Shared, read only, with a
-    // render worker that took them into its snapshot.
-    std::shared_ptr<const lessons::LessonIndex> index;
-    std::shared_ptr<const voice::PresetLibrary> presets;
-    std::shared_ptr<const voice::Wordifier> wordifier;
+    // render worker that took it into its snapshot.
+    std::shared_ptr<const voice::LessonData> data;
     std::vector<Job> jobs;
     std::shared_ptr<LogQueue> log_q;
     QPlainTextEdit* log = nullptr;

@@ -24,7 +24,7 @@ std::string App::_fname() const {
 }
 
 void App::_add_job() {
-    if (!index || field("lesson").empty()) {
+    if (!data || field("lesson").empty()) {
         say("pick a lesson first");
         return;
     }
@@ -88,8 +88,7 @@ void App::_render_all() {
         return;
     }
     _save_config();
-    RenderSnapshot snapshot{field("outdir"), field("artwork"), field("album_mode"), jobs, index,
-                            presets,         wordifier};
+    RenderSnapshot snapshot{field("outdir"), field("artwork"), field("album_mode"), jobs, data};
     _rendering = true;
     start_worker([this, snapshot = std::move(snapshot)](const WorkerLink& ui) {
         _render_worker(snapshot, ui);

@@ -15,6 +15,7 @@
 #include <array>
 
 #include "base/files.h"
+#include "base/format.h"
 #include "orvy_gui/app.h"
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/fields.h"
@@ -25,6 +26,7 @@
 #include "orvy_gui/tip.h"
 #include "orvy_gui/widgets.h"
 #include "orvy_setup/folders.h"
+#include "orvy_voice/lesson_job.h"
 
 namespace gui {
 
@@ -48,21 +50,27 @@ QPushButton* button(const char* text, std::function<void()> handler) {
     return b;
 }
 
+// A level as the window shows it, always with a decimal point ("1.0").
+std::string level_text(double level) {
+    const std::string text = base::fmt_g(level);
+    return text.find_first_of(".e") == std::string::npos ? text + ".0" : text;
+}
+
 // The ten entry cells of the Settings panel: caption, field, built-in default.
 struct Cell {
     const char* caption;
     const char* field;
-    const char* value;
+    std::string value;
 };
-constexpr std::array<Cell, 10> SETTINGS_CELLS = {{
+const std::array<Cell, 10> SETTINGS_CELLS = {{
     {"Minutes", "mins", "5"},
     {"wpm", "wpm", "14"},
     {"Farnsworth", "fwpm", "14"},
     {"Tone Hz", "freq", "500"},
     {"Delay before", "delay_before", "1.5"},
     {"Delay after", "delay_after", "2"},
-    {"CW gain", "cw_gain", "1.0"},
-    {"Voice gain", "voice_gain", "0.35"},
+    {"CW gain", "cw_gain", level_text(voice::WINDOW_DEFAULTS.cw_gain)},
+    {"Voice gain", "voice_gain", level_text(voice::WINDOW_DEFAULTS.voice_gain)},
     {"Voice rate", "voice_rate", "1.0"},
     {"kbps", "bitrate", "64"},
 }};
@@ -188,7 +196,7 @@ void App::_build_lesson(QGridLayout* main) {
     for (const auto& [box_, name] : names)
         box_->setObjectName(name);
     set_field("who", "STUDENT");
-    set_field("letters", "spelled");
+    set_field("letters", std::string(voice::WINDOW_DEFAULTS.letters));
     grid(main, box, 2, 0, EW, {0, 0, 0, 4});
 }
 

@@ -13,11 +13,11 @@
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/fields.h"
 #include "orvy_gui/voice_scan.h"
+#include "orvy_lessons/data_paths.h"
 #include "orvy_lessons/lesson_index.h"
 #include "orvy_lessons/settings.h"
 #include "orvy_setup/folders.h"
-#include "orvy_voice/spoken/presets.h"
-#include "orvy_voice/spoken/spoken_text.h"
+#include "orvy_voice/lesson_data.h"
 
 namespace gui {
 
@@ -49,27 +49,6 @@ bool path_exists(const fs::path& path) {
     return fs::exists(path, ec);
 }
 
-// The lesson data that one load replaces as a whole.
-struct LessonData {
-    std::shared_ptr<const lessons::LessonIndex> index;
-    std::shared_ptr<const voice::Wordifier> wordifier;
-    std::shared_ptr<const voice::PresetLibrary> presets;
-};
-
-// The index, and beside it (in the club's layout) the wordify rules and the
-// presets folder, each absent when its file is not there.
-LessonData read_lesson_data(const fs::path& wordlists) {
-    LessonData data;
-    data.index = std::make_shared<const lessons::LessonIndex>(wordlists);
-    const fs::path base = fs::absolute(wordlists).parent_path();
-    const fs::path rules = (base / ".." / "configs" / "wordify.json").lexically_normal();
-    if (path_exists(rules)) data.wordifier = std::make_shared<const voice::Wordifier>(rules);
-    const fs::path presets = (base / ".." / "presets").lexically_normal();
-    if (path_exists(presets / "config.json"))
-        data.presets = std::make_shared<const voice::PresetLibrary>(presets);
-    return data;
-}
-
 }  // namespace
 
 void App::_load_data() {
@@ -78,18 +57,16 @@ void App::_load_data() {
         say("not found: " + path);
         return;
     }
-    LessonData data;
     try {
-        data = read_lesson_data(base::path_from_utf8(path));
+        // The whole set or nothing: the lesson data in force stays when any
+        // part of the new one fails.
+        data = std::make_shared<const voice::LessonData>(
+            lessons::data_layout(base::path_from_utf8(path)));
     } catch (const std::exception& e) {
-        // The lesson data in force stays: a broken file never leaves the
-        // window with half of a new data set.
         desktop->show_error(this, "Lesson data", e.what());
         return;
     }
-    index = std::move(data.index);
-    wordifier = std::move(data.wordifier);
-    presets = std::move(data.presets);
+    const lessons::LessonIndex* index = data->index.get();
 
     const auto types = value_texts(index->types());
     set_list(cb_who, types);
@@ -98,7 +75,7 @@ void App::_load_data() {
     _scan_voices();
     say(std::string(setup::APP_NAME) + " v" + std::string(setup::APP_VERSION));
     say("loaded " + std::to_string(index->entries.size()) + " lessons");
-    if (!wordifier) say("warning: wordify.json not found, voice will be rough");
+    if (!data->wordifier) say("warning: wordify.json not found, voice will be rough");
     if (_qr_missing)
         say("note: the VLC install QR codes need libqrencode (install libqrencode-dev and "
             "rebuild)");
@@ -107,7 +84,8 @@ void App::_load_data() {
 // ---- The cascade
 
 void App::_on_who() {
-    if (!index) return;
+    if (!data) return;
+    const lessons::LessonIndex* index = data->index.get();
     const auto who = value_of(index->types(), field("who"));
     const auto classes = value_texts(index->classes(who));
     set_list(cb_cls, classes);
@@ -116,16 +94,17 @@ void App::_on_who() {
 }
 
 void App::_on_cls() {
-    if (!index) return;
+    if (!data) return;
+    const lessons::LessonIndex* index = data->index.get();
     const auto who = value_of(index->types(), field("who"));
     const auto cls = value_of(index->classes(who), field("cls"));
     const auto contents = value_texts(index->contents(who, cls));
     set_list(cb_group, contents);
     set_field("group", first_or_empty(contents));
-    if (presets) {
+    if (data->presets) {
         std::vector<std::string> names;
         try {
-            for (const auto& option : presets->options(field("cls")))
+            for (const auto& option : data->presets->options(field("cls")))
                 names.push_back(option.first);
         } catch (const std::exception& e) {
             // A broken set file costs this class its presets, not the cascade.
@@ -141,7 +120,8 @@ void App::_on_cls() {
 }
 
 void App::_on_group() {
-    if (!index) return;
+    if (!data) return;
+    const lessons::LessonIndex* index = data->index.get();
     const auto who = value_of(index->types(), field("who"));
     const auto cls = value_of(index->classes(who), field("cls"));
     const auto group = value_of(index->contents(who, cls), field("group"));
@@ -154,7 +134,7 @@ void App::_on_group() {
 }
 
 void App::_on_lesson() {
-    if (!index) return;
+    if (!data) return;
     _clear_edits();
     _on_preset(true);
     _refresh_steps();
@@ -164,10 +144,10 @@ void App::_on_lesson() {
 
 void App::_on_preset(bool force) {
     const std::string name = field("preset");
-    if (!presets || name.empty()) return;
+    if (!data || !data->presets || name.empty()) return;
     voice::Preset preset;
     try {
-        preset = presets->load(field("cls"), name).second;
+        preset = data->presets->load(field("cls"), name).second;
     } catch (const std::exception&) {
         return;  // a preset that does not load fills nothing
     }

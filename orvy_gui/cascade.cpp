@@ -35,16 +35,18 @@ std::vector<std::string> display_texts(const std::vector<base::Json>& entries) {
     return texts;
 }
 
-const base::Json& find_entry(const lessons::LessonIndex& index, const std::string& who,
-                             const std::string& cls, const std::string& group,
-                             const std::string& lesson) {
-    const lessons::Value w = value_of(index.types(), who);
-    const lessons::Value c = value_of(index.classes(w), cls);
-    const lessons::Value g = value_of(index.contents(w, c), group);
+ShownLesson shown_lesson(const lessons::LessonIndex& index, const std::string& who,
+                         const std::string& cls, const std::string& group,
+                         const std::string& lesson) {
+    ShownLesson shown;
+    shown.who = value_of(index.types(), who);
+    shown.cls = value_of(index.classes(shown.who), cls);
+    shown.group = value_of(index.contents(shown.who, shown.cls), group);
     std::vector<lessons::Value> displays;
-    for (const auto& entry : index.lessons(w, c, g))
+    for (const auto& entry : index.lessons(shown.who, shown.cls, shown.group))
         displays.push_back(display_of(entry));
-    return index.find(w, c, g, value_of(displays, lesson));
+    shown.lesson = value_of(displays, lesson);
+    return shown;
 }
 
 }  // namespace gui

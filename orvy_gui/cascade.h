@@ -21,10 +21,13 @@ lessons::Value value_of(const std::vector<lessons::Value>& values, const std::st
 // The "display" values of the entries, as menu texts.
 std::vector<std::string> display_texts(const std::vector<base::Json>& entries);
 
-// The index entry that the four menu texts name. LookupError "no lesson
-// A/B/C/D" when there is none.
-const base::Json& find_entry(const lessons::LessonIndex& index, const std::string& who,
-                             const std::string& cls, const std::string& group,
-                             const std::string& lesson);
+// The index values that the four menu texts of a lesson stand for, each
+// found (value_of) among the values its level offers under the ones before.
+struct ShownLesson {
+    lessons::Value who, cls, group, lesson;
+};
+ShownLesson shown_lesson(const lessons::LessonIndex& index, const std::string& who,
+                         const std::string& cls, const std::string& group,
+                         const std::string& lesson);
 
 }  // namespace gui

@@ -1,8 +1,17 @@
 // One queued render request: a snapshot, as text, of the window's choices and
-// settings when the user pressed Add, and the output file's name.
+// settings when the user pressed Add, and the output file's name; and its
+// check, which turns it into the pipeline's typed job.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
+
+#include "orvy_voice/lesson_job.h"
+
+namespace lessons {
+class LessonIndex;
+}
 
 namespace gui {
 
@@ -26,5 +35,24 @@ struct Job {
     std::string bitrate;       // kbps, a whole number
     std::string file;          // the output file's name
 };
+
+// Where a job's file goes and how it is tagged: the window's settings when
+// the render starts, and the job's place in the batch.
+struct JobPlace {
+    std::filesystem::path outdir;  // the Output folder
+    std::filesystem::path cover;   // the cover picture; empty for none
+    std::string album_mode;        // voice::album_name()'s mode
+    long long track = 0;           // the job's number in the batch
+    uint64_t seed = 0;             // the job's own random draws
+};
+
+// The job as the pipeline's typed job, its values checked: every number read
+// strictly from its text with a message that names the field ("Tone Hz:
+// 'x' is not a number", "kbps: '64.0' is not a whole number"), the bitrate one
+// that MP3 files at 22050 Hz can have (voice::check_bitrate), the lesson
+// named by the index values that its menu texts stand for. ValueError for a
+// value that does not pass.
+voice::LessonJob lesson_job(const Job& job, const lessons::LessonIndex& index,
+                            const JobPlace& place);
 
 }  // namespace gui

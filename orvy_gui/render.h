@@ -1,8 +1,9 @@
 // Batch rendering of the job queue, without widgets: the window takes a
 // snapshot on its UI thread and runs render_jobs() on a worker thread, which
-// reports every step as a line of text.
+// renders each job through the pipeline the orvy_voice tool uses
+// (voice::LessonRenderer) and reports every step as a line of text.
 //
-//   RenderSnapshot snap{outdir, artwork, album_mode, jobs, index, presets, wordifier};
+//   RenderSnapshot snap{outdir, artwork, album_mode, jobs, data};
 //   int done = render_jobs(snap, say);   // "rendering ...", "  FAILED ...", "done: 2/3 ..."
 #pragma once
 
@@ -13,13 +14,9 @@
 
 #include "orvy_gui/job.h"
 
-namespace lessons {
-class LessonIndex;
-}
 namespace voice {
-class PresetLibrary;
-class Wordifier;
-}  // namespace voice
+class LessonData;
+}
 
 namespace gui {
 
@@ -31,22 +28,21 @@ struct RenderSnapshot {
     std::string artwork;     // the Cover art field
     std::string album_mode;  // "class", "content" or "drill"
     std::vector<Job> jobs;
-    std::shared_ptr<const lessons::LessonIndex> index;
-    std::shared_ptr<const voice::PresetLibrary> presets;  // may be null
-    std::shared_ptr<const voice::Wordifier> wordifier;    // may be null
+    std::shared_ptr<const voice::LessonData> data;  // null when none is loaded
 };
 
 using Say = std::function<void(const std::string& line)>;
 
 // Renders each job of the snapshot into a tagged MP3 file in the output
-// folder (created with its parents), reporting through `say`:
+// folder (created with its parents), each from a random generator of its own,
+// reporting through `say`:
 //   the cover art line; per job "rendering {file} ..." and then
 //   "  {file}  {seconds}s  {cards} cards" with "  +art" or "  NO ART" when
 //   art was asked for, or "  FAILED {file}: {message}" (the next job goes
 //   on); finally "done: {done}/{total} rendered into {outdir}".
-// A voice model is loaded once per render for each pair of model path and
-// voice-rate text. Returns the number of files written. IOError, before any
-// job and without a line, when the output folder cannot be created.
+// A voice model is loaded once per render for each model and voice rate.
+// Returns the number of files written. IOError, before any job and without
+// a line, when the output folder cannot be created.
 int render_jobs(const RenderSnapshot& snapshot, const Say& say);
 
 }  // namespace gui

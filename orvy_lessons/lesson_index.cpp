@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "orvy_lessons/data_paths.h"
 
 namespace lessons {
 
@@ -66,10 +67,7 @@ std::vector<base::Json> ordered_entries(const fs::path& path) {
 
 LessonIndex::LessonIndex(const fs::path& wordlists_path, const fs::path& wordfiles)
     : entries(ordered_entries(wordlists_path)),
-      wordfiles_dir(!wordfiles.empty()
-                        ? wordfiles
-                        : (fs::absolute(wordlists_path).parent_path() / ".." / "wordfiles")
-                              .lexically_normal()) {
+      wordfiles_dir(data_layout(wordlists_path, wordfiles).wordfiles) {
     rows_.reserve(entries.size());
     for (const auto& entry : entries) {
         auto& row = rows_.emplace_back();

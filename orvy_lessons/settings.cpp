@@ -72,7 +72,7 @@ morse::Timing Settings::timing() const {
     morse::Timing t(wpm, effective);
     if (effective == 0) throw base::ValueError("fwpm must not be zero");
     // The extra space is counted in dits of the speed the listener hears.
-    t.word_gap += xtra_word_space_dits * 1.2 / effective;
+    t.word_gap += xtra_word_space_dits * morse::Timing::unit_at(effective);
     return t;
 }
 

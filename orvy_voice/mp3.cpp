@@ -3,14 +3,11 @@
 #include <lame/lame.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
-#include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 
 #include <algorithm>
-#include <iostream>
-#include <memory>
+#include <optional>
 
-#include "base/big_alloc.h"
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/text.h"
@@ -27,45 +24,6 @@ const std::array<std::pair<const char*, const char*>, 6> TAG_FRAMES = {{
 }};
 
 namespace {
-
-std::string encode(const morse::Samples& samples, int sample_rate, int bitrate) {
-    std::unique_ptr<lame_global_flags, decltype(&lame_close)> lame(lame_init(), lame_close);
-    if (!lame) throw base::RuntimeError("cannot start the MP3 encoder");
-    lame_set_in_samplerate(lame.get(), sample_rate);
-    lame_set_num_channels(lame.get(), 1);
-    lame_set_mode(lame.get(), MONO);
-    lame_set_VBR(lame.get(), vbr_off);
-    lame_set_brate(lame.get(), bitrate);
-    lame_set_quality(lame.get(), 2);
-    // No Xing/Info frame: it would only be a blank frame at the start of a
-    // file written from a buffer.
-    lame_set_bWriteVbrTag(lame.get(), 0);
-    if (sample_rate <= 0 || bitrate <= 0 || lame_init_params(lame.get()) < 0)
-        throw base::ValueError("the MP3 encoder refuses " + std::to_string(sample_rate) +
-                               " Hz at " + std::to_string(bitrate) + " kbps");
-
-    // Lesson-sized buffers: from the big-block allocator, like the samples.
-    std::vector<int16_t, base::BigAllocator<int16_t>> pcm(samples.size());
-    std::transform(samples.begin(), samples.end(), pcm.begin(),
-                   [](double s) { return morse::to_pcm16(s); });
-    if (pcm.size() > static_cast<size_t>(INT32_MAX / 2))
-        throw base::ValueError("too much audio for one MP3 file");
-    // LAME's worst case for one call: 1.25 x samples + 7200 bytes.
-    std::vector<unsigned char, base::BigAllocator<unsigned char>> buf(pcm.size() + pcm.size() / 4 +
-                                                                      7200);
-    const int n =
-        lame_encode_buffer(lame.get(), pcm.data(), pcm.data(), static_cast<int>(pcm.size()),
-                           buf.data(), static_cast<int>(buf.size()));
-    if (n < 0) throw base::RuntimeError("MP3 encoding failed (" + std::to_string(n) + ")");
-    unsigned char tail[7200];
-    const int m = lame_encode_flush(lame.get(), tail, static_cast<int>(sizeof tail));
-    if (m < 0) throw base::RuntimeError("MP3 encoding failed (" + std::to_string(m) + ")");
-    std::string out;
-    out.reserve(static_cast<size_t>(n + m));
-    out.append(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(n));
-    out.append(reinterpret_cast<const char*>(tail), static_cast<size_t>(m));
-    return out;
-}
 
 TagLib::String tag_text(const std::string& utf8) {
     return TagLib::String(utf8, TagLib::String::UTF8);
@@ -88,17 +46,87 @@ std::optional<std::string> tag_string(const TagValue& value) {
     return std::to_string(n);
 }
 
-void save_v23(TagLib::MPEG::File& file, const std::filesystem::path& shown) {
-    if (!file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v3,
-                   TagLib::File::DoNotDuplicate))
-        throw base::IOError("cannot write the tag of " + base::display(shown));
+// The encoder's settings, one place for the encoder and for the bitrate check.
+// False when LAME refuses them.
+bool set_up(lame_global_flags* lame, int sample_rate, int bitrate) {
+    lame_set_in_samplerate(lame, sample_rate);
+    lame_set_num_channels(lame, 1);
+    lame_set_mode(lame, MONO);
+    lame_set_VBR(lame, vbr_off);
+    lame_set_brate(lame, bitrate);
+    lame_set_quality(lame, 2);
+    // No Xing/Info frame: written at the start, it would need the stream to
+    // be rewound at the end.
+    lame_set_bWriteVbrTag(lame, 0);
+    return sample_rate > 0 && bitrate > 0 && lame_init_params(lame) >= 0;
 }
 
-void write_text_tags(const std::filesystem::path& file_path, const Tags& tags,
-                     const std::filesystem::path& shown) {
-    TagLib::MPEG::File file(file_path.c_str(), false);
-    if (!file.isValid()) throw base::IOError("cannot read back " + base::display(shown));
-    TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+// The bitrates that LAME, set up as the encoder, writes unchanged at
+// `sample_rate` and without changing that rate: of its tables' bitrates, the
+// ones it keeps. (Below 32 kbps it would resample 22050 Hz to 16 or 8 kHz.)
+std::vector<int> kept_bitrates(int sample_rate) {
+    std::vector<int> kept;
+    for (int version = 0; version < 3; ++version) {
+        // Index 0 is the free format, 15 is forbidden.
+        for (int i = 1; i < 15; ++i) {
+            const int bitrate = lame_get_bitrate(version, i);
+            if (std::find(kept.begin(), kept.end(), bitrate) != kept.end()) continue;
+            lame_global_flags* lame = lame_init();
+            if (!lame) throw base::RuntimeError("cannot start the MP3 encoder");
+            if (set_up(lame, sample_rate, bitrate) && lame_get_brate(lame) == bitrate &&
+                lame_get_out_samplerate(lame) == sample_rate)
+                kept.push_back(bitrate);
+            lame_close(lame);
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+}  // namespace
+
+Picture read_picture(const std::filesystem::path& path) {
+    const bool png = base::lower(path.extension().string()) == ".png";
+    return {base::read_file(path), png ? "image/png" : "image/jpeg"};
+}
+
+std::vector<int> mp3_bitrates(int sample_rate) {
+    // Asked once for the lessons' own rate: the window checks every job.
+    static const std::vector<int> lesson_rate = kept_bitrates(morse::SAMPLE_RATE);
+    return sample_rate == morse::SAMPLE_RATE ? lesson_rate : kept_bitrates(sample_rate);
+}
+
+void check_bitrate(std::string_view what, long long kbps, int sample_rate) {
+    const auto rates = mp3_bitrates(sample_rate);
+    if (std::find(rates.begin(), rates.end(), kbps) != rates.end()) return;
+    std::string listed;
+    for (int rate : rates)
+        listed += (listed.empty() ? "" : ", ") + std::to_string(rate);
+    throw base::ValueError(std::string(what) + ": " + std::to_string(kbps) +
+                           " is not a bitrate of MP3 files at " + std::to_string(sample_rate) +
+                           " Hz; use one of " + listed);
+}
+
+struct Mp3Encoder::Lame {
+    lame_global_flags* flags = lame_init();
+    ~Lame() {
+        if (flags) lame_close(flags);
+    }
+};
+
+Mp3Encoder::Mp3Encoder(std::ostream& out, int bitrate, int sample_rate)
+    : lame_(std::make_unique<Lame>()), out_(out) {
+    if (!lame_->flags) throw base::RuntimeError("cannot start the MP3 encoder");
+    if (!set_up(lame_->flags, sample_rate, bitrate))
+        throw base::ValueError("the MP3 encoder refuses " + std::to_string(sample_rate) +
+                               " Hz at " + std::to_string(bitrate) + " kbps");
+}
+
+Mp3Encoder::~Mp3Encoder() = default;
+
+void Mp3Encoder::write_tag(const Tags& tags, const Picture* cover) {
+    if (tags.empty()) return;
+    TagLib::ID3v2::Tag tag;
     for (const auto& [key, frame_id] : TAG_FRAMES) {
         const auto it = tags.find(key);
         if (it == tags.end()) continue;
@@ -106,51 +134,40 @@ void write_text_tags(const std::filesystem::path& file_path, const Tags& tags,
         if (!text) continue;
         auto* frame = new TagLib::ID3v2::TextIdentificationFrame(frame_id, encoding_for(*text));
         frame->setText(tag_text(*text));
-        tag->addFrame(frame);
+        tag.addFrame(frame);
     }
-    save_v23(file, shown);
+    if (cover) {
+        auto* picture = new TagLib::ID3v2::AttachedPictureFrame;
+        picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+        picture->setDescription("Cover");
+        picture->setMimeType(cover->mime);
+        picture->setPicture(
+            TagLib::ByteVector(cover->bytes.data(), static_cast<unsigned>(cover->bytes.size())));
+        tag.addFrame(picture);
+    }
+    const TagLib::ByteVector bytes = tag.render(TagLib::ID3v2::v3);
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void embed_cover(const std::filesystem::path& file_path, const std::filesystem::path& artwork,
-                 const std::filesystem::path& shown) {
-    const std::string bytes = base::read_file(artwork);
-    std::string ext = artwork.extension().string();
-    const bool png = base::lower(ext) == ".png";
-
-    TagLib::MPEG::File file(file_path.c_str(), false);
-    if (!file.isValid()) throw base::IOError("cannot read back " + base::display(shown));
-    TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
-    tag->removeFrames("APIC");
-    auto* picture = new TagLib::ID3v2::AttachedPictureFrame;
-    picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
-    picture->setDescription("Cover");
-    picture->setMimeType(png ? "image/png" : "image/jpeg");
-    picture->setPicture(TagLib::ByteVector(bytes.data(), static_cast<unsigned>(bytes.size())));
-    tag->addFrame(picture);
-    save_v23(file, shown);
+void Mp3Encoder::write(std::span<const double> block) {
+    // LAME takes at most INT_MAX samples a call; a block is far smaller.
+    pcm_.resize(block.size());
+    std::transform(block.begin(), block.end(), pcm_.begin(),
+                   [](double s) { return morse::to_pcm16(s); });
+    // LAME's worst case for one call: 1.25 x samples + 7200 bytes.
+    mp3_.resize(block.size() + block.size() / 4 + 7200);
+    const int n =
+        lame_encode_buffer(lame_->flags, pcm_.data(), pcm_.data(), static_cast<int>(pcm_.size()),
+                           mp3_.data(), static_cast<int>(mp3_.size()));
+    if (n < 0) throw base::RuntimeError("MP3 encoding failed (" + std::to_string(n) + ")");
+    out_.write(reinterpret_cast<const char*>(mp3_.data()), n);
 }
 
-}  // namespace
-
-void write_mp3(const std::filesystem::path& path, const morse::Samples& samples, int sample_rate,
-               int bitrate, const Tags& tags, const std::optional<std::filesystem::path>& artwork) {
-    const std::string mp3 = encode(samples, sample_rate, bitrate);
-    base::replace_file(path, [&](const std::filesystem::path& tmp) {
-        {
-            base::FileWriter out(tmp, path);
-            out.write(mp3);
-            out.close();
-        }
-        if (tags.empty()) return;
-        write_text_tags(tmp, tags, path);
-        std::error_code ec;
-        if (!artwork || !std::filesystem::exists(*artwork, ec)) return;
-        try {
-            embed_cover(tmp, *artwork, path);
-        } catch (const std::exception& e) {
-            std::cerr << "# note: could not embed artwork: " << e.what() << "\n";
-        }
-    });
+void Mp3Encoder::finish() {
+    mp3_.resize(7200);
+    const int n = lame_encode_flush(lame_->flags, mp3_.data(), static_cast<int>(mp3_.size()));
+    if (n < 0) throw base::RuntimeError("MP3 encoding failed (" + std::to_string(n) + ")");
+    out_.write(reinterpret_cast<const char*>(mp3_.data()), n);
 }
 
 }  // namespace voice

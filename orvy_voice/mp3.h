@@ -1,15 +1,23 @@
-// MP3 output: a lesson's samples as a constant-bitrate mono MP3 file with an
-// ID3v2.3 tag and an optional cover picture.
+// MP3 output: a lesson's samples as a constant-bitrate mono MP3 stream with
+// an ID3v2.3 tag and an optional cover picture, encoded block by block.
 //
-//   voice::write_mp3("lesson.mp3", samples, morse::SAMPLE_RATE, 64,
-//                    {{"title", "K7 AB words"}, {"tracknumber", 3}}, "cover.jpg");
+//   std::ofstream file("lesson.mp3", std::ios::binary);
+//   voice::Mp3Encoder mp3(file, 64);
+//   mp3.write_tag({{"title", "K7 AB words"}, {"tracknumber", 3}}, &cover);
+//   for (...) mp3.write(block);     // any block sizes: the bytes do not change
+//   mp3.finish();
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <map>
-#include <optional>
+#include <memory>
+#include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "morse_render/audio.h"
 
@@ -24,15 +32,54 @@ using Tags = std::map<std::string, TagValue>;
 // The ID3v2.3 frame of each tag key, in the order the frames are written.
 extern const std::array<std::pair<const char*, const char*>, 6> TAG_FRAMES;
 
-// Encodes `samples` (PCM16-converted) at `bitrate` kbps, quality 2, one
-// channel, and writes the file through a temporary file renamed into place
-// once audio and tags are complete. With non-empty `tags` it writes an ID3v2.3
-// tag (no ID3v1); with an existing `artwork` file also one front-cover picture.
-// ValueError for a rate or bitrate the encoder refuses; IOError when the file
-// or its tag cannot be written. A cover that cannot be embedded only prints
-// "# note: could not embed artwork: {error}" on standard error.
-void write_mp3(const std::filesystem::path& path, const morse::Samples& samples,
-               int sample_rate = morse::SAMPLE_RATE, int bitrate = 64, const Tags& tags = {},
-               const std::optional<std::filesystem::path>& artwork = std::nullopt);
+// A cover picture as it goes into the tag.
+struct Picture {
+    std::string bytes;
+    std::string mime;  // "image/png" or "image/jpeg"
+};
+
+// The picture in `path`: PNG by its extension (any case), JPEG otherwise.
+// IOError when the file cannot be read.
+Picture read_picture(const std::filesystem::path& path);
+
+// The bitrates, in kbps, of a mono MP3 stream at `sample_rate` that the
+// encoder writes as asked, as LAME itself answers: at 22050 Hz (MPEG-2 Layer
+// III) 32 to 160. LAME changes any other: a higher one to 160, a lower one
+// (8 to 24 included) by lowering the sample rate. Callers check a bitrate
+// from outside with check_bitrate() first.
+std::vector<int> mp3_bitrates(int sample_rate = morse::SAMPLE_RATE);
+
+// ValueError "{what}: {kbps} is not a bitrate of MP3 files at 22050 Hz; use
+// one of 32, 40, ..., 160" unless `kbps` is one of mp3_bitrates(sample_rate).
+void check_bitrate(std::string_view what, long long kbps, int sample_rate = morse::SAMPLE_RATE);
+
+// The encoder: LAME at quality 2, one channel, constant bitrate, no Xing/Info
+// frame and no ID3v1 tag, writing to `out` as the audio arrives. Its output
+// does not depend on how the samples are cut into blocks. Not copyable.
+class Mp3Encoder {
+  public:
+    // ValueError for a rate or bitrate the encoder refuses.
+    Mp3Encoder(std::ostream& out, int bitrate = 64, int sample_rate = morse::SAMPLE_RATE);
+    ~Mp3Encoder();
+    Mp3Encoder(const Mp3Encoder&) = delete;
+    Mp3Encoder& operator=(const Mp3Encoder&) = delete;
+
+    // Before any audio: the ID3v2.3 tag of `tags` (text frames in TAG_FRAMES
+    // order; Latin-1 where the text fits, else UTF-16) and, when given, one
+    // front-cover picture "Cover". Writes nothing for empty `tags`, with or
+    // without a picture.
+    void write_tag(const Tags& tags, const Picture* cover = nullptr);
+    // The next samples, PCM16-converted. RuntimeError when LAME fails.
+    void write(std::span<const double> block);
+    // The last frames. RuntimeError when LAME fails.
+    void finish();
+
+  private:
+    struct Lame;
+    std::unique_ptr<Lame> lame_;
+    std::ostream& out_;
+    std::vector<short> pcm_;
+    std::vector<unsigned char> mp3_;
+};
 
 }  // namespace voice

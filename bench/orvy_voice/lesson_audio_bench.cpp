@@ -1,6 +1,14 @@
-// A 5-minute Morse-only lesson at the default settings: the time of assemble,
-// of write_mp3 and of LAME's encoding alone, and a whole `orvy_voice --mp3`
-// run with its peak memory against the lesson's sample buffer.
+// Whole `orvy_voice --mp3` runs of Morse-only lessons of 5, 20 and 60 minutes
+// and of a 20-minute lesson with the test voice, each against LAME alone on
+// the very same audio:
+//   wall_s        the run, as a user starts it (a process of its own)
+//   peak_MB       the run's peak resident memory
+//   lame_s        LAME's own share: the run's PCM fed to LAME in blocks of a
+//                 second, as the streaming encoder feeds it, in this process
+//   run_over_lame wall_s / lame_s (target: at most 1.05)
+//   cli_s         `lame -q 2 -b 64 -m m` on the same audio as a WAV file
+//   run_over_cli  wall_s / cli_s (target for Morse only: at most 1)
+// The figures without a counter could not be taken (no `lame` program).
 #include <benchmark/benchmark.h>
 #include <lame/lame.h>
 #include <sys/resource.h>
@@ -10,105 +18,155 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-
-#include "orvy_lessons/lesson_index.h"
-#include "orvy_voice/assemble.h"
-#include "orvy_voice/mp3.h"
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kWordlists = fs::path(ORVY_FIXTURES) / "lessons/src/wordfilesconfigs/wordlists.json";
+const fs::path kVoice = fs::path(ORVY_FIXTURES) / "voice/test_voice.onnx";
+const fs::path kTool = ORVY_PROGRAM_orvy_voice;
 
-std::vector<lessons::Word> five_minute_lesson() {
-    const lessons::LessonIndex index(kWordlists);
-    lessons::Settings settings;
-    settings.if_override_time = true;
-    settings.override_mins = 5;
-    base::Rng rng = base::make_rng(7);
-    return index.cards(index.find("STUDENT", "BC1", "REA", "REA Familiarity"), settings, false,
-                       rng);
-}
+struct Run {
+    double seconds = 0;
+    double peak_mb = 0;
+    bool ok = false;
+};
 
-const std::vector<lessons::Word>& lesson() {
-    static const auto cards = five_minute_lesson();
-    return cards;
-}
-
-void BM_Assemble(benchmark::State& state) {
-    size_t samples = 0;
-    for (auto _ : state) {
-        auto [audio, stats] = voice::assemble(lesson(), {}, {}, nullptr);
-        samples = audio.size();
-        benchmark::DoNotOptimize(audio.data());
+// Runs a program with its output thrown away; its wall time and peak memory.
+Run run(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+        execvp(args[0], args.data());
+        _exit(127);
     }
-    state.counters["seconds_of_audio"] = samples / 22050.0;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    Run r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
 }
-BENCHMARK(BM_Assemble)->Unit(benchmark::kMillisecond);
 
-void BM_WriteMp3(benchmark::State& state) {
-    const auto audio = voice::assemble(lesson(), {}, {}, nullptr).first;
-    const fs::path out = fs::temp_directory_path() / "orvy_voice_bench.mp3";
-    for (auto _ : state)
-        voice::write_mp3(out, audio, 22050, 64, {{"title", std::string("x")}});
-    fs::remove(out);
+std::vector<std::string> lesson_args(int mins, bool voice) {
+    std::vector<std::string> args = {
+        kTool.string(),    "--wordlists", kWordlists.string(),  "-C",     "BC1", "-g", "REA", "-l",
+        "REA Familiarity", "--mins",      std::to_string(mins), "--seed", "7"};
+    if (voice) args.insert(args.end(), {"--voice", kVoice.string()});
+    return args;
 }
-BENCHMARK(BM_WriteMp3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// LAME alone on the same buffer, as write_mp3 drives it.
-void BM_LameEncodeOnly(benchmark::State& state) {
-    const auto pcm = morse::to_pcm16(voice::assemble(lesson(), {}, {}, nullptr).first);
-    std::vector<unsigned char> mp3(pcm.size() + pcm.size() / 4 + 7200);
-    for (auto _ : state) {
-        lame_global_flags* lame = lame_init();
-        lame_set_in_samplerate(lame, 22050);
-        lame_set_num_channels(lame, 1);
-        lame_set_mode(lame, MONO);
-        lame_set_VBR(lame, vbr_off);
-        lame_set_brate(lame, 64);
-        lame_set_quality(lame, 2);
-        lame_set_bWriteVbrTag(lame, 0);
-        lame_init_params(lame);
-        int n = lame_encode_buffer(lame, pcm.data(), pcm.data(), static_cast<int>(pcm.size()),
-                                   mp3.data(), static_cast<int>(mp3.size()));
-        n += lame_encode_flush(lame, mp3.data() + n, static_cast<int>(mp3.size()) - n);
-        benchmark::DoNotOptimize(n);
-        lame_close(lame);
+// The samples of a 16-bit mono WAV file written by the tool.
+std::vector<short> wav_samples(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<short> pcm((bytes.size() - 44) / 2);
+    for (size_t k = 0; k < pcm.size(); ++k)
+        pcm[k] = static_cast<short>(static_cast<unsigned char>(bytes[44 + 2 * k]) |
+                                    static_cast<unsigned char>(bytes[45 + 2 * k]) << 8);
+    return pcm;
+}
+
+// LAME with the encoder's settings, fed a second at a time; the seconds it took.
+double lame_alone(const std::vector<short>& pcm) {
+    const auto start = std::chrono::steady_clock::now();
+    lame_global_flags* lame = lame_init();
+    lame_set_in_samplerate(lame, 22050);
+    lame_set_num_channels(lame, 1);
+    lame_set_mode(lame, MONO);
+    lame_set_VBR(lame, vbr_off);
+    lame_set_brate(lame, 64);
+    lame_set_quality(lame, 2);
+    lame_set_bWriteVbrTag(lame, 0);
+    lame_init_params(lame);
+    constexpr size_t kBlock = 22050;
+    std::vector<unsigned char> mp3(kBlock + kBlock / 4 + 7200);
+    size_t bytes = 0;
+    for (size_t at = 0; at < pcm.size(); at += kBlock) {
+        const int n = static_cast<int>(std::min(kBlock, pcm.size() - at));
+        bytes += static_cast<size_t>(lame_encode_buffer(lame, pcm.data() + at, pcm.data() + at, n,
+                                                        mp3.data(), static_cast<int>(mp3.size())));
     }
+    bytes += static_cast<size_t>(lame_encode_flush(lame, mp3.data(), static_cast<int>(mp3.size())));
+    lame_close(lame);
+    benchmark::DoNotOptimize(bytes);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-BENCHMARK(BM_LameEncodeOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The whole tool, as a user runs it; peak memory from the child's own usage.
-void BM_OrvyVoiceMp3Run(benchmark::State& state) {
-    const size_t buffer_bytes = voice::assemble(lesson(), {}, {}, nullptr).first.size() * 8;
-    const fs::path out = fs::temp_directory_path() / "orvy_voice_bench_run.mp3";
-    const std::string tool = std::string(ORVY_PROGRAM_orvy_voice);
-    const std::string wordlists = kWordlists.string();
-    long peak_kb = 0;
+bool lame_program_found() {
+    return run({"lame", "--version"}).ok;
+}
+
+void BM_OrvyVoiceMp3(benchmark::State& state) {
+    const int mins = static_cast<int>(state.range(0));
+    const bool voice = state.range(1) != 0;
+    const fs::path dir =
+        fs::temp_directory_path() / ("orvy_voice_bench_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path mp3 = dir / "lesson.mp3", wav = dir / "lesson.wav", cli = dir / "cli.mp3";
+
+    // The same lesson (same seed) as a WAV: the audio LAME alone and the lame program get.
+    auto wav_args = lesson_args(mins, voice);
+    wav_args.insert(wav_args.end(), {"--wav", wav.string()});
+    if (!run(wav_args).ok) {
+        state.SkipWithError("orvy_voice --wav failed");
+        return;
+    }
+    const std::vector<short> pcm = wav_samples(wav);
+    const bool cli_found = lame_program_found();
+
+    auto mp3_args = lesson_args(mins, voice);
+    mp3_args.insert(mp3_args.end(), {"--mp3", mp3.string()});
+    double wall = 0, peak = 0, lame = 0, lame_cli = 0;
     for (auto _ : state) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            freopen("/dev/null", "w", stdout);
-            execl(tool.c_str(), tool.c_str(), "--wordlists", wordlists.c_str(), "-C", "BC1", "-g",
-                  "REA", "-l", "REA Familiarity", "--mins", "5", "--wpm", "12", "--fwpm", "12",
-                  "--pre-space", "2", "--cw-gain", "0.7", "--seed", "7", "--mp3", out.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
+        const Run r = run(mp3_args);
+        if (!r.ok) {
+            state.SkipWithError("orvy_voice --mp3 failed");
+            break;
         }
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            state.SkipWithError("orvy_voice failed");
-        peak_kb = std::max(peak_kb, usage.ru_maxrss);
+        state.SetIterationTime(r.seconds);
+        wall += r.seconds;
+        peak = std::max(peak, r.peak_mb);
+        lame += lame_alone(pcm);
+        if (cli_found)
+            lame_cli += run({"lame", "--quiet", "-q", "2", "-b", "64", "-m", "m", wav.string(),
+                             cli.string()})
+                            .seconds;
     }
-    fs::remove(out);
-    state.counters["peak_MB"] = peak_kb / 1024.0;
-    state.counters["buffer_MB"] = buffer_bytes / 1e6;
-    state.counters["peak_over_buffer"] = peak_kb * 1024.0 / static_cast<double>(buffer_bytes);
+    fs::remove_all(dir);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["audio_min"] = static_cast<double>(pcm.size()) / 22050 / 60;
+    state.counters["wall_s"] = wall / n;
+    state.counters["peak_MB"] = peak;
+    state.counters["lame_s"] = lame / n;
+    state.counters["run_over_lame"] = wall / lame;
+    if (cli_found) {
+        state.counters["cli_s"] = lame_cli / n;
+        state.counters["run_over_cli"] = wall / lame_cli;
+    } else {
+        state.SetLabel("no lame program: the comparison with it is skipped");
+    }
 }
-BENCHMARK(BM_OrvyVoiceMp3Run)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OrvyVoiceMp3)
+    ->ArgNames({"mins", "voice"})
+    ->Args({5, 0})
+    ->Args({20, 0})
+    ->Args({60, 0})
+    ->Args({20, 1})
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -32,6 +32,52 @@ std::string with_full_stop(const std::string& trimmed) {
     return punctuated ? trimmed : trimmed + ".";
 }
 
+// prime(), stopping after `max_batches` batches.
+void prime_batches(Speaker& speaker, std::span<const std::string> texts, int batch, double min_gap,
+                   double floor, size_t max_batches) {
+    if (batch < 1) throw base::ValueError("batch must be at least 1");
+    const size_t size = static_cast<size_t>(batch);
+    // Enough texts for the batches asked for; the rest would wait anyway.
+    const size_t wanted = max_batches > SIZE_MAX / size ? SIZE_MAX : max_batches * size;
+    std::vector<std::string> todo;
+    std::unordered_set<std::string> listed;
+    for (const auto& raw : texts) {
+        if (todo.size() == wanted) break;
+        std::string text = base::trim(raw);
+        if (text.empty() || speaker._cache.contains(text) || word_count(text) > 3 ||
+            listed.contains(text))
+            continue;
+        listed.insert(text);
+        todo.push_back(std::move(text));
+    }
+
+    const auto say_alone = [&](const std::string& text) {
+        speaker._cache.insert_or_assign(text,
+                                        speaker._synth(with_full_stop(text), speaker.length_scale));
+    };
+    for (size_t first = 0; first < todo.size(); first += size) {
+        const size_t last = std::min(todo.size(), first + size);
+        if (last - first == 1) {
+            say_alone(todo[first]);
+            continue;
+        }
+        std::string joined;
+        for (size_t i = first; i < last; ++i) {
+            if (i != first) joined += ' ';
+            joined += with_full_stop(todo[i]);
+        }
+        auto pieces = speaker._split_on_silence(speaker._synth(joined, speaker.length_scale),
+                                                static_cast<int>(last - first), min_gap, floor);
+        if (pieces) {
+            for (size_t i = first; i < last; ++i)
+                speaker._cache.insert_or_assign(todo[i], std::move((*pieces)[i - first]));
+        } else {
+            for (size_t i = first; i < last; ++i)
+                say_alone(todo[i]);
+        }
+    }
+}
+
 }  // namespace
 
 Speaker::Speaker(const std::filesystem::path& model_path, double rate, double volume,
@@ -63,41 +109,11 @@ morse::Samples Speaker::_synth(const std::string& text, double scale) {
 
 void Speaker::prime(const std::vector<std::string>& texts, int batch, double min_gap,
                     double floor) {
-    if (batch < 1) throw base::ValueError("batch must be at least 1");
-    std::vector<std::string> todo;
-    std::unordered_set<std::string> listed;
-    for (const auto& raw : texts) {
-        std::string text = base::trim(raw);
-        if (text.empty() || _cache.contains(text) || word_count(text) > 3 || listed.contains(text))
-            continue;
-        listed.insert(text);
-        todo.push_back(std::move(text));
-    }
+    prime_batches(*this, texts, batch, min_gap, floor, SIZE_MAX);
+}
 
-    const auto say_alone = [&](const std::string& text) {
-        _cache.insert_or_assign(text, _synth(with_full_stop(text), length_scale));
-    };
-    for (size_t first = 0; first < todo.size(); first += static_cast<size_t>(batch)) {
-        const size_t last = std::min(todo.size(), first + static_cast<size_t>(batch));
-        if (last - first == 1) {
-            say_alone(todo[first]);
-            continue;
-        }
-        std::string joined;
-        for (size_t i = first; i < last; ++i) {
-            if (i != first) joined += ' ';
-            joined += with_full_stop(todo[i]);
-        }
-        auto pieces = _split_on_silence(_synth(joined, length_scale),
-                                        static_cast<int>(last - first), min_gap, floor);
-        if (pieces) {
-            for (size_t i = first; i < last; ++i)
-                _cache.insert_or_assign(todo[i], std::move((*pieces)[i - first]));
-        } else {
-            for (size_t i = first; i < last; ++i)
-                say_alone(todo[i]);
-        }
-    }
+void Speaker::prime_next(std::span<const std::string> texts) {
+    prime_batches(*this, texts, PRIME_BATCH, PRIME_MIN_GAP, PRIME_FLOOR, 1);
 }
 
 const morse::Samples& Speaker::say(const std::string& text) {

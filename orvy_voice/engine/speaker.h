@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,11 +28,15 @@ namespace voice {
 
 class Speaker {
   public:
-    std::unique_ptr<VoiceModel> voice;  // the loaded voice model
-    int sample_rate;                    // the rate of every buffer that leaves the Speaker
-    double min_secs;                    // per-word target of the short-utterance stretch; 0 = off
-    double length_scale;                // 1 / rate, or 1.0 when the rate is 0
-    double volume;                      // the engine's output volume
+    // prime()'s batches: texts said as one utterance, and the pauses that cut it.
+    static constexpr int PRIME_BATCH = 6;
+    static constexpr double PRIME_MIN_GAP = 0.1;  // seconds
+    static constexpr double PRIME_FLOOR = 0.02;   // of the peak
+    std::unique_ptr<VoiceModel> voice;            // the loaded voice model
+    int sample_rate;      // the rate of every buffer that leaves the Speaker
+    double min_secs;      // per-word target of the short-utterance stretch; 0 = off
+    double length_scale;  // 1 / rate, or 1.0 when the rate is 0
+    double volume;        // the engine's output volume
     // Every result of prime() and say(), keyed by text. say() hands out
     // references into it; nothing is ever removed.
     std::unordered_map<std::string, morse::Samples> _cache;
@@ -56,8 +61,13 @@ class Speaker {
     // in batches of `batch` texts joined as "A. B? C." and cut apart at the
     // pauses, or one by one when a batch does not cut cleanly. Never
     // stretches. ValueError when `batch` is below 1; engine errors pass.
-    void prime(const std::vector<std::string>& texts, int batch = 6, double min_gap = 0.1,
-               double floor = 0.02);
+    void prime(const std::vector<std::string>& texts, int batch = PRIME_BATCH,
+               double min_gap = PRIME_MIN_GAP, double floor = PRIME_FLOOR);
+    // The first batch that prime(texts) would say, and no more. A lesson
+    // primed this way card by card, whenever a card's text is not cached yet,
+    // gets the very batches (and so the same audio) as one primed whole
+    // beforehand, with the work spread over its cards.
+    void prime_next(std::span<const std::string> texts);
 
     // `audio` cut at the middles of its `expected` - 1 longest inner pauses
     // (quiet runs of at least min_gap seconds below peak x floor that touch

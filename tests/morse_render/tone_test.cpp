@@ -79,4 +79,23 @@ TEST(RenderTest, LeadInTailAndPhaseContinuity) {
               2u * 1323u);
 }
 
+TEST(KeyedTextTest, AnyStretchIsTheWholeKeyingsOwnSamples) {
+    // Farnsworth gaps, a prosign and a tone whose ramps meet: every element
+    // is cut at some block edge below.
+    const morse::Timing t(25, 10);
+    const morse::Tone tone{650, 5, 0.8};
+    const morse::KeyedText keyed("PARIS <BT> 5", t, tone, 22050, 0.3, 0.2);
+    const morse::Samples whole = morse::render("PARIS <BT> 5", t, 650, 22050, 5, 0.8, 0.3, 0.2);
+    ASSERT_EQ(keyed.size(), whole.size());
+    for (size_t block : {size_t{1}, size_t{63}, size_t{64}, size_t{1000}, size_t{22050}}) {
+        std::vector<double> out(block, -9.0);
+        for (size_t from = 0; from < keyed.size(); from += block) {
+            const size_t n = std::min(block, keyed.size() - from);
+            keyed.key_range(out.data(), from, n);
+            for (size_t k = 0; k < n; ++k)
+                ASSERT_EQ(out[k], whole[from + k]) << "block " << block << " at " << from + k;
+        }
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The window's helpers that need no window: output file names, the reading
 // of typed numbers, the next-step table, the voice menu and the cascade's
-// values, and the render of a snapshot as far as it can go without audio.
+// values, the check that turns a queued job into the pipeline's typed job,
+// and the render of a snapshot as far as it can go without audio.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,14 +9,15 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "orvy_gui/cascade.h"
-#include "orvy_gui/cover_check.h"
 #include "orvy_gui/file_name.h"
+#include "orvy_gui/job.h"
 #include "orvy_gui/numbers.h"
 #include "orvy_gui/render.h"
 #include "orvy_gui/steps.h"
 #include "orvy_gui/voice_scan.h"
 #include "orvy_lessons/lesson_index.h"
 #include "orvy_setup/voices.h"
+#include "orvy_voice/lesson_data.h"
 #include "tests/support/support.h"
 
 namespace fs = std::filesystem;
@@ -167,10 +169,83 @@ TEST(value_of, the_first_value_shown_as_the_text) {
     EXPECT_EQ(gui::value_of(values, "BC9"), lessons::Value(base::Json("BC9")));
 }
 
-TEST(has_cover_art, unreadable_files_give_no_answer) {
-    TempDir t;
-    EXPECT_EQ(gui::has_cover_art(t / "missing.mp3"), std::nullopt);
-    EXPECT_EQ(gui::has_cover_art(t.path()), std::nullopt);
+std::shared_ptr<const voice::LessonData> fixture_data() {
+    static const auto data = std::make_shared<const voice::LessonData>(lessons::data_layout(
+        testing_support::fixtures() / "lessons/src/wordfilesconfigs/wordlists.json"));
+    return data;
+}
+
+gui::Job good_job() {
+    gui::Job job;
+    job.who = "INSTRUCTOR";
+    job.cls = "1";
+    job.group = "Recap";
+    job.lesson = "Coastal Recap";
+    job.letters = "phonetic";
+    job.voice = "/voices/x.onnx";
+    job.mins = "0.5";
+    job.wpm = "20";
+    job.fwpm = " 12 ";
+    job.freq = "650";
+    job.delay_before = "1.5";
+    job.delay_after = "2";
+    job.cw_gain = "1.0";
+    job.voice_gain = "0.35";
+    job.voice_rate = "1.25";
+    job.bitrate = "96";
+    job.file = "recap.mp3";
+    return job;
+}
+
+TEST(lesson_job, the_typed_job_of_a_queued_one) {
+    const gui::JobPlace place{"/out", "/cover.jpg", "drill", 4, 99};
+    const voice::LessonJob job = gui::lesson_job(good_job(), *fixture_data()->index, place);
+    // The menus' "1" is the first class shown as "1": the number.
+    EXPECT_EQ(job.type, lessons::Value(base::Json("INSTRUCTOR")));
+    EXPECT_EQ(job.cls, lessons::Value(base::Json(1)));
+    EXPECT_EQ(job.lesson, lessons::Value(base::Json("Coastal Recap")));
+    EXPECT_EQ(job.freq, 650);
+    EXPECT_EQ(job.wpm, 20);
+    EXPECT_EQ(job.fwpm, 12);
+    EXPECT_EQ(job.mins, 0.5);
+    EXPECT_EQ(job.delay_before, 1.5);
+    EXPECT_EQ(job.voice_rate, 1.25);
+    EXPECT_EQ(job.bitrate, 96);
+    EXPECT_EQ(job.letters, "phonetic");
+    EXPECT_EQ(job.voice, fs::path("/voices/x.onnx"));
+    EXPECT_EQ(job.mp3, fs::path("/out/recap.mp3"));
+    EXPECT_TRUE(job.wav.empty());
+    EXPECT_EQ(job.cover, fs::path("/cover.jpg"));
+    EXPECT_EQ(job.album_mode, "drill");
+    EXPECT_EQ(job.track, 4);
+    EXPECT_EQ(job.seed, 99u);
+}
+
+TEST(lesson_job, a_bad_value_is_refused_with_its_fields_name) {
+    struct Case {
+        std::string gui::Job::*field;
+        const char* text;
+        std::string error;
+    } cases[] = {
+        {&gui::Job::freq, "x", "ValueError: Tone Hz: 'x' is not a number"},
+        {&gui::Job::wpm, "", "ValueError: wpm: '' is not a number"},
+        {&gui::Job::fwpm, "inf", "ValueError: Farnsworth: 'inf' is not a number"},
+        {&gui::Job::mins, "5 min", "ValueError: Minutes: '5 min' is not a number"},
+        {&gui::Job::delay_after, "2,5", "ValueError: Delay after: '2,5' is not a number"},
+        {&gui::Job::voice_gain, "loud", "ValueError: Voice gain: 'loud' is not a number"},
+        {&gui::Job::voice_rate, "fast", "ValueError: Voice rate: 'fast' is not a number"},
+        {&gui::Job::bitrate, "64.0", "ValueError: kbps: '64.0' is not a whole number"},
+        {&gui::Job::bitrate, "320",
+         "ValueError: kbps: 320 is not a bitrate of MP3 files at 22050 Hz; use one of 32, 40, 48, "
+         "56, 64, 80, 96, 112, 128, 144, 160"},
+    };
+    for (const Case& c : cases) {
+        gui::Job job = good_job();
+        job.*c.field = c.text;
+        EXPECT_EQ(testing_support::error_of(
+                      [&] { gui::lesson_job(job, *fixture_data()->index, gui::JobPlace{}); }),
+                  c.error);
+    }
 }
 
 TEST(render_jobs, an_output_folder_that_cannot_be_made_renders_nothing) {
@@ -190,9 +265,9 @@ TEST(render_jobs, missing_cover_art_is_skipped_and_failed_jobs_are_counted) {
     gui::RenderSnapshot snap;
     snap.outdir = (t / "out").string();
     snap.artwork = (t / "cover.jpg").string();
-    gui::Job job;
+    snap.data = fixture_data();
+    gui::Job job = good_job();
     job.file = "x.mp3";
-    job.freq = "500";
     job.wpm = "fast";
     snap.jobs = {job};
     std::vector<std::string> lines;

@@ -1,7 +1,8 @@
 // The job queue and batch rendering on the fixture lesson data: jobs added
 // from the window's fields, Render all writing tagged MP3 files with cover
 // art, failures that stay with their job, names that never leave the output
-// folder, and the next-step highlighting through add, render and a found phone.
+// folder, the tool and the window writing the same bytes for the same job,
+// and the next-step highlighting through add, render and a found phone.
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
@@ -177,8 +178,80 @@ class JobsTest : public QObject {
             written.push_back(entry.path());
         QCOMPARE(written, std::vector<fs::path>{h.here() / "out" / file});
         QVERIFY(!fs::exists(h.here() / "up"));
+        // The title names the content group too, as the orvy_voice tool's does,
+        // when the lesson's name does not start with it.
         QCOMPARE(read_tags(written[0]).title,
-                 std::string("Why? A/B: <test> - custom - 14/14wpm spelled"));
+                 std::string("../up Why? A/B: <test> - custom - 14/14wpm spelled"));
+    }
+
+    void the_tool_and_the_window_write_the_same_file() {
+        Harness h;
+        auto& app = open_on(h, gui_test::fixture_wordlists());
+        pick(app.cb_lesson, "REA Words");
+        pick(app.cb_preset, "Recognition");
+        pick(app.cb_letters, "phonetic");
+        const fs::path voice = testing_support::fixtures() / "voice" / "test_voice.onnx";
+        app.set_field("voice", voice.string());
+        gui_test::type_into(app, "wpm", "18");
+        gui_test::type_into(app, "cw_gain", "0.8");
+        gui_test::type_into(app, "bitrate", "48");
+        app.b_add->click();
+        const std::string out = (h.here() / "out").string();
+        render_and_probe(app, QString::fromStdString("done: 1/1 rendered into " + out));
+        const fs::path window_file = h.here() / "out" / "BC1-REAWords-Recognition.mp3";
+        QVERIFY(fs::exists(window_file));
+
+        // The same job on the command line, every value the window's.
+        const gui::Job& job = app.jobs.at(0);
+        const fs::path tool_file = h.here() / "tool.mp3";
+        const auto r = testing_support::run_tool(
+            "orvy_voice",
+            {"--wordlists",
+             gui_test::fixture_wordlists().string(),
+             "-t",
+             job.who,
+             "-C",
+             job.cls,
+             "-g",
+             job.group,
+             "-l",
+             job.lesson,
+             "--preset",
+             job.preset,
+             "--letters",
+             job.letters,
+             "--voice",
+             job.voice,
+             "--mins",
+             job.mins,
+             "--wpm",
+             job.wpm,
+             "--fwpm",
+             job.fwpm,
+             "--freq",
+             job.freq,
+             "--delay-before",
+             job.delay_before,
+             "--delay-after",
+             job.delay_after,
+             "--cw-gain",
+             job.cw_gain,
+             "--voice-gain",
+             job.voice_gain,
+             "--voice-rate",
+             job.voice_rate,
+             "--bitrate",
+             job.bitrate,
+             "--album",
+             voice::album_name(app.field("album_mode"), job.cls, job.group, job.lesson, job.preset),
+             "--track",
+             "1",
+             "--artwork",
+             app.field("artwork"),
+             "--mp3",
+             tool_file.string()});
+        QCOMPARE(r.status, 0);
+        QVERIFY(testing_support::read_bytes(tool_file) == testing_support::read_bytes(window_file));
     }
 
     void highlighting_follows_add_render_and_a_found_phone() {

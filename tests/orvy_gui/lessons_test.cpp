@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "orvy_gui/fields.h"
 #include "orvy_setup/voices.h"
+#include "orvy_voice/lesson_data.h"
 #include "tests/orvy_gui/flows_support.h"
 #include "tests/orvy_gui/gui_harness.h"
 #include "tests/support/support.h"
@@ -43,7 +44,7 @@ class LessonsTest : public QObject {
     void loading_fills_the_cascade_and_the_preset_fields() {
         Harness h;
         auto& app = open_on_fixture(h);
-        QVERIFY(app.index && app.presets && app.wordifier);
+        QVERIFY(app.data && app.data->presets && app.data->wordifier);
         QCOMPARE(items(app.cb_who), QStringList({"STUDENT", "INSTRUCTOR"}));
         QCOMPARE(app.field("who"), std::string("STUDENT"));
         QCOMPARE(items(app.cb_cls), QStringList({"BC1", "BC2", "INT"}));
@@ -150,14 +151,14 @@ class LessonsTest : public QObject {
     void broken_or_missing_data_keeps_what_was_loaded() {
         Harness h;
         auto& app = open_on_fixture(h);
-        const auto loaded = app.index;
+        const auto loaded = app.data;
 
         testing_support::write_bytes(h.here() / "bad" / "wordlists.json", "{\"fileOptions\": 3}");
         h.desktop->files = {(h.here() / "bad" / "wordlists.json").string()};
         app._browse_wordlists();
         QCOMPARE(h.desktop->errors.size(), size_t(1));
         QVERIFY(h.desktop->errors[0].rfind("Lesson data: ", 0) == 0);
-        QCOMPARE(app.index, loaded);
+        QCOMPARE(app.data, loaded);
 
         // A broken wordify.json beside good lessons: the same, as one unit.
         const fs::path copy = gui_test::copy_lessons(h.here() / "copy");
@@ -165,13 +166,13 @@ class LessonsTest : public QObject {
         app.set_field("wordlists", copy.string());
         app._load_data();
         QCOMPARE(h.desktop->errors.size(), size_t(2));
-        QCOMPARE(app.index, loaded);
+        QCOMPARE(app.data, loaded);
 
         const std::string gone = (h.here() / "gone.json").string();
         app.set_field("wordlists", gone);
         app._load_data();
         QVERIFY(gui_test::wait_for_line(app, QString::fromStdString("not found: " + gone)));
-        QCOMPARE(app.index, loaded);
+        QCOMPARE(app.data, loaded);
     }
 
     void data_without_rules_or_presets_still_loads() {
@@ -184,7 +185,7 @@ class LessonsTest : public QObject {
         QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
         QVERIFY(
             gui_test::wait_for_line(app, "warning: wordify.json not found, voice will be rough"));
-        QVERIFY(!app.wordifier && !app.presets);
+        QVERIFY(!app.data->wordifier && !app.data->presets);
         QVERIFY(items(app.cb_preset).isEmpty());
         QCOMPARE(preset_values(app), QStringList({"14", "14", "500", "1.5", "2"}));
     }

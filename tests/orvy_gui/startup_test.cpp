@@ -128,7 +128,7 @@ class StartupTest : public QObject {
 
         QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
         QCOMPARE(app.field("wordlists"), base::display(setup::wordlists_path()));
-        QVERIFY(app.index);
+        QVERIFY(app.data);
         // Newer version: the label and the window with the notes.
         QVERIFY(QTest::qWaitFor([&] { return new_version_window(app) != nullptr; }, 20000));
         QCOMPARE(app.lbl_ver->text(), QString("v1.00  -  v1.20 available"));
@@ -295,7 +295,7 @@ class StartupTest : public QObject {
         QVERIFY(gui_test::wait_for_line(
             app,
             "no lesson data. Use Browse to select wordlists.json, or restart to download it."));
-        QVERIFY(!app.index);
+        QVERIFY(!app.data);
         QVERIFY(app.cb_cls->values().isEmpty());
     }
 
@@ -307,7 +307,7 @@ class StartupTest : public QObject {
         QVERIFY(gui_test::wait_for_line(app, "download failed: ", 20000, false));
         QVERIFY(gui_test::wait_for_line(
             app, "check your connection, or use Browse to point at a copy you already have."));
-        QVERIFY(!app.index);
+        QVERIFY(!app.data);
         QVERIFY(!setup::have_data());
     }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
+#include "orvy_lessons/data_paths.h"
 #include "orvy_lessons/json_truth.h"
 #include "orvy_lessons/lesson_index.h"
 #include "orvy_lessons/practice.h"
@@ -100,6 +101,21 @@ TEST(LessonIndexTest, LessonFolder) {
     EXPECT_EQ(beside.wordfiles_dir, fs::absolute(kFixture / "wordfiles").lexically_normal());
     const LessonIndex chosen(kWordlists, "/somewhere/else");
     EXPECT_EQ(chosen.wordfiles_dir, fs::path("/somewhere/else"));
+}
+
+TEST(DataLayoutTest, PartsBesideTheIndexUnlessGiven) {
+    const fs::path src = fs::absolute(kFixture).lexically_normal();
+    const lessons::DataLayout club = lessons::data_layout(kWordlists);
+    EXPECT_EQ(club.wordlists, kWordlists);
+    EXPECT_EQ(club.wordfiles, src / "wordfiles");
+    EXPECT_EQ(club.wordify, src / "configs" / "wordify.json");
+    EXPECT_EQ(club.presets, src / "presets");
+
+    const lessons::DataLayout own =
+        lessons::data_layout(kWordlists, "/w", "/rules.json", "relative/presets");
+    EXPECT_EQ(own.wordfiles, fs::path("/w"));
+    EXPECT_EQ(own.wordify, fs::path("/rules.json"));
+    EXPECT_EQ(own.presets, fs::path("relative/presets"));
 }
 
 TEST(LessonIndexTest, IndexFailures) {

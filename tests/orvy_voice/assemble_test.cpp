@@ -239,6 +239,38 @@ TEST(AssembleTest, ALessonOverTheLimitIsRefusedBeforeRendering) {
     }
 }
 
+TEST(LessonAudioTest, BlocksOfAnySizeMakeTheWholeLesson) {
+    const auto s = settings_at(20, 12);
+    Playback p = with_pauses();
+    p.repeats = 1;
+    CachedSpeaker cs;
+    cs.answer("kilo", 3000, 0.8);
+    cs.answer("romeo", 5000, -0.6);
+    const std::vector<Word> cards = {Word("{K|kilo}"), Word("{|romeo}"), Word("R#"),
+                                     Word("{KR|kilo}")};
+    const Samples whole = voice::assemble(cards, s, p, nullptr, &cs.speaker, 0.5).first;
+    for (size_t block : {size_t{1}, size_t{333}, size_t{22050}}) {
+        std::vector<size_t> laid_out;
+        voice::LessonAudio audio(cards, s, p, nullptr, &cs.speaker, 0.5, 5.0, 0.7, "plain",
+                                 [&](size_t n) { laid_out.push_back(n); });
+        EXPECT_EQ(laid_out, (std::vector<size_t>{1, 2, 3, 4}));
+        ASSERT_EQ(audio.size(), whole.size());
+        EXPECT_EQ(audio.stats().dropped, std::vector<std::string>{"#"});
+        Samples read;
+        std::vector<double> out(block);
+        while (const size_t n = audio.read(out))
+            read.insert(read.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_EQ(read, whole) << block;
+        EXPECT_EQ(audio.read(out), 0u);
+    }
+    // What the callback throws ends the layout.
+    EXPECT_THROW(voice::LessonAudio(cards, s, p, nullptr, &cs.speaker, 0.5, 5.0, 0.7, "plain",
+                                    [](size_t n) {
+                                        if (n == 2) throw base::Cancelled("cancelled");
+                                    }),
+                 base::Cancelled);
+}
+
 TEST(SilenceTest, RoundsHalfToEvenAndNeverBelowZero) {
     EXPECT_EQ(voice::_silence(2.5 / 22050).size(), 2u);
     EXPECT_EQ(voice::_silence(3.5 / 22050).size(), 4u);

@@ -1,3 +1,5 @@
+// The MP3 encoder and file: LAME's bytes whatever the block sizes, the
+// bitrates an MP3 file at 22050 Hz can have, the ID3v2.3 tag and its cover.
 #include "orvy_voice/mp3.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +10,20 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
+#include <sstream>
 
 #include "base/errors.h"
+#include "orvy_voice/assemble.h"
+#include "orvy_voice/lesson_data.h"
+#include "orvy_voice/sinks.h"
 #include "tests/support/support.h"
 
 namespace {
 
 using testing_support::TempDir;
 using testing_support::write_bytes;
+namespace fs = std::filesystem;
 
 morse::Samples sine(double seconds, double level) {
     morse::Samples s(static_cast<size_t>(seconds * 22050));
@@ -24,29 +32,140 @@ morse::Samples sine(double seconds, double level) {
     return s;
 }
 
+// The MP3 file of `samples` through the file sink, in blocks of a second.
+voice::SinkReport write_mp3(const fs::path& path, const morse::Samples& samples, int bitrate = 64,
+                            const voice::Tags& tags = {},
+                            const std::optional<voice::Picture>& cover = std::nullopt) {
+    voice::Mp3File file(path, bitrate);
+    voice::LessonHeader header;
+    header.samples = samples.size();
+    header.tags = tags;
+    header.cover = cover;
+    return file.accept(header, [&] {
+        for (size_t at = 0; at < samples.size(); at += 22050)
+            file.write(
+                std::span(samples).subspan(at, std::min<size_t>(22050, samples.size() - at)));
+    });
+}
+
+// LAME on the whole buffer in one call, as the encoder's settings ask: the
+// reference that streaming must match byte for byte.
+std::string whole_buffer_mp3(const morse::Samples& samples, int bitrate) {
+    lame_global_flags* lame = lame_init();
+    lame_set_in_samplerate(lame, 22050);
+    lame_set_num_channels(lame, 1);
+    lame_set_mode(lame, MONO);
+    lame_set_VBR(lame, vbr_off);
+    lame_set_brate(lame, bitrate);
+    lame_set_quality(lame, 2);
+    lame_set_bWriteVbrTag(lame, 0);
+    EXPECT_GE(lame_init_params(lame), 0);
+    std::vector<short> pcm(samples.size());
+    for (size_t k = 0; k < samples.size(); ++k)
+        pcm[k] = morse::to_pcm16(samples[k]);
+    std::vector<unsigned char> out(pcm.size() + pcm.size() / 4 + 7200 + 7200);
+    int n = lame_encode_buffer(lame, pcm.data(), pcm.data(), static_cast<int>(pcm.size()),
+                               out.data(), static_cast<int>(out.size()));
+    n += lame_encode_flush(lame, out.data() + n, static_cast<int>(out.size()) - n);
+    lame_close(lame);
+    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(n));
+}
+
+// The fixture's generated lesson with a voice-free layout: tones, gaps and
+// long silences, the audio a real lesson gives the encoder.
+morse::Samples fixture_lesson() {
+    const voice::LessonData data(lessons::data_layout(
+        testing_support::fixtures() / "lessons/src/wordfilesconfigs/wordlists.json"));
+    lessons::Settings settings;
+    settings.if_override_time = true;
+    settings.override_mins = 0.5;
+    base::Rng rng = base::make_rng(7);
+    const auto cards = data.index->cards(
+        data.index->find("STUDENT", "BC1", "REA", "REA Familiarity"), settings, false, rng);
+    voice::Playback playback;
+    playback.thinking_time = 1.5;
+    return voice::assemble(cards, settings, playback, nullptr).first;
+}
+
+// The bytes after a file's ID3v2 tag.
+std::string audio_of(const std::string& file) {
+    if (file.compare(0, 3, "ID3") != 0) return file;
+    size_t size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = (size << 7) | (static_cast<unsigned char>(file[i]) & 0x7F);
+    return file.substr(10 + size);
+}
+
 // Decodes a whole MP3 file with LAME's own decoder.
-std::vector<int16_t> decode(const std::filesystem::path& path) {
+std::vector<int16_t> decode(const fs::path& path, mp3data_struct* info = nullptr) {
     const std::string bytes = testing_support::read_bytes(path);
     hip_t hip = hip_decode_init();
     std::vector<int16_t> out;
     std::vector<short> left(1 << 16), right(1 << 16);
     auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+    mp3data_struct header{};
     for (size_t at = 0; at < bytes.size(); at += 4096) {
         const size_t len = std::min<size_t>(4096, bytes.size() - at);
-        int n = hip_decode(hip, data + at, len, left.data(), right.data());
+        int n = hip_decode_headers(hip, data + at, len, left.data(), right.data(), &header);
         while (n > 0) {
             out.insert(out.end(), left.begin(), left.begin() + n);
-            n = hip_decode(hip, data, 0, left.data(), right.data());
+            n = hip_decode_headers(hip, data, 0, left.data(), right.data(), &header);
         }
     }
     hip_decode_exit(hip);
+    if (info) *info = header;
     return out;
 }
 
-TEST(WriteMp3Test, DecodesToTheBufferAtTheRightLevel) {
+TEST(Mp3EncoderTest, BytesDoNotDependOnHowTheAudioIsCut) {
+    const morse::Samples lesson = fixture_lesson();
+    ASSERT_GT(lesson.size(), 30u * 22050);
+    for (int bitrate : {64, 32, 160}) {
+        const std::string reference = whole_buffer_mp3(lesson, bitrate);
+        // A second at a time as the pipeline cuts it, LAME's own frame size,
+        // and cuts at random places down to single samples.
+        std::mt19937 cuts(bitrate);
+        for (const std::string how : {"second", "frame", "random"}) {
+            std::ostringstream out;
+            voice::Mp3Encoder mp3(out, bitrate);
+            for (size_t at = 0; at < lesson.size();) {
+                size_t n = how == "second" ? 22050 : how == "frame" ? 576 : cuts() % 5000 + 1;
+                n = std::min(n, lesson.size() - at);
+                mp3.write(std::span(lesson).subspan(at, n));
+                at += n;
+            }
+            mp3.finish();
+            EXPECT_TRUE(out.str() == reference) << bitrate << " kbps, cut by " << how;
+        }
+    }
+}
+
+TEST(Mp3EncoderTest, EveryBitrateOffered) {
+    EXPECT_EQ(voice::mp3_bitrates(),
+              (std::vector<int>{32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}));
+    TempDir dir;
+    // LAME writes each of them as asked, at the lesson's own rate.
+    for (int kbps : voice::mp3_bitrates()) {
+        EXPECT_NO_THROW(voice::check_bitrate("kbps", kbps));
+        write_mp3(dir / "b.mp3", sine(1.0, 0.5), kbps);
+        mp3data_struct info{};
+        decode(dir / "b.mp3", &info);
+        EXPECT_EQ(info.bitrate, kbps);
+        EXPECT_EQ(info.samplerate, 22050) << kbps;
+    }
+    // 8 to 24 kbps would come out at 16 or 8 kHz, 320 at 160 kbps.
+    for (long long refused : {0LL, 7LL, 8LL, 24LL, 65LL, 161LL, 320LL, -64LL})
+        EXPECT_EQ(testing_support::error_of([&] { voice::check_bitrate("--bitrate", refused); }),
+                  "ValueError: --bitrate: " + std::to_string(refused) +
+                      " is not a bitrate of MP3 files at 22050 Hz; use one of 32, 40, 48, 56, 64, "
+                      "80, 96, 112, 128, 144, 160");
+}
+
+TEST(Mp3FileTest, DecodesToTheBufferAtTheRightLevel) {
     TempDir dir;
     const auto samples = sine(3.0, 0.5);
-    voice::write_mp3(dir / "a.mp3", samples);
+    const voice::SinkReport report = write_mp3(dir / "a.mp3", samples);
+    EXPECT_EQ(report.bytes, fs::file_size(dir / "a.mp3"));
     const auto decoded = decode(dir / "a.mp3");
     // The decoder returns the encoder's delay (1105 samples) and the padding of
     // the last frame (under one 576-sample frame) on top of the buffer.
@@ -59,10 +178,10 @@ TEST(WriteMp3Test, DecodesToTheBufferAtTheRightLevel) {
     const double rms = std::sqrt(sum / (to - from)) / 32767;
     EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.02);
     // Constant bitrate: 64 kbps for 3 s is about 24 kB.
-    EXPECT_NEAR(static_cast<double>(std::filesystem::file_size(dir / "a.mp3")), 24000, 1000);
+    EXPECT_NEAR(static_cast<double>(fs::file_size(dir / "a.mp3")), 24000, 1000);
 }
 
-TEST(WriteMp3Test, TagsAreId3v23InTableOrder) {
+TEST(Mp3FileTest, TagsAreId3v23InTableOrder) {
     TempDir dir;
     write_bytes(dir / "cover.PNG", "\x89PNG fake picture bytes");
     const voice::Tags tags = {{"title", std::string("\u00dcbung \u263a")},
@@ -71,8 +190,9 @@ TEST(WriteMp3Test, TagsAreId3v23InTableOrder) {
                               {"tracknumber", 7LL},
                               {"genre", std::string("")},
                               {"artist", std::string("Ditmark")}};
-    for (int round = 0; round < 2; ++round)
-        voice::write_mp3(dir / "t.mp3", sine(0.5, 0.3), 22050, 64, tags, dir / "cover.PNG");
+    const auto report =
+        write_mp3(dir / "t.mp3", sine(0.5, 0.3), 64, tags, voice::read_picture(dir / "cover.PNG"));
+    EXPECT_TRUE(report.cover_embedded);
 
     TagLib::MPEG::File file((dir / "t.mp3").c_str());
     ASSERT_TRUE(file.hasID3v2Tag());
@@ -93,54 +213,44 @@ TEST(WriteMp3Test, TagsAreId3v23InTableOrder) {
     EXPECT_EQ(pic->description(), "Cover");
     EXPECT_EQ(pic->type(), TagLib::ID3v2::AttachedPictureFrame::FrontCover);
     EXPECT_EQ(pic->picture().size(), 23u);
+    // After the tag, the audio as without one.
+    EXPECT_TRUE(audio_of(testing_support::read_bytes(dir / "t.mp3")) ==
+                whole_buffer_mp3(sine(0.5, 0.3), 64));
 }
 
-TEST(WriteMp3Test, CoverAndTagEdgeCases) {
+TEST(Mp3FileTest, NoTagWithoutTagsAndPicturesByExtension) {
     TempDir dir;
     write_bytes(dir / "cover.webp", "webp bytes");
-    std::filesystem::create_directory(dir / "folder.jpg");
-    const voice::Tags tags = {{"title", std::string("T")}, {"tracknumber", 0LL}};
-    struct Case {
-        std::string name;
-        voice::Tags tags;
-        std::optional<std::filesystem::path> artwork;
-        bool id3;
-        int pictures;
-        std::string mime, note;
-    } cases[] = {
-        {"notags.mp3", {}, dir / "cover.webp", false, 0, "", ""},
-        {"webp.mp3", tags, dir / "cover.webp", true, 1, "image/jpeg", ""},
-        {"missing.mp3", tags, dir / "nope.jpg", true, 0, "", ""},
-        {"unreadable.mp3", tags, dir / "folder.jpg", true, 0, "",
-         "# note: could not embed artwork: "},
-    };
-    for (const auto& c : cases) {
-        testing::internal::CaptureStderr();
-        voice::write_mp3(dir / c.name, sine(0.2, 0.3), 22050, 64, c.tags, c.artwork);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err.substr(0, c.note.size()), c.note) << c.name;
-        EXPECT_EQ(err.empty(), c.note.empty()) << c.name;
-        TagLib::MPEG::File file((dir / c.name).c_str());
-        EXPECT_EQ(file.hasID3v2Tag(), c.id3) << c.name;
-        if (!c.id3) continue;
-        auto map = file.ID3v2Tag()->frameListMap();
-        EXPECT_TRUE(map["TRCK"].isEmpty()) << c.name;
-        EXPECT_EQ(static_cast<int>(map["APIC"].size()), c.pictures) << c.name;
-        if (c.pictures) {
-            EXPECT_EQ(
-                dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(map["APIC"][0])->mimeType(),
-                c.mime.c_str());
-        }
-    }
+    const voice::Picture webp = voice::read_picture(dir / "cover.webp");
+    EXPECT_EQ(webp.mime, "image/jpeg");
+    EXPECT_EQ(webp.bytes, "webp bytes");
+
+    // A picture without tags goes nowhere: the file has no ID3 tag at all.
+    EXPECT_FALSE(write_mp3(dir / "bare.mp3", sine(0.2, 0.3), 64, {}, webp).cover_embedded);
+    EXPECT_FALSE(TagLib::MPEG::File((dir / "bare.mp3").c_str()).hasID3v2Tag());
+    EXPECT_EQ(testing_support::read_bytes(dir / "bare.mp3"), whole_buffer_mp3(sine(0.2, 0.3), 64));
+
+    // A track number 0 and an empty text are left out.
+    write_mp3(dir / "zero.mp3", sine(0.2, 0.3), 64,
+              {{"title", std::string("T")}, {"tracknumber", 0LL}, {"genre", std::string()}});
+    TagLib::MPEG::File zero((dir / "zero.mp3").c_str());
+    auto map = zero.ID3v2Tag()->frameListMap();
+    EXPECT_TRUE(map["TRCK"].isEmpty());
+    EXPECT_TRUE(map["TCON"].isEmpty());
+    EXPECT_EQ(map["TIT2"].size(), 1u);
+
+    EXPECT_EQ(
+        testing_support::error_of([&] { voice::read_picture(dir / "none.jpg"); }).substr(0, 9),
+        "IOError: ");
 }
 
-TEST(WriteMp3Test, FailuresLeaveNoFileBehind) {
+TEST(Mp3FileTest, FailuresLeaveNoFileBehind) {
     TempDir dir;
     write_bytes(dir / "keep.mp3", "previous");
-    EXPECT_THROW(voice::write_mp3(dir / "keep.mp3", sine(0.1, 0.1), 0), base::ValueError);
+    EXPECT_THROW(write_mp3(dir / "keep.mp3", sine(0.1, 0.1), 0), base::ValueError);
     EXPECT_EQ(testing_support::read_bytes(dir / "keep.mp3"), "previous");
-    EXPECT_THROW(voice::write_mp3(dir / "no" / "dir.mp3", sine(0.1, 0.1)), base::IOError);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_THROW(write_mp3(dir / "no" / "dir.mp3", sine(0.1, 0.1)), base::IOError);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
 }
 
 }  // namespace

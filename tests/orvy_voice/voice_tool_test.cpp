@@ -116,6 +116,11 @@ TEST(VoiceToolTest, ReportedErrorsAndStatuses) {
         {lesson_args({"--preset", "Fast", "--dry-run"}), 1,
          "LookupError: no preset 'Fast' for BC1. available: Familiarity, Recognition, "
          "Sending Drill (beta), Hand-edited\n"},
+        {lesson_args({"--mp3", (dir / "x.mp3").string(), "--bitrate", "320"}), 1,
+         "ValueError: --bitrate: 320 is not a bitrate of MP3 files at 22050 Hz; use one of 32, 40, "
+         "48, 56, 64, 80, 96, 112, 128, 144, 160\n"},
+        {lesson_args({"--mp3", (dir / "x.mp3").string(), "--bitrate", "7"}), 1,
+         "ValueError: --bitrate: 7 is not"},
         {lesson_args({"--letters", "loud"}), 2, "usage: orvy_voice"},
         {{"-C", "BC1"}, 2, "usage: orvy_voice"},
     };
@@ -125,6 +130,18 @@ TEST(VoiceToolTest, ReportedErrorsAndStatuses) {
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "x.wav"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.mp3"));
+}
+
+TEST(VoiceToolTest, ACoverThatCannotBeReadIsANote) {
+    TempDir dir;
+    auto r = run_tool("orvy_voice", lesson_args({"--mp3", (dir / "n.mp3").string(), "--artwork",
+                                                 dir.path().string()}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "# note: could not embed artwork: cannot read " + dir.path().string() +
+                         ": it is a folder\n");
+    TagLib::MPEG::File file((dir / "n.mp3").c_str());
+    EXPECT_TRUE(file.ID3v2Tag()->frameListMap()["APIC"].isEmpty());
 }
 
 // Numbers from the options are refused outside their ranges as usage errors

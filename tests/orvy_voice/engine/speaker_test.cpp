@@ -1,7 +1,9 @@
 // The Speaker's rules, with a fake engine that records every call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "base/errors.h"
 #include "orvy_voice/engine/speaker.h"
@@ -275,6 +277,31 @@ TEST(SpeakerPrimeTest, BatchThatDoesNotCutIsSaidTextByText) {
     EXPECT_EQ(view->texts(), (Texts{"K. R. S.", "K.", "R.", "S."}));
     for (const char* t : {"K", "R", "S"})
         EXPECT_EQ(speaker._cache.at(t).size(), 8820u) << t;
+}
+
+TEST(SpeakerPrimeTest, PrimingCardByCardGivesTheBatchesOfPrimingWhole) {
+    const std::vector<std::string> cards = {
+        "A", "B", "C", "one two three four", "D", "B", "E", "F", "G", " H", "I", "J", "K"};
+    auto [whole_fake, whole_view] = make_fake();
+    Speaker whole(std::move(whole_fake));
+    whole.prime(cards);
+    for (const auto& text : cards)
+        whole.say(text);
+
+    auto [card_fake, card_view] = make_fake();
+    Speaker by_card(std::move(card_fake));
+    for (size_t i = 0; i < cards.size(); ++i) {
+        if (!by_card._cache.contains(cards[i])) by_card.prime_next(std::span(cards).subspan(i));
+        by_card.say(cards[i]);
+    }
+    // The same utterances (in another order: each batch as its first card comes).
+    auto sorted = [](Texts texts) {
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    EXPECT_EQ(sorted(card_view->texts()), sorted(whole_view->texts()));
+    EXPECT_EQ(whole_view->texts().front(), "A. B. C. D. E. F.");
+    EXPECT_EQ(by_card._cache, whole._cache);
 }
 
 TEST(SpeakerSynthTest, JoinsChunksAndResamplesToTheSpeakersRate) {

@@ -1,0 +1,78 @@
+// A render request as typed values: which lesson, with which preset and
+// settings, into which files with which tags. The orvy_voice tool builds one
+// from its options, the window from a queued job; render_lesson() needs
+// nothing else but the lesson data.
+//
+//   voice::LessonJob job(voice::TOOL_DEFAULTS);
+//   job.cls = base::Json("BC1"); job.group = base::Json("REA"); job.lesson = base::Json("REA
+//   Words"); job.preset = "Recognition"; job.mp3 = "rea.mp3";
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "orvy_lessons/lesson_index.h"
+
+namespace voice {
+
+// The values in which the tool and the window differ on purpose.
+struct JobDefaults {
+    double voice_gain;
+    double cw_gain;
+    std::string_view letters;
+};
+// orvy_voice: the tone a little below full level, the voice at half, letters plain.
+inline constexpr JobDefaults TOOL_DEFAULTS = {0.5, 0.9, "plain"};
+// The window: the tone at full level under a softer voice, letters spelled.
+inline constexpr JobDefaults WINDOW_DEFAULTS = {0.35, 1.0, "spelled"};
+
+struct LessonJob {
+    explicit LessonJob(const JobDefaults& defaults)
+        : cw_gain(defaults.cw_gain), voice_gain(defaults.voice_gain), letters(defaults.letters) {}
+
+    // The lesson entry, by the index values of its four levels (an absent
+    // value matches any).
+    lessons::Value type = base::Json("STUDENT");
+    lessons::Value cls, group, lesson;
+    std::string preset;  // a preset of the class, by name; empty for none
+
+    // Under the preset: the tone's pitch in Hz (a preset's own pitch wins).
+    double freq = 500;
+    // Over the preset: each value given replaces the preset's or the default.
+    std::optional<double> wpm, fwpm;
+    std::optional<double> mins;  // practice time of a generated lesson
+    std::optional<double> pre_space;
+    std::optional<long long> min_size, max_size;  // as lessons::apply_size_options
+    std::optional<double> delay_before, delay_after;
+    std::optional<int> repeats;
+    std::optional<double> repeat_spacing;  // in word spaces
+    bool no_spelling = false;              // answers said as words
+    bool speak_first = false;
+    bool shuffle = false;  // a lesson text's cards shuffled by units
+
+    // The sound.
+    double cw_gain;               // the Morse tone's amplitude
+    double voice_gain;            // the spoken answers' gain
+    std::string letters;          // how single characters are said (voice::LETTER_MODES)
+    std::filesystem::path voice;  // the voice model; empty for Morse only
+    double voice_rate = 1.0;
+    double min_word_secs = 0.0;  // Speaker::min_secs
+
+    // The files: an MP3, a WAV, or both.
+    std::filesystem::path mp3, wav;
+    int bitrate = 64;  // kbps; check_bitrate() where it comes in
+    // The MP3's tags: each one given replaces the one built from the lesson.
+    std::optional<std::string> title, artist, album;
+    std::string album_mode = "class";  // album_name()'s mode for a built album
+    long long track = 0;               // 0 for none
+    std::filesystem::path cover;       // JPEG or PNG; empty for none
+
+    // The one seed of every random draw of the render: the same job gives
+    // the same file.
+    uint64_t seed = 0;
+};
+
+}  // namespace voice

@@ -1,0 +1,186 @@
+#include "orvy_voice/render_lesson.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "base/errors.h"
+#include "base/format.h"
+#include "base/random.h"
+#include "base/text.h"
+#include "orvy_voice/album.h"
+
+namespace voice {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// About a second of audio: a cancel is seen within one block.
+constexpr size_t kBlock = morse::SAMPLE_RATE;
+// Progress is reported at most this often, and always at the end.
+constexpr auto kReportEvery = std::chrono::milliseconds(100);
+
+void throw_if_stopped(const std::stop_token& stop) {
+    if (stop.stop_requested()) throw base::Cancelled("cancelled");
+}
+
+// The job's own values over the preset's.
+void apply_job(const LessonJob& job, lessons::Settings& settings, Playback& playback) {
+    if (job.wpm) settings.wpm = *job.wpm;
+    if (job.fwpm) settings.fwpm = *job.fwpm;
+    if (job.pre_space) settings.pre_space = *job.pre_space;
+    if (job.mins) {
+        settings.if_override_time = true;
+        settings.override_mins = *job.mins;
+    }
+    lessons::apply_size_options(settings, job.min_size, job.max_size);
+    if (job.no_spelling) playback.voice_spelling = false;
+    if (job.speak_first) playback.speak_first = true;
+    if (job.delay_before) playback.thinking_time = *job.delay_before;
+    if (job.delay_after) playback.after_thinking_time = *job.delay_after;
+    if (job.repeats) playback.repeats = *job.repeats;
+    if (job.repeat_spacing) playback.repeat_spacing = *job.repeat_spacing;
+}
+
+// "REA Words - Recognition - 15/15wpm plain": the lesson (its content group
+// first unless the lesson's name starts with it), the preset, the speeds and
+// the letter mode.
+std::string built_title(const LessonJob& job, const lessons::Settings& settings) {
+    const std::string group = lessons::value_text(job.group);
+    const std::string lesson = lessons::value_text(job.lesson);
+    const std::string what =
+        base::upper(lesson).rfind(base::upper(group), 0) == 0 ? lesson : group + " " + lesson;
+    return what + " - " + (job.preset.empty() ? "custom" : job.preset) + " - " +
+           speeds_text(settings) + "wpm " + job.letters;
+}
+
+Tags tags_for(const LessonJob& job, const std::string& title, const std::string& artist) {
+    const std::string cls = lessons::value_text(job.cls);
+    const std::string album =
+        job.album.value_or(album_name(job.album_mode, cls, lessons::value_text(job.group),
+                                      lessons::value_text(job.lesson), job.preset));
+    return {{"title", title},
+            {"album", album},
+            {"albumartist", class_name(cls)},
+            {"artist", artist},
+            {"genre", std::string("Speech")},
+            {"tracknumber", job.track}};
+}
+
+// Reports progress at most every kReportEvery, and whenever forced.
+class Reporter {
+  public:
+    explicit Reporter(const ProgressFn& progress) : progress_(progress) {}
+    void operator()(const RenderProgress& now, bool force = false) {
+        if (!progress_) return;
+        const auto at = std::chrono::steady_clock::now();
+        if (!force && at - last_ < kReportEvery) return;
+        last_ = at;
+        progress_(now);
+    }
+
+  private:
+    const ProgressFn& progress_;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+}  // namespace
+
+std::string speeds_text(const lessons::Settings& settings) {
+    return base::fmt_g(settings.wpm) + "/" + base::fmt_g(settings.fwpm);
+}
+
+LessonRenderer::LessonRenderer(std::shared_ptr<const LessonData> data) : data_(std::move(data)) {}
+
+LessonPlan LessonRenderer::plan(const LessonJob& job) const {
+    LessonPlan plan;
+    plan.settings.dit_frequency = plan.settings.dah_frequency = job.freq;
+    if (!job.preset.empty()) {
+        auto [file, values] =
+            data_->preset_library().load(lessons::value_text(job.cls), job.preset);
+        apply_preset(values, plan.settings, plan.playback, "preset file " + file);
+        plan.preset_file = file;
+    }
+    apply_job(job, plan.settings, plan.playback);
+
+    const base::Json& entry = data_->index->find(job.type, job.cls, job.group, job.lesson);
+    base::Rng rng = base::make_rng(job.seed);
+    plan.cards = data_->index->cards(entry, plan.settings, job.shuffle, rng);
+    // cards() has made sure the entry names its file.
+    plan.file_name = lessons::value_text(entry.at("fileName"));
+    return plan;
+}
+
+Speaker* LessonRenderer::speaker(const LessonJob& job) {
+    if (job.voice.empty()) return nullptr;
+    const auto key = std::make_tuple(job.voice, job.voice_rate, job.min_word_secs);
+    if (const auto it = speakers_.find(key); it != speakers_.end()) return it->second.get();
+    // A model that fails to load is not kept: the next job tries again.
+    auto speaker = std::make_unique<Speaker>(job.voice, job.voice_rate, 1.0, morse::SAMPLE_RATE,
+                                             job.min_word_secs);
+    return speakers_.emplace(key, std::move(speaker)).first->second.get();
+}
+
+RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink,
+                                           const ProgressFn& progress, std::stop_token stop) {
+    Reporter report(progress);
+    throw_if_stopped(stop);
+    const LessonPlan plan = this->plan(job);
+    Speaker* voice = speaker(job);
+    throw_if_stopped(stop);
+
+    RenderResult result;
+    RenderProgress done;
+    done.cards_total = plan.cards.size();
+    report(done, true);
+    LessonAudio audio(plan.cards, plan.settings, plan.playback, data_->wordifier.get(), voice,
+                      job.voice_gain, morse::Tone{}.rise_ms, job.cw_gain, job.letters,
+                      [&](size_t cards) {
+                          throw_if_stopped(stop);
+                          done.cards = cards;
+                          report(done);
+                      });
+    result.stats = audio.stats();
+    result.samples = audio.size();
+    result.seconds = static_cast<double>(result.samples) / morse::SAMPLE_RATE;
+    done.seconds_total = result.seconds;
+
+    result.title = job.title.value_or(built_title(job, plan.settings));
+    result.artist = job.artist.value_or(class_name(lessons::value_text(job.cls)));
+    LessonHeader header;
+    header.samples = result.samples;
+    header.tags = tags_for(job, result.title, result.artist);
+    if (!job.cover.empty()) {
+        std::error_code ec;
+        if (!fs::exists(job.cover, ec)) {
+            result.cover = Cover::missing;
+        } else {
+            try {
+                header.cover = read_picture(job.cover);
+            } catch (const std::exception& e) {
+                result.cover = Cover::unreadable;
+                result.cover_problem = e.what();
+            }
+        }
+    }
+
+    const SinkReport wrote = sink.accept(header, [&] {
+        std::vector<double> block(kBlock);
+        uint64_t written = 0;
+        while (const size_t n = audio.read(block)) {
+            throw_if_stopped(stop);
+            sink.write(std::span(block).first(n));
+            written += n;
+            done.seconds = static_cast<double>(written) / morse::SAMPLE_RATE;
+            // The totals are reached once the sink has completed.
+            if (written < result.samples) report(done);
+        }
+    });
+    result.bytes = wrote.bytes;
+    if (header.cover) result.cover = wrote.cover_embedded ? Cover::embedded : Cover::left_out;
+    done.seconds = done.seconds_total;
+    report(done, true);
+    return result;
+}
+
+}  // namespace voice

@@ -1,0 +1,106 @@
+// One lesson from its entry to a finished file: the pipeline that the
+// orvy_voice tool and the window's render worker share. Settings and preset,
+// cards, speaker, layout, audio, tags, album name and cover all happen here;
+// the audio is made in blocks of about a second straight into the sink, so
+// the memory a render needs does not grow with the lesson's length (the
+// speaker's cache of spoken answers aside). Nothing here prints.
+//
+//   auto data = std::make_shared<const voice::LessonData>(lessons::data_layout(wordlists));
+//   voice::LessonRenderer renderer(data);
+//   voice::JobFiles files(job);
+//   auto result = renderer.render_lesson(job, files, on_progress, stop_token);
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "orvy_lessons/cards.h"
+#include "orvy_lessons/settings.h"
+#include "orvy_voice/assemble.h"
+#include "orvy_voice/lesson_data.h"
+#include "orvy_voice/lesson_job.h"
+#include "orvy_voice/sinks.h"
+
+namespace voice {
+
+// The work of one render: first its cards are laid out (their answers said),
+// then its audio is written. Reported at least once a second of work.
+struct RenderProgress {
+    size_t cards = 0;
+    size_t cards_total = 0;
+    double seconds = 0;        // of audio written
+    double seconds_total = 0;  // 0 until every card is laid out
+};
+using ProgressFn = std::function<void(const RenderProgress&)>;
+
+// The job's lesson made ready, before any audio.
+struct LessonPlan {
+    lessons::Settings settings;  // the defaults, the job's tone, the preset, the job's values
+    Playback playback;
+    std::string preset_file;  // the preset's file name; empty without a preset
+    std::string file_name;    // the entry's "fileName" as text
+    std::vector<lessons::Word> cards;
+};
+
+// What became of a job's cover picture.
+enum class Cover {
+    none,        // the job has none
+    missing,     // no file at its path
+    unreadable,  // there, but it could not be read (the reason in cover_problem)
+    left_out,    // read, but the sink takes no picture (a WAV, an MP3 without tags)
+    embedded,
+};
+
+// What went into the file.
+struct RenderResult {
+    LessonStats stats;  // cards, keyed, spoken, dropped characters
+    uint64_t samples = 0;
+    double seconds = 0;
+    uintmax_t bytes = 0;  // what the sink wrote
+    Cover cover = Cover::none;
+    std::string cover_problem;
+    std::string title, artist;  // the MP3's
+};
+
+// "20/12": the character and effective speeds of settings.
+std::string speeds_text(const lessons::Settings& settings);
+
+class LessonRenderer {
+  public:
+    // Renders from `data`, which stays shared and read only.
+    explicit LessonRenderer(std::shared_ptr<const LessonData> data);
+
+    // The job's settings and cards: the preset of the job's class applied
+    // over the defaults and the job's tone, the job's values over both, the
+    // entry found and its cards drawn from a generator seeded with job.seed.
+    // MissingData "no presets at {folder}" for a preset without presets; fails
+    // as PresetLibrary::load(), lessons::apply_size_options(),
+    // LessonIndex::find() and LessonIndex::cards().
+    LessonPlan plan(const LessonJob& job) const;
+
+    // The job's voice, loaded at the first ask and kept for the renderer's
+    // life (per model, rate and minimum word length): null without a voice.
+    // Fails as the Speaker constructor.
+    Speaker* speaker(const LessonJob& job);
+
+    // Renders the job into `sink`: plan(), the speaker, the layout, then the
+    // audio in blocks with the tags (title, artist, album, track, genre)
+    // and the cover picture. `progress` reaches both totals exactly once,
+    // after the sink has completed. Once `stop` is requested the render ends
+    // within a block or a card with base::Cancelled, and the sink leaves no
+    // output. Fails as plan(), speaker(), LessonAudio and the sink.
+    RenderResult render_lesson(const LessonJob& job, AudioSink& sink,
+                               const ProgressFn& progress = {}, std::stop_token stop = {});
+
+  private:
+    std::shared_ptr<const LessonData> data_;
+    std::map<std::tuple<std::filesystem::path, double, double>, std::unique_ptr<Speaker>> speakers_;
+};
+
+}  // namespace voice

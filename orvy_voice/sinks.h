@@ -1,0 +1,87 @@
+// Where a rendered lesson's audio goes, block by block: a WAV file, an MP3
+// file, or the files of a job. A file is written through a temporary file
+// beside it that is renamed into place only once it is complete; a failure
+// or a cancel on the way removes the temporary file and leaves whatever was
+// at the target before.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "base/files.h"
+#include "orvy_voice/lesson_job.h"
+#include "orvy_voice/mp3.h"
+
+namespace voice {
+
+// What a sink learns before the audio.
+struct LessonHeader {
+    uint64_t samples = 0;  // the lesson's length, at morse::SAMPLE_RATE
+    Tags tags;             // empty: no tag
+    std::optional<Picture> cover;
+};
+
+// What a sink wrote.
+struct SinkReport {
+    uintmax_t bytes = 0;
+    bool cover_embedded = false;
+};
+
+class AudioSink {
+  public:
+    virtual ~AudioSink() = default;
+    // Makes the output of a lesson described by `header`: prepares it, calls
+    // `produce`, which hands every block of the lesson to write() in order,
+    // and completes it. What `produce` throws, and every failure of the
+    // output, leaves no partial output behind and passes on.
+    virtual SinkReport accept(const LessonHeader& header, const std::function<void()>& produce) = 0;
+    // The next block, while `produce` runs.
+    virtual void write(std::span<const double> block) = 0;
+};
+
+// A 16-bit mono WAV file. IOError when it cannot be written.
+class WavFile : public AudioSink {
+  public:
+    explicit WavFile(std::filesystem::path path);
+    SinkReport accept(const LessonHeader& header, const std::function<void()>& produce) override;
+    void write(std::span<const double> block) override;
+
+  private:
+    std::filesystem::path path_;
+    base::FileWriter* file_ = nullptr;  // while accept() runs
+    std::optional<morse::WavWriter> writer_;
+};
+
+// A tagged MP3 file at `bitrate` kbps (Mp3Encoder), with the header's tags and
+// cover. IOError when it cannot be written.
+class Mp3File : public AudioSink {
+  public:
+    Mp3File(std::filesystem::path path, int bitrate);
+    SinkReport accept(const LessonHeader& header, const std::function<void()>& produce) override;
+    void write(std::span<const double> block) override;
+
+  private:
+    std::filesystem::path path_;
+    int bitrate_;
+    base::FileWriter* file_ = nullptr;  // while accept() runs
+    std::optional<Mp3Encoder> encoder_;
+};
+
+// The files a job asks for, its WAV and its MP3, fed the same blocks; the
+// report adds up their bytes. ValueError "no output file" when it asks for none.
+class JobFiles : public AudioSink {
+  public:
+    explicit JobFiles(const LessonJob& job);
+    SinkReport accept(const LessonHeader& header, const std::function<void()>& produce) override;
+    void write(std::span<const double> block) override;
+
+  private:
+    std::optional<WavFile> wav_;
+    std::optional<Mp3File> mp3_;
+};
+
+}  // namespace voice
