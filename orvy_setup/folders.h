@@ -23,7 +23,9 @@ namespace setup {
 namespace fs = std::filesystem;
 
 inline constexpr std::string_view APP_NAME = "Ditmark";
-inline constexpr std::string_view APP_VERSION = "1.00";
+// The version, from the project's one statement of it (CMakeLists.txt), so the
+// update check, --version and the Debian package all say the same.
+inline constexpr std::string_view APP_VERSION = ORVY_APP_VERSION;
 // How this copy of the programs was built ("release build", "debug build with
 // AddressSanitizer and UndefinedBehaviorSanitizer", ...), for --version.
 std::string_view build_kind();

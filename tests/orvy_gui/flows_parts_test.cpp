@@ -288,8 +288,7 @@ TEST(render_jobs, numbers_out_of_range_fail_their_job) {
     TempDir t;
     gui::RenderSnapshot snap;
     snap.outdir = (t / "out").string();
-    snap.index = std::make_shared<const lessons::LessonIndex>(
-        testing_support::fixtures() / "lessons/src/wordfilesconfigs/wordlists.json");
+    snap.data = fixture_data();
     gui::Job good;
     good.who = "STUDENT";
     good.cls = "BC1";
@@ -316,7 +315,7 @@ TEST(render_jobs, numbers_out_of_range_fail_their_job) {
         {&gui::Job::mins, "1e8", "Minutes: 100000000 is out of range (0 to 1440 min)"},
         {&gui::Job::delay_before, "-1", "Delay before: -1 is out of range (0 to 600 s)"},
         {&gui::Job::delay_after, "100000", "Delay after: 100000 is out of range (0 to 600 s)"},
-        {&gui::Job::voice_rate, "1e-9", "voice rate: 1e-09 is out of range (0.1 to 10)"},
+        {&gui::Job::voice_rate, "1e-9", "Voice rate: 1e-09 is out of range (0.1 to 10)"},
         {&gui::Job::cw_gain, "1.5", "CW gain: 1.5 is out of range (0 to 1)"},
         {&gui::Job::voice_gain, "-0.1", "Voice gain: -0.1 is out of range (0 to 1)"},
         {&gui::Job::bitrate, "0", "kbps: 0 is out of range (8 to 320 kbps)"},
