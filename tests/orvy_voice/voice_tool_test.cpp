@@ -119,8 +119,8 @@ TEST(VoiceToolTest, ReportedErrorsAndStatuses) {
         {lesson_args({"--mp3", (dir / "x.mp3").string(), "--bitrate", "320"}), 1,
          "ValueError: --bitrate: 320 is not a bitrate of MP3 files at 22050 Hz; use one of 32, 40, "
          "48, 56, 64, 80, 96, 112, 128, 144, 160\n"},
-        {lesson_args({"--mp3", (dir / "x.mp3").string(), "--bitrate", "7"}), 1,
-         "ValueError: --bitrate: 7 is not"},
+        {lesson_args({"--mp3", (dir / "x.mp3").string(), "--bitrate", "24"}), 1,
+         "ValueError: --bitrate: 24 is not"},
         {lesson_args({"--letters", "loud"}), 2, "usage: orvy_voice"},
         {{"-C", "BC1"}, 2, "usage: orvy_voice"},
     };
