@@ -123,9 +123,9 @@ void BM_OrvyVoiceMp3(benchmark::State& state) {
         state.SkipWithError("orvy_voice --wav failed");
         return;
     }
-    const std::vector<short> pcm = wav_samples(wav);
-    const bool cli_found = lame_program_found();
 
+    // The runs come before this process holds the lesson's PCM: a child
+    // starts as a copy of its parent, and its peak memory counts that copy.
     auto mp3_args = lesson_args(mins, voice);
     mp3_args.insert(mp3_args.end(), {"--mp3", mp3.string()});
     double wall = 0, peak = 0, lame = 0, lame_cli = 0;
@@ -138,12 +138,15 @@ void BM_OrvyVoiceMp3(benchmark::State& state) {
         state.SetIterationTime(r.seconds);
         wall += r.seconds;
         peak = std::max(peak, r.peak_mb);
-        lame += lame_alone(pcm);
-        if (cli_found)
-            lame_cli += run({"lame", "--quiet", "-q", "2", "-b", "64", "-m", "m", wav.string(),
-                             cli.string()})
-                            .seconds;
     }
+    const bool cli_found = lame_program_found();
+    for (int64_t i = 0; i < state.iterations() && cli_found; ++i)
+        lame_cli +=
+            run({"lame", "--quiet", "-q", "2", "-b", "64", "-m", "m", wav.string(), cli.string()})
+                .seconds;
+    const std::vector<short> pcm = wav_samples(wav);
+    for (int64_t i = 0; i < state.iterations(); ++i)
+        lame += lame_alone(pcm);
     fs::remove_all(dir);
     const double n = static_cast<double>(state.iterations());
     state.counters["audio_min"] = static_cast<double>(pcm.size()) / 22050 / 60;
