@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/range.h"
+#include "morse_render/morse.h"
 
 namespace morse::limits {
 
@@ -27,9 +28,10 @@ inline constexpr base::Range PAUSE{0, 600, "s"};
 // Pauses counted in the lesson's own units, held to a PAUSE at the slowest
 // speed: the extra word space in dits (1.2 s each at 1 wpm) and the spacing
 // of repeats in word spaces (8.4 s each).
-inline constexpr base::Range EXTRA_WORD_SPACE{0, PAUSE.hi / (1.2 / SPEED.lo), "dits"};
+inline constexpr base::Range EXTRA_WORD_SPACE{0, PAUSE.hi / Timing::unit_at(SPEED.lo), "dits"};
 inline constexpr base::Range REPEAT_SPACING{
-    0, static_cast<double>(static_cast<int>(PAUSE.hi / (7 * 1.2 / SPEED.lo))), "word spaces"};
+    0, static_cast<double>(static_cast<int>(PAUSE.hi / (7 * Timing::unit_at(SPEED.lo)))),
+    "word spaces"};
 inline constexpr base::Range GROUP_SIZE{0, 100, "characters"};
 inline constexpr base::Range REPEATS{0, 100};
 inline constexpr base::Range PRACTICE_SECONDS{0, MAX_LESSON_SECONDS, "s"};

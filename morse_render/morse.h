@@ -48,7 +48,7 @@ struct Timing {
 
     // The length of a dit at `wpm` words per minute: 1.2 / wpm, from PARIS
     // (50 units a word). Every unit of the system comes from here.
-    static double unit_at(double wpm);
+    static constexpr double unit_at(double wpm) { return 1.2 / wpm; }
 
     // PARIS plus one word gap with the current durations.
     double paris_seconds() const;

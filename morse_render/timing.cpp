@@ -25,10 +25,6 @@ Timing::Timing(double char_wpm_, std::optional<double> eff_wpm_) {
     }
 }
 
-double Timing::unit_at(double wpm) {
-    return 1.2 / wpm;
-}
-
 double Timing::paris_seconds() const {
     return 31 * unit + 4 * char_gap + word_gap;
 }
