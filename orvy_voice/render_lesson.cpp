@@ -8,6 +8,7 @@
 #include "base/random.h"
 #include "base/text.h"
 #include "orvy_voice/album.h"
+#include "orvy_voice/spoken/spoken_text.h"
 
 namespace voice {
 
@@ -119,6 +120,26 @@ Speaker* LessonRenderer::speaker(const LessonJob& job) {
     auto speaker = std::make_unique<Speaker>(job.voice, job.voice_rate, 1.0, morse::SAMPLE_RATE,
                                              job.min_word_secs);
     return speakers_.emplace(key, std::move(speaker)).first->second.get();
+}
+
+double LessonRenderer::estimate_seconds(const LessonJob& job) const {
+    const LessonPlan plan = this->plan(job);
+    // The layout without a voice: the Morse and every pause, to the sample.
+    const LessonAudio morse(plan.cards, plan.settings, plan.playback, data_->wordifier.get(),
+                            nullptr, job.voice_gain, morse::Tone{}.rise_ms, job.cw_gain,
+                            job.letters);
+    double seconds = static_cast<double>(morse.size()) / morse::SAMPLE_RATE;
+    if (job.voice.empty() || !plan.playback.voice_enabled) return seconds;
+    // Each answer adds the thinking time before it and itself.
+    const double rate = job.voice_rate > 0 ? job.voice_rate : 1.0;
+    for (const auto& card : plan.cards) {
+        const std::string said =
+            speak_text(card, data_->wordifier.get(), plan.playback.voice_spelling, job.letters);
+        if (said.empty()) continue;
+        seconds += plan.playback.thinking_time + static_cast<double>(base::to_u32(said).size()) *
+                                                     SPOKEN_SECONDS_PER_CHARACTER / rate;
+    }
+    return seconds;
 }
 
 RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink,

@@ -68,6 +68,10 @@ struct RenderResult {
     std::string title, artist;  // the MP3's
 };
 
+// The time a voice takes per character of a spoken answer at rate 1, pauses
+// between its words included: what the estimate counts before a word is said.
+inline constexpr double SPOKEN_SECONDS_PER_CHARACTER = 0.075;
+
 // "20/12": the character and effective speeds of settings.
 std::string speeds_text(const lessons::Settings& settings);
 
@@ -88,6 +92,14 @@ class LessonRenderer {
     // life (per model, rate and minimum word length): null without a voice.
     // Fails as the Speaker constructor.
     Speaker* speaker(const LessonJob& job);
+
+    // The job's length in seconds before anything is said or keyed, for a
+    // queue to show: the Morse and the pauses of the layout of plan()'s
+    // cards without a voice, to the sample; with a voice, each answer adds
+    // the thinking time and SPOKEN_SECONDS_PER_CHARACTER of its text at the
+    // job's voice rate. Loads no voice and makes no audio. Fails as plan()
+    // and LessonAudio.
+    double estimate_seconds(const LessonJob& job) const;
 
     // Renders the job into `sink`: plan(), the speaker, the layout, then the
     // audio in blocks with the tags (title, artist, album, track, genre)
