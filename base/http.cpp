@@ -43,6 +43,9 @@ struct Transfer {
     Clock::time_point last_data = Clock::now();
     curl_off_t received = 0, sent = 0;
     bool stalled = false;
+    const std::function<void(std::uintmax_t, std::uintmax_t)>* on_sent = nullptr;
+    std::stop_token stop;
+    bool cancelled = false;
 };
 
 std::string lower_ascii(std::string s) {
@@ -108,8 +111,22 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 // also ends a link that sends a byte every two seconds and cannot be shorter
 // than a second; this counts the time since any byte last moved, either way,
 // which is what a stall is. Called about once a second while nothing moves.
-int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t send_total,
+                curl_off_t sent) {
     auto* t = static_cast<Transfer*>(user);
+    if (t->stop.stop_requested()) {
+        t->cancelled = true;
+        return 1;  // aborts the transfer
+    }
+    if (t->on_sent && *t->on_sent && sent != t->sent) {
+        try {
+            (*t->on_sent)(static_cast<std::uintmax_t>(sent),
+                          static_cast<std::uintmax_t>(std::max<curl_off_t>(send_total, 0)));
+        } catch (...) {
+            t->failure = std::current_exception();
+            return 1;
+        }
+    }
     const auto now = Clock::now();
     if (!t->connected) {
         // The connection has its own time-out; the stall clock starts after it.
@@ -140,6 +157,8 @@ HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
     t.sink = sink;
     t.max_body = request.max_body;
     t.stall_seconds = request.read_timeout;
+    t.on_sent = &request.on_sent;
+    t.stop = request.stop;
     char error[CURL_ERROR_SIZE] = {0};
 
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -169,8 +188,20 @@ HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
                                                                             curl_slist_free_all);
     if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
+    std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(nullptr, curl_mime_free);
     if (request.method == "HEAD") {
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else if (request.method == "POST" && request.file_part) {
+        const HttpFilePart& file = *request.file_part;
+        mime.reset(curl_mime_init(h));
+        curl_mimepart* part = mime ? curl_mime_addpart(mime.get()) : nullptr;
+        if (!part) throw IOError("cannot start an HTTP request");
+        curl_mime_name(part, file.field.c_str());
+        if (curl_mime_filedata(part, file.path.c_str()) != CURLE_OK)
+            throw IOError("cannot read " + display(file.path));
+        curl_mime_filename(part, file.filename.c_str());
+        curl_mime_type(part, file.type.c_str());
+        curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
     } else if (request.method == "POST") {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
@@ -182,9 +213,10 @@ HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
 
     const CURLcode rc = curl_easy_perform(h);
     if (t.failure) std::rethrow_exception(t.failure);
+    if (t.cancelled) throw Cancelled(request.url + ": cancelled");
     if (t.stalled)
-        throw IOError(request.url + ": the transfer stalled (no data for " +
-                      fmt_g(request.read_timeout) + " s)");
+        throw HttpStalled(request.url + ": the transfer stalled (no data for " +
+                          fmt_g(request.read_timeout) + " s)");
     if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && t.enough))
         throw IOError(request.url + ": " + (error[0] ? error : curl_easy_strerror(rc)));
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &t.response.status);

@@ -8,14 +8,33 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "base/errors.h"
 
 namespace base {
 
 // Seconds without any data moving after which a transfer is given up.
 inline constexpr double DEFAULT_STALL_SECONDS = 30;
+
+// A file sent from disk, as it is read, as the one part of a
+// multipart/form-data POST; it is never held whole in memory.
+struct HttpFilePart {
+    std::string field;           // the form field's name
+    std::filesystem::path path;  // the file
+    std::string filename;  // the part's filename parameter (quotes, CR and LF as %22, %0D, %0A)
+    std::string type;      // the part's Content-Type
+};
+
+// A transfer given up because no data moved for the request's read_timeout.
+class HttpStalled : public IOError {
+  public:
+    using IOError::IOError;
+};
 
 struct HttpRequest {
     std::string method = "GET";  // GET, HEAD or POST
@@ -29,6 +48,13 @@ struct HttpRequest {
     bool follow_redirects = true;
     size_t max_body = 0;  // > 0: keep this many body bytes, then stop reading;
                           // ignored when a sink takes the body
+    // POST: the body is this file, as a multipart form, instead of `body`.
+    std::optional<HttpFilePart> file_part = {};
+    // Called as the request's body goes out: bytes sent so far, of the total.
+    std::function<void(std::uintmax_t sent, std::uintmax_t total)> on_sent = {};
+    // Once a stop is requested the transfer ends, within about a second,
+    // with Cancelled.
+    std::stop_token stop = {};
 };
 
 struct HttpResponse {
@@ -46,7 +72,8 @@ struct HttpSink {
 
 // Performs the request and returns the reply, whatever its status.
 // IOError when no reply arrives (no connection, time-out, cut-off transfer);
-// a stall is "{url}: the transfer stalled (no data for {read_timeout} s)".
+// a stall is HttpStalled "{url}: the transfer stalled (no data for
+// {read_timeout} s)"; a stop requested is Cancelled.
 HttpResponse http_request(const HttpRequest& request);
 // The same with the body handed to `sink` as it arrives; an exception thrown
 // by the sink aborts the transfer and goes on to the caller.

@@ -6,15 +6,19 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <string>
 #include <system_error>
+#include <thread>
 
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/fields.h"
-#include "orvy_gui/log_queue.h"
+#include "orvy_gui/job_queue.h"
 #include "orvy_gui/settings_file.h"
 #include "orvy_setup/folders.h"
 
@@ -24,8 +28,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int LOG_POLL_MS = 120;
 constexpr int STARTUP_DELAY_MS = 200;
+
+// Render all's jobs at once: the option, else the settings file's, else one per core.
+int workers_from(int option, const base::Json& cfg) {
+    if (option > 0) return option;
+    if (const auto stored = config_text(cfg, "render_workers")) {
+        try {
+            const int n = std::stoi(*stored);
+            if (n >= 1 && n <= 64) return n;
+        } catch (const std::exception&) {
+            // Not a number: the default.
+        }
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 }  // namespace
 
@@ -35,13 +52,17 @@ App::App(QWidget* root_, Options options)
       CONFIG(HERE / CONFIG_NAME),
       root(root_),
       cfg(_load_config(CONFIG)),
-      log_q(std::make_shared<LogQueue>()),
+      render_workers(workers_from(options.render_workers, cfg)),
       desktop(options.desktop ? std::move(options.desktop) : std::make_shared<Desktop>()),
       poster_(std::make_shared<UiPoster>(this)),
       scan_prefix_(std::move(options.scan_prefix)),
       phone_port_(options.phone_port),
-      send_gap_(options.send_gap) {
+      send_gap_(options.send_gap),
+      upload_stall_(options.upload_stall) {
     setObjectName("app");
+    tasks = std::make_unique<Tasks>(link());
+    // An error that escapes a handler or a worker becomes a line of the log.
+    set_error_sink([link = link()](const std::string& line) { link.say(line); });
     // The panel fills the top-level window's single grid cell, which takes all extra space.
     auto* outer = qobject_cast<QGridLayout*>(root->layout());
     if (!outer) {
@@ -56,14 +77,23 @@ App::App(QWidget* root_, Options options)
     _build();
     // After _build, so that the values _build sets do not count as the user's edits.
     _watch_edits();
+    // Send to VLC waits for an address.
+    var("vlc_ip").on_write([this] { _refresh_steps(); });
+    _refresh_steps();
     // Again, now that the coffee link and the log pane exist.
     _apply_theme(config_text(cfg, "theme").value_or("light"));
-    _poll_log();
     after(STARTUP_DELAY_MS, [this] { _startup(); });
 }
 
 App::~App() {
+    set_error_sink({});
     poster_->detach();
+    // What has not ended by now is let go; its posts are dropped.
+    tasks.reset();
+}
+
+bool App::stop_work(std::chrono::milliseconds bound) {
+    return tasks->stop_all(bound);
 }
 
 // ---- Fields
@@ -96,24 +126,16 @@ std::vector<std::string> App::field_names() const {
 // ---- Activity log and the UI thread
 
 void App::say(std::string text) {
-    log_q->push(std::move(text));
-}
-
-void App::_poll_log() {
-    const auto lines = log_q->take_all();
-    if (!lines.empty() && log) {
-        QString text;
-        for (const auto& line : lines) {
-            text += QString::fromStdString(line);
-            text += QLatin1Char('\n');
-        }
-        // A cursor of its own, so that a selection the user is making stays put.
-        QTextCursor end(log->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(text);
-        log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
+    if (QThread::currentThread() != thread()) {
+        link().say(std::move(text));
+        return;
     }
-    QTimer::singleShot(LOG_POLL_MS, this, [this] { _poll_log(); });
+    if (!log) return;
+    // A cursor of its own, so that a selection the user is making stays put.
+    QTextCursor end(log->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QString::fromStdString(text) + QLatin1Char('\n'));
+    log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
 }
 
 void App::post(std::function<void()> task) {
@@ -124,12 +146,8 @@ void App::after(int ms, std::function<void()> task) {
     QTimer::singleShot(ms, this, [task = std::move(task)] { run_guarded("timer task", task); });
 }
 
-WorkerLink App::link() const {
-    return WorkerLink(log_q, poster_);
-}
-
-void App::start_worker(std::function<void(const WorkerLink&)> body) {
-    start_thread([ui = link(), body = std::move(body)] { body(ui); });
+WorkerLink App::link() {
+    return WorkerLink(poster_, [this](const std::string& line) { say(line); });
 }
 
 std::function<void()> App::handler(void (App::*method)()) {

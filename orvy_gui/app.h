@@ -3,8 +3,8 @@
 // every widget of the window.
 //
 // Threads: everything here runs on the UI thread, except say() and post(),
-// which any thread may call. Slow work runs on worker threads started with
-// start_worker(); a worker reaches the window only through its WorkerLink.
+// which any thread may call. Slow work runs on the worker threads of
+// `tasks`; a worker reaches the window only through its WorkerLink.
 //
 // The members are grouped by area; each area's handlers live in a file of
 // their own (app_layout.cpp, app_theme.cpp, app_lessons.cpp, ...).
@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,7 +28,6 @@
 
 #include "base/json_file.h"
 #include "orvy_gui/job.h"
-#include "orvy_gui/render.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/threads.h"
 
@@ -36,7 +36,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStyle;
-class QTreeWidget;
+class QTreeView;
 
 namespace voice {
 class LessonData;
@@ -47,7 +47,9 @@ namespace gui {
 class Choice;
 class Desktop;
 class Field;
-class LogQueue;
+class JobQueue;
+class TaskBar;
+class Tip;
 class UiPoster;
 
 // How a window is set up; tests give their own folder, desktop and phone values.
@@ -66,6 +68,11 @@ struct AppOptions {
     int phone_port = 80;
     // Seconds between two uploads of Send to VLC.
     double send_gap = 2.0;
+    // Seconds an upload may go without any byte moving before it fails.
+    double upload_stall = 20.0;
+    // Jobs Render all renders at once; 0: the settings file's
+    // "render_workers", else the number of cores.
+    int render_workers = 0;
 };
 
 class App : public QFrame {
@@ -73,8 +80,7 @@ class App : public QFrame {
     using Options = AppOptions;
 
     // Builds the panel inside the top-level window `root`, fills its single
-    // grid cell, and starts the activity log's poll and, 200 ms later, the
-    // start-up work.
+    // grid cell, and starts the start-up work 200 ms later.
     explicit App(QWidget* root, Options options = {});
     ~App() override;
     App(const App&) = delete;
@@ -91,17 +97,17 @@ class App : public QFrame {
     // The loaded lesson data, null until it loads. Shared, read only, with a
     // render worker that took it into its snapshot.
     std::shared_ptr<const voice::LessonData> data;
-    std::vector<Job> jobs;
-    std::shared_ptr<LogQueue> log_q;
+    // The jobs, their estimates and states; the list view shows it.
+    JobQueue* queue = nullptr;
     QPlainTextEdit* log = nullptr;
-    bool _rendered = false;
     std::set<std::string> _touched;
     // Voice menu label -> voice model path, in the order of the last scan.
     std::vector<std::pair<std::string, std::string>> _voice_paths;
-    // A render, and a lesson-data install, runs at most once at a time: a
-    // second one would write the same files at the same time.
-    bool _rendering = false;
-    bool _installing = false;
+    // Every worker thread. One task of each kind runs at a time: a second
+    // render or install would write the same files at the same time.
+    std::unique_ptr<Tasks> tasks;
+    // Jobs Render all renders at once.
+    int render_workers = 1;
     QStyle* style_engine = nullptr;  // the widget style in use
     std::string theme_name;          // the palette last asked for
     std::shared_ptr<Desktop> desktop;
@@ -123,7 +129,15 @@ class App : public QFrame {
     QPushButton* b_render = nullptr;
     QPushButton* b_find = nullptr;
     QPushButton* b_send = nullptr;
-    QTreeWidget* tree = nullptr;
+    QPushButton* b_remove = nullptr;
+    QPushButton* b_clear = nullptr;
+    QPushButton* b_download = nullptr;
+    QTreeView* tree = nullptr;
+    // The progress of the work that can be cancelled, each with its Cancel.
+    TaskBar* render_bar = nullptr;
+    TaskBar* install_bar = nullptr;
+    TaskBar* voice_bar = nullptr;
+    TaskBar* upload_bar = nullptr;
     QLabel* coffee = nullptr;
     std::vector<QPixmap> _qr_images;  // the QR codes shown, kept for the window's life
     bool _qr_missing = false;         // some QR code could not be made
@@ -138,19 +152,18 @@ class App : public QFrame {
     std::vector<std::string> field_names() const;
 
     // ---- Activity log and the UI thread
-    // Queues one line for the log; any thread, never blocks.
+    // Adds one line to the log; on another thread it is sent there, queued.
     void say(std::string text);
-    // Moves every queued line into the log pane, then polls again in 120 ms.
-    void _poll_log();
     // Runs `task` on the UI thread at the next turn of its event loop, after
     // every task posted before it; any thread. Dropped once the window is gone.
     void post(std::function<void()> task);
     // Runs `task` on the UI thread after `ms` milliseconds.
     void after(int ms, std::function<void()> task);
     // What a worker may use of the window.
-    WorkerLink link() const;
-    // Starts `body` on a new worker thread that does not hold the program open.
-    void start_worker(std::function<void(const WorkerLink&)> body);
+    WorkerLink link();
+    // Cancels every running task and waits for them, at most `bound`; true
+    // when all ended. The window calls it when it closes.
+    bool stop_work(std::chrono::milliseconds bound);
 
     // ---- Settings file
     // The settings object in `config`, or an empty object; never fails.
@@ -188,10 +201,13 @@ class App : public QFrame {
     // Starts _install_data_worker unless an install is already running, which
     // is refused with a log line instead.
     void _start_install();
-    void _install_data_worker(const WorkerLink& ui);
+    // True when the data was installed.
+    // Workers read no member: they may outlive the window. `bar` is used
+    // only in tasks posted to the UI thread.
+    bool _install_data_worker(std::stop_token stop, const WorkerLink& ui, TaskBar* bar);
     void _after_install();
     void _offer_voice();
-    void _install_voice_worker(const WorkerLink& ui);
+    void _install_voice_worker(std::stop_token stop, const WorkerLink& ui, TaskBar* bar);
     void _check_update_async();
     void _check_update_worker(const WorkerLink& ui);
     void _check_app_version_worker(const WorkerLink& ui);
@@ -214,14 +230,16 @@ class App : public QFrame {
 
     // ---- Job queue and rendering (app_jobs.cpp)
     std::string _fname() const;
+    // Checks the fields as a job and queues it; a value out of range or a
+    // file already queued is refused with a log line naming the field or the row.
     void _add_job();
     void _remove_job();
     void _clear_jobs();
     // Saves the settings and starts a render of a snapshot of the queue,
     // unless a render is running, which is refused with a log line instead.
     void _render_all();
-    void _render_worker(const RenderSnapshot& snapshot, const WorkerLink& ui);
-    void _render_finished();
+    void _render_finished(int written);
+    // The highlighting, and which buttons may be pressed now.
     void _refresh_steps();
     // Gives exactly the named buttons (object names) the Go.TButton style.
     void _lit(const std::vector<std::string>& names);
@@ -231,10 +249,12 @@ class App : public QFrame {
     void _find_phone();
     void _find_worker(const std::optional<std::string>& known, const WorkerLink& ui,
                       const std::optional<std::string>& prefix, int port);
+    // Uploads the files of the jobs that are done; refused with a log line
+    // without an address or such a job.
     void _send();
-    void _send_worker(const std::string& host, const std::vector<std::filesystem::path>& paths,
-                      const WorkerLink& ui, double gap);
-    void _send_finished();
+    void _send_finished(const std::vector<std::string>& sent, bool all_sent);
+    // Why Send to VLC cannot be pressed now; empty when it can.
+    std::string _send_blocked() const;
 
   private:
     // A handler for a widget's signal: runs `method`, and an error that
@@ -252,14 +272,17 @@ class App : public QFrame {
     void _build_queue(QGridLayout* main);
     void _build_transfer(QGridLayout* main);
     QWidget* _build_qr_block();
+    void _build_tasks(QGridLayout* main);
     void _build_log(QGridLayout* main);
     void _restore_fields();
 
     std::map<std::string, std::unique_ptr<Field>, std::less<>> fields_;
     std::shared_ptr<UiPoster> poster_;
+    Tip* send_tip_ = nullptr;
     std::optional<std::string> scan_prefix_;
     int phone_port_;
     double send_gap_;
+    double upload_stall_;
 };
 
 }  // namespace gui

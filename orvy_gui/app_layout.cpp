@@ -20,9 +20,11 @@
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/fields.h"
 #include "orvy_gui/grid.h"
+#include "orvy_gui/job_queue.h"
 #include "orvy_gui/links.h"
 #include "orvy_gui/qr.h"
 #include "orvy_gui/settings_file.h"
+#include "orvy_gui/task_bar.h"
 #include "orvy_gui/tip.h"
 #include "orvy_gui/widgets.h"
 #include "orvy_setup/folders.h"
@@ -89,21 +91,6 @@ constexpr const char* STEPS =
     "     then press Find phone.\n"
     "6)  Press Send to VLC.";
 
-// The queue list's columns: id, heading, width in pixels.
-struct Column {
-    const char* id;
-    const char* heading;
-    int width;
-};
-constexpr std::array<Column, 6> QUEUE_COLUMNS = {{
-    {"lesson", "Lesson", 210},
-    {"preset", "Preset", 110},
-    {"letters", "Letters", 80},
-    {"mins", "Mins", 55},
-    {"speed", "Speed", 80},
-    {"file", "File", 240},
-}};
-
 }  // namespace
 
 void App::_build() {
@@ -116,9 +103,10 @@ void App::_build() {
     _build_settings(main);
     _build_queue(main);
     _build_transfer(main);
+    _build_tasks(main);
     _build_log(main);
     main->setRowStretch(4, 3);
-    main->setRowStretch(6, 1);
+    main->setRowStretch(7, 1);
     _restore_fields();
 }
 
@@ -148,10 +136,10 @@ void App::_build_lesson_data(QGridLayout* main) {
     bind("wordlists", std::make_unique<EntryField>(entry));
     grid(g, entry, 0, 1, EW, pad(4));
     grid(g, button("Browse", handler(&App::_browse_wordlists)), 0, 2, CENTER, pad(4));
-    auto* download = button("Download / update", handler(&App::_manual_install));
-    download->setObjectName("b_download");
-    tip(download, "Download / update");
-    grid(g, download, 0, 3, CENTER, pad(4));
+    b_download = button("Download / update", handler(&App::_manual_install));
+    b_download->setObjectName("b_download");
+    tip(b_download, "Download / update");
+    grid(g, b_download, 0, 3, CENTER, pad(4));
     grid(main, box, 1, 0, EW, {0, 0, 0, 4});
 }
 
@@ -358,9 +346,13 @@ void App::_build_queue(QGridLayout* main) {
     tip(b_add, "Add");
     h->addWidget(b_add);
     h->addSpacing(4);
-    h->addWidget(button("Remove", handler(&App::_remove_job)));
+    b_remove = button("Remove", handler(&App::_remove_job));
+    b_remove->setObjectName("b_remove");
+    h->addWidget(b_remove);
     h->addSpacing(4);
-    h->addWidget(button("Clear", handler(&App::_clear_jobs)));
+    b_clear = button("Clear", handler(&App::_clear_jobs));
+    b_clear->setObjectName("b_clear");
+    h->addWidget(b_clear);
     b_render = button("Render all", handler(&App::_render_all));
     b_render->setObjectName("b_render");
     set_style(b_render, "Idle.TButton");
@@ -372,21 +364,18 @@ void App::_build_queue(QGridLayout* main) {
 
     auto* list = new QueueList(24);
     list->setObjectName("tree");
-    list->setColumnCount(static_cast<int>(QUEUE_COLUMNS.size()));
-    QStringList headings;
-    for (const auto& c : QUEUE_COLUMNS)
-        headings << c.heading;
-    list->setHeaderLabels(headings);
-    for (int i = 0; i < static_cast<int>(QUEUE_COLUMNS.size()); ++i) {
-        list->setColumnWidth(i, QUEUE_COLUMNS[static_cast<size_t>(i)].width);
-        list->headerItem()->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
-    }
+    queue = new JobQueue(this);
+    queue->setObjectName("queue");
+    list->setModel(queue);
+    for (int i = 0; i < static_cast<int>(JobQueue::COLUMNS.size()); ++i)
+        list->setColumnWidth(i, JobQueue::COLUMNS[static_cast<size_t>(i)].width);
     list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     list->header()->setStretchLastSection(false);
     list->setRootIsDecorated(false);
     list->setItemsExpandable(false);
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tree = list;
     grid(g, list, 1, 0, NSEW);
@@ -415,7 +404,7 @@ void App::_build_transfer(QGridLayout* main) {
     b_send->setObjectName("b_send");
     set_style(b_send, "Send.TButton");
     b_send->setEnabled(false);
-    tip(b_send, "Send to VLC");
+    send_tip_ = tip(b_send, "Send to VLC");
     grid(g, b_send, 0, 3, NW, pad(4));
 
     // It shares the row with the entry and the buttons but sits at the
@@ -471,6 +460,24 @@ QWidget* App::_build_qr_block() {
     return block;
 }
 
+void App::_build_tasks(QGridLayout* main) {
+    auto* box = new QFrame;
+    box->setObjectName("tasks");
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    const auto bar = [&](const char* name, Task kind) {
+        auto* b = new TaskBar(name, [this, kind] { tasks->cancel(kind); });
+        v->addWidget(b);
+        return b;
+    };
+    render_bar = bar("render", Task::render);
+    install_bar = bar("install", Task::install);
+    voice_bar = bar("voice_download", Task::voice);
+    upload_bar = bar("upload", Task::upload);
+    grid(main, box, 6, 0, EW);
+}
+
 void App::_build_log(QGridLayout* main) {
     auto* pane = new LogPane(13);
     pane->setObjectName("log");
@@ -480,7 +487,7 @@ void App::_build_log(QGridLayout* main) {
     pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     log = pane;
-    grid(main, pane, 6, 0, NSEW);
+    grid(main, pane, 7, 0, NSEW);
 }
 
 void App::_restore_fields() {

@@ -1,7 +1,9 @@
 // Start-up and updates: finding the lesson data when the window opens, the
 // first-run download, the voice offer and the two update checks.
 #include <QLabel>
+#include <QPushButton>
 #include <filesystem>
+#include <regex>
 #include <system_error>
 
 #include "base/errors.h"
@@ -10,6 +12,7 @@
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/new_version.h"
 #include "orvy_gui/settings_file.h"
+#include "orvy_gui/task_bar.h"
 #include "orvy_setup/app_version.h"
 #include "orvy_setup/components.h"
 #include "orvy_setup/folders.h"
@@ -46,6 +49,28 @@ bool installed_data() {
 // (separators unified, "." and ".." resolved); letter case counts.
 bool same_path(const fs::path& a, const fs::path& b) {
     return a.lexically_normal().generic_string() == b.lexically_normal().generic_string();
+}
+
+// A download's progress line ("  512 of 1024 KB") as the share done; std::nullopt for other lines.
+std::optional<double> download_share(const std::string& line) {
+    static const std::regex of(R"(^\s*(\d+) of (\d+) \w+$)");
+    std::smatch m;
+    if (!std::regex_match(line, m, of)) return std::nullopt;
+    const double total = std::stod(m[2].str());
+    return total > 0 ? std::stod(m[1].str()) / total : 0.0;
+}
+
+// A download's progress for `bar` from its lines, which also go to the log;
+// a stop asked for ends the download at its next line with base::Cancelled.
+setup::Progress download_progress(TaskBar* bar, const WorkerLink& ui, std::stop_token stop) {
+    return [bar, ui, stop](const std::string& line) {
+        if (stop.stop_requested()) throw base::Cancelled("cancelled");
+        if (const auto share = download_share(line)) {
+            ui.post([bar, share = *share] { bar->set_done(share); });
+        } else {
+            ui.say(line);
+        }
+    };
 }
 
 constexpr const char* FIRST_RUN =
@@ -86,28 +111,40 @@ void App::_startup() {
 // ---- Lesson-data install
 
 void App::_start_install() {
-    if (_installing) {
+    if (tasks->running(Task::install)) {
         say("a lesson-data download is already running; wait for it to finish");
         return;
     }
-    _installing = true;
-    start_worker([this](const WorkerLink& ui) { _install_data_worker(ui); });
+    auto installed = std::make_shared<bool>(false);
+    tasks->start(
+        Task::install,
+        [this, installed, bar = install_bar](std::stop_token stop, const WorkerLink& ui) {
+            *installed = _install_data_worker(stop, ui, bar);
+        },
+        // After the install's running state is dropped, so that its questions
+        // never meet a window that still thinks an install is running.
+        [this, installed] {
+            install_bar->end();
+            _refresh_steps();
+            if (*installed) _after_install();
+        });
+    install_bar->begin("Downloading the lesson data");
+    install_bar->set_done(-1);
+    _refresh_steps();
 }
 
-void App::_install_data_worker(const WorkerLink& ui) {
-    // The flag is dropped before _after_install runs, so that its questions
-    // never meet a window that still thinks an install is running.
-    const auto finished = [this, &ui] { ui.post([this] { _installing = false; }); };
+bool App::_install_data_worker(std::stop_token stop, const WorkerLink& ui, TaskBar* bar) {
     try {
-        setup::install_data({}, [ui](const std::string& line) { ui.say(line); });
+        setup::install_data({}, download_progress(bar, ui, stop));
+    } catch (const base::Cancelled&) {
+        ui.say("lesson-data download cancelled");
+        return false;
     } catch (const std::exception& e) {
         ui.say(std::string("download failed: ") + e.what());
         ui.say("check your connection, or use Browse to point at a copy you already have.");
-        finished();
-        return;
+        return false;
     }
-    finished();
-    ui.post([this] { _after_install(); });
+    return true;
 }
 
 void App::_after_install() {
@@ -132,14 +169,24 @@ void App::_offer_voice() {
                              " now? It's about 100 MB and only needs doing once.\n\n"
                              "Without it, lessons render as Morse with no spoken answers.";
     if (desktop->ask_yes_no(this, "Voice", text)) {
-        start_worker([this](const WorkerLink& ui) { _install_voice_worker(ui); });
+        if (!tasks->start(
+                Task::voice,
+                [this, bar = voice_bar](std::stop_token stop, const WorkerLink& ui) {
+                    _install_voice_worker(stop, ui, bar);
+                },
+                [this] { voice_bar->end(); }))
+            return;
+        voice_bar->begin("Downloading the voice");
+        voice_bar->set_done(-1);
     }
 }
 
-void App::_install_voice_worker(const WorkerLink& ui) {
+void App::_install_voice_worker(std::stop_token stop, const WorkerLink& ui, TaskBar* bar) {
     try {
-        setup::install_voice(std::string(setup::DEFAULT_VOICE),
-                             [ui](const std::string& line) { ui.say(line); });
+        setup::install_voice(std::string(setup::DEFAULT_VOICE), download_progress(bar, ui, stop));
+    } catch (const base::Cancelled&) {
+        ui.say("voice download cancelled");
+        return;
     } catch (const std::exception& e) {
         ui.say(std::string("voice download failed: ") + e.what());
         ui.say("  you can fetch it with the voice downloader: orvy_setup --voice " +
@@ -152,8 +199,10 @@ void App::_install_voice_worker(const WorkerLink& ui) {
 // ---- Update checks
 
 void App::_check_update_async() {
-    start_worker([this](const WorkerLink& ui) { _check_update_worker(ui); });
-    start_worker([this](const WorkerLink& ui) { _check_app_version_worker(ui); });
+    tasks->start(Task::data_check,
+                 [this](std::stop_token, const WorkerLink& ui) { _check_update_worker(ui); });
+    tasks->start(Task::version_check,
+                 [this](std::stop_token, const WorkerLink& ui) { _check_app_version_worker(ui); });
 }
 
 void App::_check_update_worker(const WorkerLink& ui) {

@@ -46,12 +46,21 @@ struct JobPlace {
     uint64_t seed = 0;             // the job's own random draws
 };
 
-// The job as the pipeline's typed job, its values checked: every number read
-// strictly from its text with a message that names the field ("Tone Hz:
-// 'x' is not a number", "kbps: '64.0' is not a whole number"), the bitrate one
-// that MP3 files at 22050 Hz can have (voice::check_bitrate), the lesson
-// named by the index values that its menu texts stand for. ValueError for a
-// value that does not pass.
+// The job as the pipeline's typed job, its values checked as the window
+// checks them when a job is added: every number read strictly from its text
+// with a message that names the field's caption ("Tone Hz: 'x' is not a
+// number", "kbps: '64.0' is not a whole number") and within the window's
+// range for it ("Tone Hz: 20000 is above 4000", "wpm: 0 is not above 0"),
+// the bitrate one that MP3 files at 22050 Hz can have
+// (voice::check_bitrate), the lesson named by the index values that its
+// menu texts stand for. The file's place (folder, cover, album, track, seed)
+// is left empty. ValueError for a value that does not pass.
+voice::LessonJob checked_job(const Job& job, const lessons::LessonIndex& index);
+
+// The checked job given its place in a render.
+void place_job(voice::LessonJob& lesson, const std::string& file, const JobPlace& place);
+
+// checked_job() and place_job() together.
 voice::LessonJob lesson_job(const Job& job, const lessons::LessonIndex& index,
                             const JobPlace& place);
 

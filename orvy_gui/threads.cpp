@@ -2,24 +2,52 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <atomic>
 #include <cstdio>
 #include <exception>
-#include <thread>
 
 #include "base/errors.h"
-#include "orvy_gui/log_queue.h"
 
 namespace gui {
 
+namespace {
+
+std::mutex sink_mutex;
+ErrorSink error_sink;
+
+void report(const std::string& line) {
+    ErrorSink sink;
+    {
+        std::lock_guard lock(sink_mutex);
+        sink = error_sink;
+    }
+    if (sink) {
+        sink(line);
+    } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
+
+}  // namespace
+
+void set_error_sink(ErrorSink sink) {
+    std::lock_guard lock(sink_mutex);
+    error_sink = std::move(sink);
+}
+
 void run_guarded(const char* where, const std::function<void()>& task) noexcept {
     try {
-        task();
-    } catch (const base::Error& e) {
-        std::fprintf(stderr, "%s: %s: %s\n", where, e.kind(), e.what());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", where, e.what());
+        try {
+            task();
+        } catch (const base::Error& e) {
+            report(std::string(where) + ": " + e.kind() + ": " + e.what());
+        } catch (const std::exception& e) {
+            report(std::string(where) + ": " + e.what());
+        } catch (...) {
+            report(std::string(where) + ": unknown error");
+        }
     } catch (...) {
-        std::fprintf(stderr, "%s: unknown error\n", where);
+        // Reporting itself failed (out of memory): nothing more can be done.
     }
 }
 
@@ -37,15 +65,81 @@ void UiPoster::detach() {
 }
 
 void WorkerLink::say(std::string text) const {
-    log_->push(std::move(text));
+    poster_->post([line = line_, text = std::move(text)] { line(text); });
 }
 
 void WorkerLink::post(std::function<void()> task) const {
     poster_->post(std::move(task));
 }
 
-void start_thread(std::function<void()> body) {
-    std::thread([body = std::move(body)] { run_guarded("worker", body); }).detach();
+// ---- Tasks
+
+struct Tasks::Running {
+    Task kind;
+    std::jthread thread;
+    std::atomic<bool> ended{false};
+};
+
+bool Tasks::start(Task kind, Body body, std::function<void()> ended) {
+    bool& flag = running_[static_cast<size_t>(kind)];
+    if (flag) return false;
+    flag = true;
+    // Threads that have ended are joined and let go before another starts.
+    std::erase_if(threads_, [](const std::shared_ptr<Running>& r) { return r->ended.load(); });
+    auto running = std::make_shared<Running>();
+    running->kind = kind;
+    // `this` is used on the UI thread only, by the posted end, which is
+    // dropped once the window (and so this owner) is gone.
+    running->thread =
+        std::jthread([this, kind, running_ptr = std::weak_ptr<Running>(running), link = link_,
+                      body = std::move(body), ended = std::move(ended)](std::stop_token stop) {
+            run_guarded("worker", [&] {
+                try {
+                    body(stop, link);
+                } catch (const base::Error& e) {
+                    link.say(std::string("error: ") + e.kind() + ": " + e.what());
+                } catch (const std::exception& e) {
+                    link.say(std::string("error: ") + e.what());
+                }
+            });
+            link.post([this, kind, ended] {
+                running_[static_cast<size_t>(kind)] = false;
+                if (ended) run_guarded("handler", ended);
+            });
+            if (auto r = running_ptr.lock()) r->ended = true;
+        });
+    threads_.push_back(std::move(running));
+    return true;
+}
+
+void Tasks::cancel(Task kind) {
+    for (auto& r : threads_)
+        if (r->kind == kind) r->thread.request_stop();
+}
+
+bool Tasks::stop_all(std::chrono::milliseconds bound) {
+    for (auto& r : threads_)
+        r->thread.request_stop();
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    bool all = true;
+    for (auto& r : threads_) {
+        while (!r->ended && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (r->ended) {
+            r->thread.join();
+        } else {
+            // It holds only shared state and the link, whose posts are
+            // dropped once the window is gone; it ends on its own.
+            r->thread.detach();
+            all = false;
+        }
+    }
+    threads_.clear();
+    return all;
+}
+
+Tasks::~Tasks() {
+    stop_all(std::chrono::milliseconds(0));
 }
 
 }  // namespace gui

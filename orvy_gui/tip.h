@@ -33,7 +33,7 @@ class Tip : public QObject {
     ~Tip() override;
 
     QWidget* const widget;
-    const QString text;
+    QString text;  // may change while the help is hidden
     // The help window while it is shown, else null.
     QLabel* win = nullptr;
 

@@ -13,12 +13,12 @@ QSize LogPane::sizeHint() const {
     return {QPlainTextEdit::sizeHint().width(), text + margins};
 }
 
-QueueList::QueueList(int rows, QWidget* parent) : QTreeWidget(parent), rows_(rows) {}
+QueueList::QueueList(int rows, QWidget* parent) : QTreeView(parent), rows_(rows) {}
 
 QSize QueueList::sizeHint() const {
     const int row = fontMetrics().height() + 6;
     const int heading = isHeaderHidden() ? 0 : header()->sizeHint().height();
-    return {QTreeWidget::sizeHint().width(), heading + rows_ * row + 2 * frameWidth()};
+    return {QTreeView::sizeHint().width(), heading + rows_ * row + 2 * frameWidth()};
 }
 
 LinkLabel::LinkLabel(const QString& text, std::function<void()> on_click, QWidget* parent)

@@ -4,7 +4,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
 
 namespace gui {
@@ -20,7 +20,7 @@ class LogPane : public QPlainTextEdit {
 };
 
 // A list with a heading row that asks for a height of `rows` rows.
-class QueueList : public QTreeWidget {
+class QueueList : public QTreeView {
   public:
     explicit QueueList(int rows, QWidget* parent = nullptr);
     QSize sizeHint() const override;

@@ -4,9 +4,8 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QScreen>
+#include <chrono>
 #include <clocale>
-#include <cstdio>
-#include <cstdlib>
 
 #include "orvy_gui/geometry.h"
 #include "orvy_setup/folders.h"
@@ -14,6 +13,9 @@
 namespace gui {
 
 namespace {
+
+// How long closing the window waits for running work to stop.
+constexpr std::chrono::milliseconds CLOSE_WAIT{2000};
 
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -52,6 +54,9 @@ void Window::place() {
 }
 
 void Window::closeEvent(QCloseEvent* event) {
+    // Running work is cancelled and waited for, so that no file is left
+    // half-written; a task that does not end in time is let go.
+    run_guarded("closing", [this] { app_->stop_work(CLOSE_WAIT); });
     run_guarded("closing", [this] { app_->_save_config(); });
     event->accept();
 }
@@ -61,13 +66,10 @@ int run(int argc, char** argv) {
     // Qt takes the user's locale for everything; numbers in files, tags and
     // log lines are written and read with a decimal point wherever we run.
     std::setlocale(LC_NUMERIC, "C");
-    auto* window = new Window;
-    window->place();
-    window->show();
-    const int status = Application::exec();
-    // Workers may still be running; they end here with the program.
-    std::fflush(nullptr);
-    std::_Exit(status);
+    Window window;
+    window.place();
+    window.show();
+    return Application::exec();
 }
 
 }  // namespace gui

@@ -8,7 +8,8 @@
 namespace gui {
 
 // The main window: the title "{APP_NAME}  v{APP_VERSION}" and App in its
-// single grid cell. Closing it saves the settings file.
+// single grid cell. Closing it cancels running work, waits for it (about two
+// seconds at most) and saves the settings file.
 class Window : public QWidget {
   public:
     explicit Window(App::Options options = {});
@@ -24,7 +25,6 @@ class Window : public QWidget {
 };
 
 // The desktop application: opens the window and runs until it is closed.
-// Worker threads still running then end with the program.
 int run(int argc, char** argv);
 
 }  // namespace gui

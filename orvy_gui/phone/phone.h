@@ -14,11 +14,16 @@
 //
 // Nothing here throws for network reasons: a scan that finds nothing returns
 // no value, and an upload reports each file's failure and goes on.
+//
+//   else run([=] { auto r = phone::_send_worker(start.host, start.paths, say); post(mark r.sent);
+//   });
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,11 +43,13 @@ inline constexpr int SCAN_THREADS = 64;
 // Time-out of the start-page request, and how much of the page is examined.
 inline constexpr double PAGE_TIMEOUT = 1.0;
 inline constexpr size_t PAGE_BYTES = 4000;
-// Pause between two uploads, and the time-out of each upload request.
+// Pause between two uploads, and the connection time-out of each upload request.
 inline constexpr double GAP = 2.0;
 inline constexpr double UPLOAD_TIMEOUT = 120.0;
-// The fixed boundary of every upload's form body.
-inline constexpr std::string_view BOUNDARY = "----orvygui7f3d9a1c";
+// Seconds an upload may go without a byte moving either way before it fails
+// with STALLED.
+inline constexpr double UPLOAD_STALL = 20.0;
+inline constexpr std::string_view STALLED = "the phone stopped answering";
 
 // A line for the activity log; callable from any thread.
 using Say = std::function<void(const std::string& line)>;
@@ -50,8 +57,12 @@ using Say = std::function<void(const std::string& line)>;
 using Sleep = std::function<void(double seconds)>;
 // Called once per scanned address, in ascending order.
 using ScanProgress = std::function<void(const std::string& host)>;
-// Called once per uploaded file with its name and the detail text.
-using UploadProgress = std::function<void(const std::string& name, const std::string& detail)>;
+// Called once per file with its name, the detail text and whether it went up.
+using UploadProgress =
+    std::function<void(const std::string& name, const std::string& detail, bool sent)>;
+// Called as a file's bytes go out: its name, the bytes sent and its size.
+using ByteProgress =
+    std::function<void(const std::string& name, std::uintmax_t sent, std::uintmax_t size)>;
 
 // Sleeps on the calling thread.
 void sleep_seconds(double seconds);
@@ -106,31 +117,36 @@ std::optional<std::string> find_vlc(const std::optional<std::string>& known = st
 // ".mp3"; "application/octet-stream" for an extension the table lacks.
 std::string content_type(const fs::path& name);
 
-// The file name as it goes into the form's filename parameter: UTF-8 with a
-// double quote, CR and LF written as %22, %0D and %0A (they would end the
-// parameter or the header line); everything else unchanged.
-std::string form_filename(std::string_view name);
-
-// The whole multipart/form-data body of one upload: the field "file" with
-// the file's name, content type and bytes, between BOUNDARY delimiters.
-std::string upload_body(std::string_view name, std::string_view type, std::string_view bytes);
-
 struct UploadResult {
     std::vector<std::string> sent;                              // names, in order
     std::vector<std::pair<std::string, std::string>> failures;  // (name, error <= 80 chars)
+    bool cancelled = false;  // a stop ended the upload; the files after `sent` were not tried
+    // Every file went up, and there was at least one.
+    bool all_sent() const { return failures.empty() && !sent.empty() && !cancelled; }
+};
+
+// How an upload watches its files go out and is stopped.
+struct UploadOptions {
+    double stall = UPLOAD_STALL;  // seconds without progress before a file fails
+    ByteProgress bytes = {};      // each file's bytes as they go out
+    std::stop_token stop = {};    // a stop ends the upload with base::Cancelled
 };
 
 // POSTs each file in order to "http://{host}/upload.json" (the host text as
-// typed, so "name:port" works too), pausing `gap` seconds through `sleep`
-// between two files. A 2xx reply (redirects followed) is a success with the
+// typed, so "name:port" works too) as the multipart form VLC's own page
+// sends (the field "file" with the file's name and content type; the file
+// read from disk as it goes), pausing `gap` seconds through `sleep` between
+// two files. A 2xx reply (redirects followed) is a success with the
 // detail "HTTP {status} {first 200 characters of the trimmed reply text}";
 // anything else is a failure with the error's description as the detail (120
-// characters) and in `failures` (80 characters). A file that is missing or
-// cannot be read fails on its own. Every file has its turn; never throws for
-// network or file reasons.
+// characters) and in `failures` (80 characters); a connection that moves no
+// byte for options.stall seconds fails with STALLED. A file that is missing or
+// cannot be read fails on its own. Every file has its turn until a stop is
+// requested (then `cancelled`, and the file being sent is not counted);
+// never throws for network or file reasons.
 UploadResult upload_to_vlc(const std::string& host, const std::vector<fs::path>& paths,
                            const UploadProgress& progress = {}, double gap = GAP,
-                           const Sleep& sleep = sleep_seconds);
+                           const Sleep& sleep = sleep_seconds, const UploadOptions& options = {});
 
 // ---- Worker bodies and the window's texts ------------------------------
 
@@ -163,12 +179,14 @@ struct SendStart {
 SendStart plan_send(std::string_view vlc_ip, std::string_view outdir,
                     const std::vector<std::string>& job_files);
 
-// Send to VLC's worker: logs "sending {n} file(s) to {host} ...", each file's
-// line, "sent {n} file(s)", a FAILED line per failure and, when anything
-// failed, the browser hint. True when every file went up and at least one
-// did: the window then posts its send-finished task.
-bool _send_worker(const std::string& host, const std::vector<fs::path>& paths, const Say& say,
-                  const Sleep& sleep = sleep_seconds, double gap = GAP);
+// Send to VLC's worker: logs "sending {n} file(s) to {host} ...", per file
+// "  {name}  -> {detail}" when it went up or "  FAILED {name}: {detail}" when
+// not (one line each), "sent {n} file(s)" and, when anything failed, the
+// browser hint. Returns what went up and what failed; the window then marks
+// the sent jobs. A stop requested ends it with "sending cancelled".
+UploadResult _send_worker(const std::string& host, const std::vector<fs::path>& paths,
+                          const Say& say, const Sleep& sleep = sleep_seconds, double gap = GAP,
+                          const UploadOptions& options = {});
 
 // The line the window logs after clearing the job queue at the end of a send.
 inline constexpr std::string_view READY_LINE = "ready for the next batch";

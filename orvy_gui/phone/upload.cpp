@@ -1,4 +1,5 @@
-// Uploads to the phone, one file per request, strictly one after another.
+// Uploads to the phone, one file per request, strictly one after another,
+// each file read from disk as it is sent.
 #include "orvy_gui/phone/phone.h"
 
 #include <chrono>
@@ -32,15 +33,13 @@ struct UploadFailed {
     std::string description;
 };
 
-std::string read_upload(const fs::path& path) {
+// The file's size; UploadFailed for a file that is not there or cannot be read.
+uintmax_t checked_upload(const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(path, ec)) throw UploadFailed{"file not found"};
-    try {
-        return base::read_file(path);
-    } catch (const std::exception&) {
-        // Also a folder, or a file too large to hold in memory.
-        throw UploadFailed{"cannot read the file"};
-    }
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec || !fs::is_regular_file(path, ec)) throw UploadFailed{"cannot read the file"};
+    return size;
 }
 
 // The reply's text as the log shows it after "HTTP {status} ".
@@ -48,25 +47,34 @@ std::string reply_text(const std::string& body) {
     return first_chars(base::trim(std::u32string_view(base::to_u32(body))), kReplyChars);
 }
 
-// Sends one file; returns the success detail or throws UploadFailed.
-std::string send_one(const std::string& url, const fs::path& path, const std::string& name) {
-    const std::string bytes = read_upload(path);
+// Sends one file from disk; returns the success detail or throws UploadFailed.
+std::string send_one(const std::string& url, const fs::path& path, const std::string& name,
+                     const UploadOptions& options) {
+    const uintmax_t size = checked_upload(path);
     base::HttpRequest request;
     request.method = "POST";
     request.url = url;
-    request.headers = {
-        {"Content-Type", "multipart/form-data; boundary=" + std::string(BOUNDARY)},
-        // No "Expect: 100-continue": the whole body goes at once, as a
-        // browser sends it, and no second is lost waiting for a go-ahead.
-        {"Expect", ""},
-    };
-    request.body = upload_body(name, content_type(path), bytes);
+    // No "Expect: 100-continue": the whole body goes at once, as a browser
+    // sends it, and no second is lost waiting for a go-ahead.
+    request.headers = {{"Expect", ""}};
+    request.file_part = base::HttpFilePart{"file", path, name, content_type(path)};
     request.connect_timeout = UPLOAD_TIMEOUT;
-    request.read_timeout = UPLOAD_TIMEOUT;
+    request.read_timeout = options.stall;
     request.max_body = kReplyBytes;
+    request.stop = options.stop;
+    if (options.bytes) {
+        request.on_sent = [&](uintmax_t sent, uintmax_t) {
+            // The form's own lines count in `sent`; the file's bytes are what the user knows.
+            options.bytes(name, std::min(sent, size), size);
+        };
+    }
     base::HttpResponse reply;
     try {
         reply = base::http_request(request);
+    } catch (const base::Cancelled&) {
+        throw;
+    } catch (const base::HttpStalled&) {
+        throw UploadFailed{std::string(STALLED)};
     } catch (const base::Error& e) {
         // The client's message starts with the address, which the log shows
         // anyway; what went wrong is the part worth the 80 characters.
@@ -77,6 +85,7 @@ std::string send_one(const std::string& url, const fs::path& path, const std::st
     if (reply.status < 200 || reply.status > 299)
         throw UploadFailed{"HTTP error " + std::to_string(reply.status) +
                            (reply.reason.empty() ? "" : ": " + reply.reason)};
+    if (options.bytes) options.bytes(name, size, size);
     return "HTTP " + std::to_string(reply.status) + " " + reply_text(reply.body);
 }
 
@@ -87,26 +96,36 @@ void sleep_seconds(double seconds) {
 }
 
 UploadResult upload_to_vlc(const std::string& host, const std::vector<fs::path>& paths,
-                           const UploadProgress& progress, double gap, const Sleep& sleep) {
+                           const UploadProgress& progress, double gap, const Sleep& sleep,
+                           const UploadOptions& options) {
     const std::string url = "http://" + host + "/upload.json";
     UploadResult result;
     for (size_t i = 0; i < paths.size(); ++i) {
         if (i > 0 && sleep) sleep(gap);
+        if (options.stop.stop_requested()) {
+            result.cancelled = true;
+            break;
+        }
         const std::string name = base::display(paths[i].filename());
         std::string detail;
         auto fail = [&](const std::string& description) {
             detail = first_chars(description, kDetailErrorChars);
             result.failures.emplace_back(name, first_chars(description, kFailureErrorChars));
         };
+        bool ok = false;
         try {
-            detail = send_one(url, paths[i], name);
+            detail = send_one(url, paths[i], name, options);
             result.sent.push_back(name);
+            ok = true;
+        } catch (const base::Cancelled&) {
+            result.cancelled = true;
+            break;
         } catch (const UploadFailed& f) {
             fail(f.description);
-        } catch (const std::exception& e) {  // out of memory for a huge file
+        } catch (const std::exception& e) {
             fail(e.what());
         }
-        if (progress) progress(name, detail);
+        if (progress) progress(name, detail, ok);
     }
     return result;
 }

@@ -51,24 +51,27 @@ SendStart plan_send(std::string_view vlc_ip, std::string_view outdir,
     return start;
 }
 
-bool _send_worker(const std::string& host, const std::vector<fs::path>& paths, const Say& say,
-                  const Sleep& sleep, double gap) {
+UploadResult _send_worker(const std::string& host, const std::vector<fs::path>& paths,
+                          const Say& say, const Sleep& sleep, double gap,
+                          const UploadOptions& options) {
     say("sending " + std::to_string(paths.size()) + " file(s) to " + host + " ...");
     const UploadResult result = upload_to_vlc(
         host, paths,
-        [&](const std::string& name, const std::string& detail) {
-            say("  " + name + (detail.empty() ? "" : "  -> " + detail));
+        [&](const std::string& name, const std::string& detail, bool sent) {
+            if (sent) {
+                say("  " + name + (detail.empty() ? "" : "  -> " + detail));
+            } else {
+                say("  FAILED " + name + ": " + detail);
+            }
         },
-        gap, sleep);
+        gap, sleep, options);
+    if (result.cancelled) say("sending cancelled");
     if (!result.sent.empty()) say("sent " + std::to_string(result.sent.size()) + " file(s)");
-    for (const auto& [name, error] : result.failures)
-        say("  FAILED " + name + ": " + error);
     if (!result.failures.empty()) {
         say("if uploads keep failing, open http://" + host +
             "/ in a browser and drag the files instead");
-        return false;
     }
-    return !result.sent.empty();
+    return result;
 }
 
 }  // namespace phone

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stop_token>
 
 #include "base/errors.h"
 #include "base/files.h"
@@ -248,16 +249,83 @@ TEST(lesson_job, a_bad_value_is_refused_with_its_fields_name) {
     }
 }
 
+// Every number is refused outside the window's range for its field, with
+// the field's caption, the value and the bound it passed.
+TEST(checked_job, numbers_out_of_the_windows_ranges_are_refused) {
+    const struct Case {
+        std::string gui::Job::*field;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {&gui::Job::freq, "20000", "Tone Hz: 20000 is above 4000"},
+        {&gui::Job::freq, "99.5", "Tone Hz: 99.5 is below 100"},
+        {&gui::Job::wpm, "0", "wpm: 0 is not above 0"},
+        {&gui::Job::wpm, "100.5", "wpm: 100.5 is above 100"},
+        {&gui::Job::fwpm, "-3", "Farnsworth: -3 is not above 0"},
+        {&gui::Job::mins, "0", "Minutes: 0 is not above 0"},
+        {&gui::Job::mins, "1e8", "Minutes: 100000000 is above 600"},
+        {&gui::Job::delay_before, "-1", "Delay before: -1 is below 0"},
+        {&gui::Job::delay_after, "60.5", "Delay after: 60.5 is above 60"},
+        {&gui::Job::voice_rate, "1e-9", "Voice rate: 1e-09 is below 0.25"},
+        {&gui::Job::voice_rate, "4.5", "Voice rate: 4.5 is above 4"},
+        {&gui::Job::cw_gain, "1.5", "CW gain: 1.5 is above 1"},
+        {&gui::Job::voice_gain, "-0.1", "Voice gain: -0.1 is below 0"},
+        {&gui::Job::bitrate, "0",
+         "kbps: 0 is not a bitrate of MP3 files at 22050 Hz; use one of 32, 40, 48, 56, 64, 80, "
+         "96, 112, 128, 144, 160"},
+    };
+    for (const auto& c : cases) {
+        gui::Job job = good_job();
+        job.*c.field = c.text;
+        EXPECT_EQ(testing_support::error_of([&] { gui::checked_job(job, *fixture_data()->index); }),
+                  "ValueError: " + c.message);
+    }
+    // The bounds themselves pass.
+    gui::Job edge = good_job();
+    edge.freq = "4000";
+    edge.wpm = "100";
+    edge.mins = "600";
+    edge.delay_before = "0";
+    edge.delay_after = "60";
+    edge.voice_rate = "0.25";
+    EXPECT_NO_THROW(gui::checked_job(edge, *fixture_data()->index));
+}
+
+namespace {
+
+struct Recorded {
+    std::vector<std::string> lines;
+    std::vector<std::string> events;
+    gui::RenderEvents events_() {
+        gui::RenderEvents e;
+        e.say = [this](const std::string& l) { lines.push_back(l); };
+        e.done = [this](int id, double, uintmax_t) {
+            events.push_back("done " + std::to_string(id));
+        };
+        e.failed = [this](int id, const std::string&) {
+            events.push_back("failed " + std::to_string(id));
+        };
+        e.cancelled = [this](int id) { events.push_back("cancelled " + std::to_string(id)); };
+        return e;
+    }
+};
+
+gui::RenderItem item(int id, const std::string& file, const gui::Job& job) {
+    return {id, file, gui::checked_job(job, *fixture_data()->index), 1};
+}
+
+}  // namespace
+
 TEST(render_jobs, an_output_folder_that_cannot_be_made_renders_nothing) {
     TempDir t;
     write_bytes(t / "file", "x");
     gui::RenderSnapshot snap;
     snap.outdir = (t / "file" / "out").string();
-    snap.jobs.resize(2);
-    std::vector<std::string> lines;
-    EXPECT_THROW(gui::render_jobs(snap, [&](const std::string& l) { lines.push_back(l); }),
-                 base::IOError);
-    EXPECT_EQ(lines, std::vector<std::string>{"no cover art set (Settings > Cover art)"});
+    snap.jobs = {item(1, "a.mp3", good_job()), item(2, "b.mp3", good_job())};
+    Recorded r;
+    EXPECT_THROW(gui::render_jobs(snap, r.events_()), base::IOError);
+    EXPECT_EQ(r.lines, std::vector<std::string>{"no cover art set (Settings > Cover art)"});
+    EXPECT_TRUE(r.events.empty());
 }
 
 TEST(render_jobs, missing_cover_art_is_skipped_and_failed_jobs_are_counted) {
@@ -267,69 +335,60 @@ TEST(render_jobs, missing_cover_art_is_skipped_and_failed_jobs_are_counted) {
     snap.artwork = (t / "cover.jpg").string();
     snap.data = fixture_data();
     gui::Job job = good_job();
-    job.file = "x.mp3";
-    job.wpm = "fast";
-    snap.jobs = {job};
-    std::vector<std::string> lines;
-    EXPECT_EQ(gui::render_jobs(snap, [&](const std::string& l) { lines.push_back(l); }), 0);
-    const std::vector<std::string> want = {
-        "cover art not found, skipping: " + snap.artwork,
-        "rendering x.mp3 ...",
-        "  FAILED x.mp3: wpm: 'fast' is not a number",
-        "done: 0/1 rendered into " + snap.outdir,
-    };
-    EXPECT_EQ(lines, want);
-    EXPECT_TRUE(fs::is_directory(t / "out"));
+    job.voice = (t / "none.onnx").string();  // a voice that is not there fails the job
+    snap.jobs = {item(7, "x.mp3", job)};
+    Recorded r;
+    EXPECT_EQ(gui::render_jobs(snap, r.events_()), 0);
+    ASSERT_EQ(r.lines.size(), 4u);
+    EXPECT_EQ(r.lines[0], "cover art not found, skipping: " + snap.artwork);
+    EXPECT_EQ(r.lines[1], "rendering x.mp3 ...");
+    EXPECT_EQ(r.lines[2].rfind("  FAILED x.mp3: ", 0), 0u) << r.lines[2];
+    EXPECT_EQ(r.lines[3], "done: 0/1 rendered into " + snap.outdir);
+    EXPECT_EQ(r.events, std::vector<std::string>{"failed 7"});
+    EXPECT_TRUE(fs::is_empty(t / "out"));
 }
 
-// Every number a job passes down is refused outside its range, failing that
-// job with the field's name, the value and the range; nothing is written.
-TEST(render_jobs, numbers_out_of_range_fail_their_job) {
+// Stopped before it starts, a render writes nothing and says so.
+TEST(render_jobs, a_stop_before_the_start_renders_nothing) {
     TempDir t;
     gui::RenderSnapshot snap;
     snap.outdir = (t / "out").string();
     snap.data = fixture_data();
-    gui::Job good;
-    good.who = "STUDENT";
-    good.cls = "BC1";
-    good.group = "REA";
-    good.lesson = "REA Words";
-    good.letters = "plain";
-    good.file = "x.mp3";
-    good.mins = "1";
-    good.wpm = "20";
-    good.fwpm = "15";
-    good.freq = "600";
-    good.delay_before = good.delay_after = "1";
-    good.cw_gain = good.voice_gain = "0.5";
-    good.voice_rate = "1";
-    good.bitrate = "64";
-    const struct Case {
-        std::string gui::Job::*field;
-        std::string text;
-        std::string message;
-    } cases[] = {
-        {&gui::Job::freq, "1e9", "Tone Hz: 1000000000 is out of range (20 to 10000 Hz)"},
-        {&gui::Job::wpm, "0.5", "wpm: 0.5 is out of range (1 to 100 wpm)"},
-        {&gui::Job::fwpm, "1e-300", "Farnsworth: 1e-300 is out of range (1 to 100 wpm)"},
-        {&gui::Job::mins, "1e8", "Minutes: 100000000 is out of range (0 to 1440 min)"},
-        {&gui::Job::delay_before, "-1", "Delay before: -1 is out of range (0 to 600 s)"},
-        {&gui::Job::delay_after, "100000", "Delay after: 100000 is out of range (0 to 600 s)"},
-        {&gui::Job::voice_rate, "1e-9", "Voice rate: 1e-09 is out of range (0.1 to 10)"},
-        {&gui::Job::cw_gain, "1.5", "CW gain: 1.5 is out of range (0 to 1)"},
-        {&gui::Job::voice_gain, "-0.1", "Voice gain: -0.1 is out of range (0 to 1)"},
-        {&gui::Job::bitrate, "0", "kbps: 0 is out of range (8 to 320 kbps)"},
-    };
-    for (const auto& c : cases) {
-        gui::Job job = good;
-        job.*c.field = c.text;
-        // A voice is named so that its rate is read; it is never loaded.
-        if (c.field == &gui::Job::voice_rate) job.voice = (t / "none.onnx").string();
-        snap.jobs = {job};
-        std::vector<std::string> lines;
-        EXPECT_EQ(gui::render_jobs(snap, [&](const std::string& l) { lines.push_back(l); }), 0);
-        ASSERT_EQ(lines.size(), 4u);
-        EXPECT_EQ(lines[2], "  FAILED x.mp3: " + c.message);
-    }
+    snap.workers = 2;
+    gui::Job job = good_job();
+    job.voice.clear();
+    snap.jobs = {item(1, "a.mp3", job), item(2, "b.mp3", job), item(3, "c.mp3", job)};
+    std::stop_source stop;
+    stop.request_stop();
+    Recorded r;
+    EXPECT_EQ(gui::render_jobs(snap, r.events_(), stop.get_token()), 0);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"no cover art set (Settings > Cover art)",
+                                                 "cancelled: 0/3 rendered into " + snap.outdir}));
     EXPECT_TRUE(fs::is_empty(t / "out"));
+}
+
+// Two workers, three jobs: the log reads as if they had run one by one.
+TEST(render_jobs, each_jobs_lines_together_in_queue_order_on_two_workers) {
+    TempDir t;
+    gui::RenderSnapshot snap;
+    snap.outdir = (t / "out").string();
+    snap.data = fixture_data();
+    snap.workers = 2;
+    gui::Job job = good_job();
+    job.voice.clear();
+    gui::Job bad = job;
+    bad.voice = (t / "none.onnx").string();
+    snap.jobs = {item(1, "a.mp3", job), item(2, "b.mp3", bad), item(3, "c.mp3", job)};
+    Recorded r;
+    EXPECT_EQ(gui::render_jobs(snap, r.events_()), 2);
+    ASSERT_EQ(r.lines.size(), 8u);
+    EXPECT_EQ(r.lines[1], "rendering a.mp3 ...");
+    EXPECT_EQ(r.lines[2].rfind("  a.mp3  ", 0), 0u);
+    EXPECT_EQ(r.lines[3], "rendering b.mp3 ...");
+    EXPECT_EQ(r.lines[4].rfind("  FAILED b.mp3: ", 0), 0u);
+    EXPECT_EQ(r.lines[5], "rendering c.mp3 ...");
+    EXPECT_EQ(r.lines[6].rfind("  c.mp3  ", 0), 0u);
+    EXPECT_EQ(r.lines[7], "done: 2/3 rendered into " + snap.outdir);
+    EXPECT_TRUE(fs::exists(t / "out" / "a.mp3"));
+    EXPECT_TRUE(fs::exists(t / "out" / "c.mp3"));
 }

@@ -119,13 +119,14 @@ int unused_port() {
 
 Upload parse_upload(const testing_support::ServerRequest& request) {
     Upload up;
-    const std::string boundary = "----orvygui7f3d9a1c";
+    const std::string form = "multipart/form-data; boundary=";
     const auto type = request.headers.find("content-type");
-    if (type == request.headers.end() ||
-        type->second != "multipart/form-data; boundary=" + boundary) {
+    if (type == request.headers.end() || type->second.rfind(form, 0) != 0 ||
+        type->second.size() == form.size()) {
         up.error = "content type";
         return up;
     }
+    const std::string boundary = type->second.substr(form.size());
     const std::string& body = request.body;
     const std::string head = "--" + boundary + "\r\n";
     const std::string tail = "\r\n--" + boundary + "--\r\n";

@@ -1,19 +1,26 @@
-// The job queue and batch rendering on the fixture lesson data: jobs added
-// from the window's fields, Render all writing tagged MP3 files with cover
-// art, failures that stay with their job, names that never leave the output
-// folder, the tool and the window writing the same bytes for the same job,
-// and the next-step highlighting through add, render and a found phone.
+// The job queue and batch rendering on the fixture lesson data: jobs checked
+// when added, Render all writing tagged MP3 files with cover art, each job's
+// state and estimated length, failures that stay with their job, Cancel and
+// closing the window mid-render, names that never leave the output folder,
+// the tool and the window writing the same bytes for the same job, and the
+// next-step highlighting through add, render and a found phone.
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <cmath>
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include "base/files.h"
 #include "orvy_gui/fields.h"
+#include "orvy_gui/job_queue.h"
+#include "orvy_gui/task_bar.h"
 #include "orvy_voice/album.h"
 #include "tests/orvy_gui/flows_support.h"
 #include "tests/orvy_gui/gui_harness.h"
@@ -70,12 +77,41 @@ bool has_line_matching(const gui::App& app, const std::string& pattern) {
     return false;
 }
 
-QStringList row(const QTreeWidget* tree, int i) {
+// The cells of a row of the queue as the list shows them.
+QStringList row(const gui::App& app, int i) {
     QStringList cells;
-    for (int c = 0; c < tree->columnCount(); ++c)
-        cells << tree->topLevelItem(i)->text(c);
+    const auto* model = app.tree->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        cells << model->data(model->index(i, c)).toString();
     return cells;
 }
+
+gui::JobState state_of(const gui::App& app, int i) {
+    return app.queue->at(i).state;
+}
+
+// The entries of a folder, or none when it does not exist.
+std::vector<fs::path> entries(const fs::path& folder) {
+    std::vector<fs::path> out;
+    if (!fs::exists(folder)) return out;
+    for (const auto& e : fs::directory_iterator(folder))
+        out.push_back(e.path());
+    return out;
+}
+
+// Every state a job's row passed through, in order, repeats folded.
+class StateTrail {
+  public:
+    StateTrail(const gui::App& app, int id) {
+        QObject::connect(app.queue, &gui::JobQueue::changed, app.queue, [this, &app, id] {
+            const int r = app.queue->row_of(id);
+            if (r < 0) return;
+            const gui::JobState s = app.queue->at(r).state;
+            if (trail.empty() || trail.back() != s) trail.push_back(s);
+        });
+    }
+    std::vector<gui::JobState> trail;
+};
 
 // Presses Render all and waits for the summary, measuring meanwhile the
 // longest gap between ticks of a 5 ms timer on the UI thread.
@@ -93,7 +129,7 @@ int render_and_probe(gui::App& app, const QString& summary) {
 class JobsTest : public QObject {
     Q_OBJECT
   private slots:
-    void three_jobs_one_bad_render_two_tagged_files() {
+    void three_jobs_one_failing_render_two_tagged_files() {
         Harness h;
         auto& app = open_on(h, gui_test::fixture_wordlists());
         QCOMPARE(gui_test::lit(app), QStringList({"b_add"}));
@@ -103,21 +139,24 @@ class JobsTest : public QObject {
         app.b_add->click();
         QCOMPARE(gui_test::lit(app), QStringList({"b_add", "b_render"}));
 
+        // A voice model that is no voice fails its job at render time only.
         pick(app.cb_lesson, "REA Words");
-        gui_test::type_into(app, "bitrate", "64.0");
+        const fs::path bad_voice = testing_support::fixtures() / "voice" / "not_a_voice.onnx";
+        app.set_field("voice", bad_voice.string());
         app.b_add->click();
-        gui_test::type_into(app, "bitrate", "64");
 
         pick(app.cb_cls, "BC2");
         pick(app.cb_preset, "QSO Words");
         const fs::path voice = testing_support::fixtures() / "voice" / "test_voice.onnx";
         app.set_field("voice", voice.string());
         app.b_add->click();
-        QCOMPARE(app.jobs.size(), size_t(3));
-        QCOMPARE(app.jobs[2].voice, voice.string());
-        QCOMPARE(row(app.tree, 0),
-                 QStringList({"BC1 REA / REA Familiarity", "Recognition", "spelled", "0.1", "15/15",
-                              "BC1-REAFamiliarity-Recognition.mp3"}));
+        QCOMPARE(app.queue->size(), 3);
+        QCOMPARE(app.queue->at(2).asked.voice, voice.string());
+        QCOMPARE(row(app, 0).mid(0, 5), QStringList({"BC1 REA / REA Familiarity", "Recognition",
+                                                     "spelled", "0.1", "15/15"}));
+        QCOMPARE(row(app, 0)[6], QString("BC1-REAFamiliarity-Recognition.mp3"));
+        QCOMPARE(row(app, 0)[7], QString("queued"));
+        StateTrail first(app, app.queue->at(0).id), second(app, app.queue->at(1).id);
 
         const std::string out = (h.here() / "out").string();
         const int stall =
@@ -131,30 +170,211 @@ class JobsTest : public QObject {
             app, "  BC1-REAFamiliarity-Recognition\\.mp3  [0-9]+s  [0-9]+ cards  \\+art"));
         QVERIFY(
             has_line_matching(app, "  BC2-QSOPhrases-QSO\\.mp3  [0-9]+s  [0-9]+ cards  \\+art"));
-        QVERIFY(gui_test::log_lines(app).contains(
-            "  FAILED BC1-REAWords-Recognition.mp3: kbps: '64.0' is not a whole number"));
+        QVERIFY(has_line_matching(app, "  FAILED BC1-REAWords-Recognition\\.mp3: .+"));
 
-        const Tagged first = read_tags(h.here() / "out" / "BC1-REAFamiliarity-Recognition.mp3");
-        QCOMPARE(first.title, std::string("REA Familiarity - Recognition - 15/15wpm spelled"));
-        QCOMPARE(first.artist, voice::class_name("BC1"));
-        QCOMPARE(first.albumartist, voice::class_name("BC1"));
-        QCOMPARE(first.album,
+        const Tagged tags = read_tags(h.here() / "out" / "BC1-REAFamiliarity-Recognition.mp3");
+        QCOMPARE(tags.title, std::string("REA Familiarity - Recognition - 15/15wpm spelled"));
+        QCOMPARE(tags.artist, voice::class_name("BC1"));
+        QCOMPARE(tags.albumartist, voice::class_name("BC1"));
+        QCOMPARE(tags.album,
                  voice::album_name("drill", "BC1", "REA", "REA Familiarity", "Recognition"));
-        QCOMPARE(first.track, std::string("1"));
-        QCOMPARE(first.genre, std::string("Speech"));
-        QVERIFY(first.art);
+        QCOMPARE(tags.track, std::string("1"));
+        QCOMPARE(tags.genre, std::string("Speech"));
+        QVERIFY(tags.art);
         const Tagged third = read_tags(h.here() / "out" / "BC2-QSOPhrases-QSO.mp3");
         QCOMPARE(third.title, std::string("QSO Phrases - QSO Words - 20/12wpm spelled"));
         QCOMPARE(third.track, std::string("3"));
         QVERIFY(third.art);
         QVERIFY(!fs::exists(h.here() / "out" / "BC1-REAWords-Recognition.mp3"));
 
-        // The failed job stays queued; the highlighting moves on to Find phone.
-        QCOMPARE(app.jobs.size(), size_t(3));
+        // Each job's state went its way; the failed one stays with its reason.
+        QCOMPARE(first.trail,
+                 (std::vector<gui::JobState>{gui::JobState::queued, gui::JobState::rendering,
+                                             gui::JobState::done}));
+        QCOMPARE(second.trail.back(), gui::JobState::failed);
+        QCOMPARE(app.queue->size(), 3);
+        QVERIFY(row(app, 0)[7].startsWith("done "));
+        QVERIFY(row(app, 0)[7].endsWith(" kB") || row(app, 0)[7].endsWith(" MB"));
+        QVERIFY(row(app, 1)[7].startsWith("failed: "));
+        QCOMPARE(state_of(app, 2), gui::JobState::done);
+        // The highlighting moves on to Find phone; Send waits for an address.
         QVERIFY(
             gui_test::wait_for_line(app, "next: press Find phone, with VLC open on the handset"));
         QCOMPARE(gui_test::lit(app), QStringList({"b_find"}));
-        QVERIFY(app.b_send->isEnabled());
+        QVERIFY(!app.b_send->isEnabled());
+    }
+
+    // Each number is checked when the job is added, with its caption and its
+    // range; the queue is left as it was.
+    void a_bad_number_is_refused_at_add_naming_the_field() {
+        Harness h;
+        auto& app = open_on(h, gui_test::fixture_wordlists());
+        const struct Case {
+            const char* field;
+            const char* text;
+            const char* line;
+        } cases[] = {
+            {"freq", "20000", "not added: Tone Hz: 20000 is above 4000"},
+            {"freq", "50", "not added: Tone Hz: 50 is below 100"},
+            {"wpm", "0", "not added: wpm: 0 is not above 0"},
+            {"fwpm", "101", "not added: Farnsworth: 101 is above 100"},
+            {"mins", "601", "not added: Minutes: 601 is above 600"},
+            {"delay_before", "61", "not added: Delay before: 61 is above 60"},
+            {"delay_after", "-1", "not added: Delay after: -1 is below 0"},
+            {"cw_gain", "1.5", "not added: CW gain: 1.5 is above 1"},
+            {"voice_gain", "x", "not added: Voice gain: 'x' is not a number"},
+            {"voice_rate", "0.2", "not added: Voice rate: 0.2 is below 0.25"},
+            {"bitrate", "64.0", "not added: kbps: '64.0' is not a whole number"},
+            {"bitrate", "65",
+             "not added: kbps: 65 is not a bitrate of MP3 files at 22050 Hz; use one of 32, 40, "
+             "48, 56, 64, 80, 96, 112, 128, 144, 160"},
+        };
+        for (const Case& c : cases) {
+            const std::string was = app.field(c.field);
+            gui_test::type_into(app, c.field, c.text);
+            app.b_add->click();
+            QVERIFY2(gui_test::wait_for_line(app, c.line, 2000), c.line);
+            QCOMPARE(app.queue->size(), 0);
+            gui_test::type_into(app, c.field, QString::fromStdString(was));
+        }
+        app.b_add->click();
+        QCOMPARE(app.queue->size(), 1);
+    }
+
+    void a_second_job_for_the_same_file_is_refused_naming_its_row() {
+        Harness h;
+        auto& app = open_on(h, gui_test::fixture_wordlists());
+        pick(app.cb_lesson, "REA Words");
+        app.b_add->click();
+        pick(app.cb_lesson, "REA Familiarity");
+        app.b_add->click();
+        gui_test::type_into(app, "wpm", "20");  // another speed, the same file
+        app.b_add->click();
+        QVERIFY(gui_test::wait_for_line(
+            app, "not added: BC1-REAFamiliarity-Familiarity.mp3 is already in the queue (row 2)",
+            2000));
+        QCOMPARE(app.queue->size(), 2);
+    }
+
+    // The estimate shown before rendering is within a tenth of the file's length.
+    void the_estimated_length_is_close_to_the_rendered_one() {
+        Harness h;
+        auto& app = open_on(h, gui_test::fixture_wordlists());
+        app.set_field("artwork", "");
+        gui_test::type_into(app, "mins", "1");
+        const fs::path voice = testing_support::fixtures() / "voice" / "test_voice.onnx";
+        struct Pick {
+            const char* cls;
+            const char* group;
+            const char* lesson;
+            const char* preset;
+            bool voice;
+        };
+        const Pick picks[] = {
+            {"BC1", "REA", "REA Familiarity", "Familiarity", false},
+            {"BC1", "REA", "REA Words", "Recognition", false},
+            {"BC1", "TIN", "TIN Sticky BK", "Familiarity", false},
+            {"BC2", "QSO", "QSO Phrases", "QSO Words", false},
+            {"BC1", "REA", "REA Prosigns", "Recognition", true},
+        };
+        for (const Pick& p : picks) {
+            pick(app.cb_cls, p.cls);
+            pick(app.cb_group, p.group);
+            pick(app.cb_lesson, p.lesson);
+            pick(app.cb_preset, p.preset);
+            app.set_field("voice", p.voice ? voice.string() : "");
+            app.b_add->click();
+        }
+        QCOMPARE(app.queue->size(), int(std::size(picks)));
+        app.b_render->click();
+        QVERIFY(gui_test::wait_for_line(app, "done: ", 120000, false));
+        for (int i = 0; i < app.queue->size(); ++i) {
+            const gui::QueuedJob& job = app.queue->at(i);
+            QCOMPARE(job.state, gui::JobState::done);
+            qInfo("%s: estimated %.1f s, rendered %.1f s", job.asked.file.c_str(), job.estimate,
+                  job.seconds);
+            QVERIFY2(std::abs(job.estimate - job.seconds) <= 0.1 * job.seconds,
+                     job.asked.file.c_str());
+        }
+    }
+
+    // Cancel stops the render within about half a second; nothing of the
+    // stopped job stays on disk, and the job stays in the queue.
+    void cancel_mid_render_leaves_no_file() {
+        Harness h;
+        auto& app = open_on(h, gui_test::fixture_wordlists());
+        gui_test::type_into(app, "mins", "60");
+        app.b_add->click();
+        QCOMPARE(app.queue->size(), 1);
+        app.b_render->click();
+        QVERIFY(app.render_bar->isVisible() || !app.render_bar->isHidden());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return state_of(app, 0) == gui::JobState::rendering &&
+                       app.queue->at(0).percent >= 15;
+            },
+            60000));
+        QVERIFY(!app.b_render->isEnabled());
+        QElapsedTimer clock;
+        clock.start();
+        app.render_bar->cancel()->click();
+        QVERIFY(gui_test::wait_for_line(app, "cancelled: 0/1 rendered into ", 5000, false));
+        qInfo("Cancel to the end of the render: %lld ms", static_cast<long long>(clock.elapsed()));
+        QVERIFY(clock.elapsed() < 1500);
+        QVERIFY(gui_test::log_lines(app).contains(
+            QString::fromStdString("  cancelled " + app.queue->at(0).asked.file)));
+        QCOMPARE(state_of(app, 0), gui::JobState::cancelled);
+        QCOMPARE(entries(h.here() / "out"), std::vector<fs::path>{});
+        QVERIFY(QTest::qWaitFor([&] { return app.render_bar->isHidden(); }, 2000));
+        QVERIFY(app.b_render->isEnabled());
+    }
+
+    // Closing the window mid-render cancels the render and waits for it.
+    void closing_the_window_mid_render_leaves_no_temporary_file() {
+        Harness h;
+        auto& app = open_on(h, gui_test::fixture_wordlists());
+        gui_test::type_into(app, "mins", "60");
+        app.b_add->click();
+        app.b_render->click();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return state_of(app, 0) == gui::JobState::rendering &&
+                       app.queue->at(0).percent >= 15;
+            },
+            60000));
+        QElapsedTimer clock;
+        clock.start();
+        h.window->close();
+        qInfo("closing the window mid-render: %lld ms", static_cast<long long>(clock.elapsed()));
+        QVERIFY(clock.elapsed() < 2500);
+        h.window.reset();
+        QCOMPARE(entries(h.here() / "out"), std::vector<fs::path>{});
+    }
+
+    // With two workers the log still reads job by job, in queue order.
+    void two_workers_keep_each_jobs_lines_together_in_queue_order() {
+        Harness h;
+        h.phone.render_workers = 2;
+        auto& app = open_on(h, gui_test::fixture_wordlists());
+        app.set_field("artwork", "");
+        std::vector<std::string> files;
+        for (const char* lesson : {"REA Familiarity", "REA Words", "REA Prosigns"}) {
+            pick(app.cb_lesson, lesson);
+            app.b_add->click();
+            files.push_back(app.queue->at(app.queue->size() - 1).asked.file);
+        }
+        app.b_render->click();
+        QVERIFY(gui_test::wait_for_line(app, "done: 3/3 rendered into ", 120000, false));
+        QStringList lines = gui_test::log_lines(app);
+        const auto at = lines.indexOf("no cover art set (Settings > Cover art)");
+        QVERIFY(at >= 0);
+        lines = lines.mid(at + 1, 6);
+        for (size_t i = 0; i < files.size(); ++i) {
+            QCOMPARE(lines[static_cast<qsizetype>(2 * i)],
+                     QString::fromStdString("rendering " + files[i] + " ..."));
+            QVERIFY(lines[static_cast<qsizetype>(2 * i + 1)].startsWith(
+                QString::fromStdString("  " + files[i] + "  ")));
+        }
     }
 
     void a_lesson_named_with_slash_and_question_mark_stays_in_the_output_folder() {
@@ -169,7 +389,7 @@ class JobsTest : public QObject {
         QCOMPARE(app.field("lesson"), std::string("Why? A/B: <test>"));
         app.b_add->click();
         const std::string file = "B_C-Why_A_B__test_-custom.mp3";
-        QCOMPARE(app.jobs.at(0).file, file);
+        QCOMPARE(app.queue->at(0).asked.file, file);
 
         const std::string out = (h.here() / "out").string();
         render_and_probe(app, QString::fromStdString("done: 1/1 rendered into " + out));
@@ -202,7 +422,7 @@ class JobsTest : public QObject {
         QVERIFY(fs::exists(window_file));
 
         // The same job on the command line, every value the window's.
-        const gui::Job& job = app.jobs.at(0);
+        const gui::Job& job = app.queue->at(0).asked;
         const fs::path tool_file = h.here() / "tool.mp3";
         const auto r = testing_support::run_tool(
             "orvy_voice",
@@ -278,6 +498,7 @@ class JobsTest : public QObject {
         QCOMPARE(gui_test::lit(app), QStringList({"b_send"}));
 
         // With the address known, the next render highlights Send at once, with no hint.
+        pick(app.cb_lesson, "REA Words");
         app.b_add->click();
         QCOMPARE(gui_test::lit(app), QStringList({"b_add", "b_render"}));
         render_and_probe(app, QString::fromStdString("done: 2/2 rendered into " + out));
@@ -285,8 +506,10 @@ class JobsTest : public QObject {
         QCOMPARE(gui_test::count_lines(app, "next: press Find phone, with VLC open on the handset"),
                  1);
 
-        app._clear_jobs();
+        QVERIFY(app.b_send->isEnabled());
+        app.b_clear->click();
         QCOMPARE(gui_test::lit(app), QStringList({"b_add"}));
+        QVERIFY(!app.b_send->isEnabled());
         app.set_field("lesson", "");
         app._refresh_steps();
         QCOMPARE(gui_test::lit(app), QStringList());
@@ -299,13 +522,18 @@ class JobsTest : public QObject {
         const std::string out = (h.here() / "out").string();
         const QString summary = QString::fromStdString("done: 1/1 rendered into " + out);
         app.b_render->click();
-        app.b_render->click();
+        // The button waits for the render; asked anyway, the window refuses.
+        QVERIFY(!app.b_render->isEnabled());
+        QVERIFY(!app.b_clear->isEnabled());
+        QVERIFY(!app.b_remove->isEnabled());
+        app._render_all();
         QVERIFY(gui_test::wait_for_line(app, summary, 120000));
         QCOMPARE(gui_test::count_lines(app, "a render is already running; wait for it to finish"),
                  1);
         QTest::qWait(300);
         QCOMPARE(gui_test::count_lines(app, summary), 1);
         // Once it has ended, Render all works again.
+        QVERIFY(QTest::qWaitFor([&] { return app.b_render->isEnabled(); }));
         app.b_render->click();
         QVERIFY(QTest::qWaitFor([&] { return gui_test::count_lines(app, summary) == 2; }, 120000));
     }
@@ -319,22 +547,25 @@ class JobsTest : public QObject {
         }
         pick(app.cb_group, "TIN");
         app.b_add->click();
-        app.tree->topLevelItem(2)->setSelected(true);
-        app.tree->topLevelItem(0)->setSelected(true);
-        app._remove_job();
-        QCOMPARE(app.jobs.size(), size_t(2));
-        QCOMPARE(app.jobs[0].lesson, std::string("REA Words"));
-        QCOMPARE(app.jobs[1].lesson, std::string("TIN Sticky BK"));
-        QCOMPARE(app.tree->topLevelItemCount(), 2);
-        QCOMPARE(row(app.tree, 0)[0], QString("BC1 REA / REA Words"));
-        QCOMPARE(row(app.tree, 1)[0], QString("BC1 TIN / TIN Sticky BK"));
-        QCOMPARE(row(app.tree, 1)[5], QString("BC1-TINStickyBK-Familiarity.mp3"));
+        auto* select = app.tree->selectionModel();
+        select->select(app.queue->index(2, 0),
+                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        select->select(app.queue->index(0, 0),
+                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        app.b_remove->click();
+        QCOMPARE(app.queue->size(), 2);
+        QCOMPARE(app.queue->at(0).asked.lesson, std::string("REA Words"));
+        QCOMPARE(app.queue->at(1).asked.lesson, std::string("TIN Sticky BK"));
+        QCOMPARE(row(app, 0)[0], QString("BC1 REA / REA Words"));
+        QCOMPARE(row(app, 1)[0], QString("BC1 TIN / TIN Sticky BK"));
+        QCOMPARE(row(app, 1)[6], QString("BC1-TINStickyBK-Familiarity.mp3"));
 
-        app._remove_job();  // nothing selected: nothing removed
-        QCOMPARE(app.jobs.size(), size_t(2));
-        app._clear_jobs();
-        QVERIFY(app.jobs.empty());
-        QCOMPARE(app.tree->topLevelItemCount(), 0);
+        app.tree->clearSelection();
+        app.b_remove->click();  // nothing selected: nothing removed
+        QCOMPARE(app.queue->size(), 2);
+        app.b_clear->click();
+        QVERIFY(app.queue->empty());
+        QCOMPARE(app.tree->model()->rowCount(), 0);
     }
 
     void refusals_of_an_empty_queue_and_a_missing_lesson() {
@@ -345,7 +576,7 @@ class JobsTest : public QObject {
         app.b_render->click();
         QVERIFY(gui_test::wait_for_line(app, "pick a lesson first"));
         QVERIFY(gui_test::wait_for_line(app, "queue is empty"));
-        QVERIFY(app.jobs.empty());
+        QVERIFY(app.queue->empty());
     }
 
     void an_output_folder_that_cannot_be_made_renders_nothing() {
@@ -360,9 +591,10 @@ class JobsTest : public QObject {
             app, "cannot create the output folder " + QString::fromStdString(out), 20000, false));
         QTest::qWait(300);
         QVERIFY(!gui_test::wait_for_line(app, "done: ", 10, false));
-        QVERIFY(!app._rendered);
+        QVERIFY(!app.queue->any(gui::JobState::done));
         QVERIFY(!app.b_send->isEnabled());
-        // The refusal flag was dropped: the next press renders again.
+        // The render's running state was dropped: the next press renders again.
+        QVERIFY(QTest::qWaitFor([&] { return app.b_render->isEnabled(); }));
         app.set_field("outdir", (h.here() / "out").string());
         app.b_render->click();
         QVERIFY(gui_test::wait_for_line(app, "done: 1/1 rendered into ", 120000, false));

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "base/errors.h"
 #include "orvy_gui/fields.h"
@@ -126,12 +126,13 @@ class LayoutTest : public QObject {
     void queue_list_columns() {
         Harness h;
         auto& app = h.open();
-        QTreeWidget* tree = app.tree;
-        QCOMPARE(tree->columnCount(), 6);
-        const QStringList headings = {"Lesson", "Preset", "Letters", "Mins", "Speed", "File"};
-        const int widths[] = {210, 110, 80, 55, 80, 240};
-        for (int i = 0; i < 6; ++i) {
-            QCOMPARE(tree->headerItem()->text(i), headings[i]);
+        QTreeView* tree = app.tree;
+        const QStringList headings = {"Lesson", "Preset", "Letters", "Mins",
+                                      "Speed",  "Length", "File",    "State"};
+        const int widths[] = {210, 110, 80, 55, 80, 60, 240, 150};
+        QCOMPARE(tree->model()->columnCount(), int(headings.size()));
+        for (int i = 0; i < int(headings.size()); ++i) {
+            QCOMPARE(tree->model()->headerData(i, Qt::Horizontal).toString(), headings[i]);
             QCOMPARE(tree->columnWidth(i), widths[i]);
         }
         QCOMPARE(tree->selectionMode(), QAbstractItemView::ExtendedSelection);

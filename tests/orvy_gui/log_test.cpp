@@ -1,13 +1,16 @@
 // The activity log: lines from any thread reach the pane whole and in the
-// order in which they were queued.
+// order in which they were sent, and every error of a handler or a worker
+// becomes a line of it.
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <atomic>
+#include <chrono>
 #include <regex>
 #include <thread>
 
-#include "orvy_gui/log_queue.h"
+#include "base/errors.h"
+#include "orvy_gui/threads.h"
 #include "tests/orvy_gui/gui_harness.h"
 
 using gui_test::Harness;
@@ -34,45 +37,6 @@ std::vector<int> numbers_of(const QStringList& lines, const QString& tag) {
 class LogTest : public QObject {
     Q_OBJECT
   private slots:
-    void queue_keeps_order_and_empties() {
-        gui::LogQueue q;
-        q.push("one");
-        q.push("two");
-        QCOMPARE(q.take_all(), (std::vector<std::string>{"one", "two"}));
-        QVERIFY(q.take_all().empty());
-        q.push("three");
-        QCOMPARE(q.take_all(), std::vector<std::string>{"three"});
-    }
-
-    void queue_from_two_threads() {
-        gui::LogQueue q;
-        constexpr int N = 20000;
-        std::atomic<bool> go{false};
-        auto writer = [&](char tag) {
-            while (!go) {
-            }
-            for (int i = 0; i < N; ++i)
-                q.push(std::string(1, tag) + std::to_string(i));
-        };
-        std::thread a(writer, 'a'), b(writer, 'b');
-        std::vector<std::string> got;
-        go = true;
-        while (got.size() < 2 * N) {
-            auto batch = q.take_all();
-            got.insert(got.end(), batch.begin(), batch.end());
-        }
-        a.join();
-        b.join();
-        int next_a = 0, next_b = 0;
-        for (const auto& line : got) {
-            int& next = line[0] == 'a' ? next_a : next_b;
-            QCOMPARE(line.substr(1), std::to_string(next));
-            ++next;
-        }
-        QCOMPARE(next_a, N);
-        QCOMPARE(next_b, N);
-    }
-
     void lines_reach_the_pane_with_a_newline_each() {
         Harness h;
         auto& app = h.open();
@@ -141,21 +105,46 @@ class LogTest : public QObject {
         QVERIFY(all_on_ui);
     }
 
-    void a_failing_task_ends_only_itself() {
+    void a_failing_task_ends_only_itself_with_a_log_line() {
         Harness h;
         auto& app = h.open();
         bool later_ran = false;
         app.post([] { throw std::runtime_error("posted task fails"); });
         app.post([&] { later_ran = true; });
         QTRY_VERIFY(later_ran);
+        QTRY_VERIFY(pane_lines(app).contains("posted task: posted task fails"));
         std::atomic<bool> worker_done{false};
-        app.start_worker([&](const gui::WorkerLink& ui) {
-            ui.say("worker started");
-            worker_done = true;
-            throw std::runtime_error("worker fails");
+        bool ended = false;
+        QVERIFY(app.tasks->start(
+            gui::Task::scan,
+            [&](std::stop_token, const gui::WorkerLink& ui) {
+                ui.say("worker started");
+                worker_done = true;
+                throw base::IOError("worker fails");
+            },
+            [&] { ended = true; }));
+        // One task of a kind at a time.
+        QVERIFY(!app.tasks->start(gui::Task::scan, [](std::stop_token, const gui::WorkerLink&) {}));
+        QTRY_VERIFY(ended);
+        QVERIFY(worker_done.load());
+        const QStringList lines = pane_lines(app);
+        QVERIFY(lines.indexOf("worker started") >= 0);
+        QCOMPARE(lines.indexOf("error: IOError: worker fails"),
+                 lines.indexOf("worker started") + 1);
+        QVERIFY(!app.tasks->running(gui::Task::scan));
+    }
+
+    void closing_stops_a_task_and_waits_for_it() {
+        Harness h;
+        auto& app = h.open();
+        std::atomic<bool> saw_stop{false};
+        app.tasks->start(gui::Task::render, [&](std::stop_token stop, const gui::WorkerLink&) {
+            while (!stop.stop_requested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            saw_stop = true;
         });
-        QTRY_VERIFY(worker_done.load());
-        QTRY_VERIFY(app.log->toPlainText().contains("worker started"));
+        QVERIFY(app.stop_work(std::chrono::milliseconds(2000)));
+        QVERIFY(saw_stop.load());
     }
 
     void posts_after_the_window_is_gone_are_dropped() {

@@ -1,14 +1,17 @@
 // Find phone and Send to VLC from the window, against servers that the tests
 // start on 127.0.0.x: the scan covers only "127.0.0." and a port of the
 // test's own, never the real network.
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 #include <atomic>
 #include <filesystem>
 #include <mutex>
 
+#include "orvy_gui/job_queue.h"
 #include "orvy_gui/settings_file.h"
+#include "orvy_gui/task_bar.h"
+#include "orvy_gui/tip.h"
 #include "tests/orvy_gui/flows_support.h"
 #include "tests/orvy_gui/gui_harness.h"
 #include "tests/support/http_server.h"
@@ -38,26 +41,38 @@ ServerReply vlc_page(const ServerRequest&) {
 }
 
 gui::App& open_on_fixture(Harness& h) {
-    h.write_config("{\"wordlists\": \"" + gui_test::fixture_wordlists().generic_string() + "\"}");
+    h.write_config("{\"wordlists\": \"" + gui_test::fixture_wordlists().generic_string() +
+                   "\", \"mins\": \"0.1\"}");
     auto& app = h.open();
     if (!gui_test::wait_for_line(app, "loaded 10 lessons")) qWarning("lesson data did not load");
     app.set_field("outdir", (h.here() / "out").string());
     return app;
 }
 
-// Queues a job for each lesson of BC1/REA and, for those given bytes, puts
-// a "rendered" file in the output folder as a render would.
-void queue_three(gui::App& app, const std::vector<std::string>& bytes) {
+// Queues a job for each lesson of BC1/REA and renders them; the job at
+// `failing` is given a voice model that does not load, so that it fails.
+void queue_and_render(gui::App& app, int failing = -1) {
+    const fs::path bad_voice = testing_support::fixtures() / "voice" / "not_a_voice.onnx";
     int i = 0;
     for (const char* lesson : {"REA Prosigns", "REA Words", "REA Familiarity"}) {
         gui_test::pick(app.cb_lesson, lesson);
+        app.set_field("voice", i == failing ? bad_voice.string() : "");
         app.b_add->click();
-        if (i < static_cast<int>(bytes.size()) && !bytes[i].empty()) {
-            testing_support::write_bytes(fs::path(app.field("outdir")) / app.jobs.back().file,
-                                         bytes[i]);
-        }
         ++i;
     }
+    app.b_render->click();
+    if (!gui_test::wait_for_line(app, "done: ", 120000, false)) qWarning("no render");
+    if (!QTest::qWaitFor([&] { return app.b_render->isEnabled(); })) qWarning("render running");
+}
+
+std::string file_of(const gui::App& app, int row) {
+    return app.queue->at(row).asked.file;
+}
+
+QString send_help(const gui::App& app) {
+    for (auto* t : app.b_send->findChildren<gui::Tip*>())
+        return t->text;
+    return {};
 }
 
 // An upload server that reads every request as the phone does and refuses
@@ -156,88 +171,166 @@ class PhoneWindowTest : public QObject {
     void one_of_three_refused_keeps_the_queue() {
         Harness h;
         auto& app = open_on_fixture(h);
-        queue_three(app, {"first lesson", "second lesson", std::string("third\0lesson", 12)});
-        UploadServer vlc(app.jobs[1].file);
+        queue_and_render(app);
+        const std::vector<std::string> files = {file_of(app, 0), file_of(app, 1), file_of(app, 2)};
+        UploadServer vlc(files[1]);
         app.set_field("vlc_ip", vlc.host());
-        app._send();
+        QVERIFY(app.b_send->isEnabled());
+        app.b_send->click();
         const QString host = QString::fromStdString(vlc.host());
         QVERIFY(gui_test::wait_for_line(app, "sending 3 file(s) to " + host + " ..."));
         QVERIFY(gui_test::wait_for_line(app, "if uploads keep failing, open http://" + host +
                                                  "/ in a browser and drag the files instead"));
         const QStringList log = gui_test::log_lines(app);
         QVERIFY(log.contains("sent 2 file(s)"));
-        QVERIFY(log.contains(
-            QString::fromStdString("  " + app.jobs[0].file + "  -> HTTP 200 {\"ok\": true}")));
+        QVERIFY(
+            log.contains(QString::fromStdString("  " + files[0] + "  -> HTTP 200 {\"ok\": true}")));
         int failed = 0;
         for (const QString& line : log)
-            failed +=
-                line.startsWith(QString::fromStdString("  FAILED " + app.jobs[1].file + ": "));
+            failed += line.contains(QString::fromStdString(files[1]) + "  -> ") ||
+                      line.startsWith(QString::fromStdString("  FAILED " + files[1] + ": "));
         QCOMPARE(failed, 1);
-        QCOMPARE(app.jobs.size(), size_t(3));
         QVERIFY(!log.contains("ready for the next batch"));
+        // The refused job stays, done, for another try; the sent ones leave.
+        QVERIFY(QTest::qWaitFor([&] { return app.queue->size() == 1; }));
+        QCOMPARE(file_of(app, 0), files[1]);
+        QCOMPARE(app.queue->at(0).state, gui::JobState::done);
 
         const auto uploads = vlc.uploads();
         QCOMPARE(uploads.size(), size_t(3));
         for (size_t i = 0; i < 3; ++i) {
             QCOMPARE(uploads[i].error, std::string());
-            QCOMPARE(uploads[i].filename, app.jobs[i].file);
+            QCOMPARE(uploads[i].filename, files[i]);
             QCOMPARE(uploads[i].type, std::string("audio/mpeg"));
+            QVERIFY(uploads[i].bytes ==
+                    testing_support::read_bytes(fs::path(app.field("outdir")) / files[i]));
         }
-        QCOMPARE(uploads[2].bytes, std::string("third\0lesson", 12));
     }
 
-    void all_sent_clears_the_queue_for_the_next_batch() {
+    void send_uploads_only_done_jobs_and_keeps_failed_ones() {
         Harness h;
         auto& app = open_on_fixture(h);
-        queue_three(app, {"a", "", "c"});  // the second was never rendered
-        app._render_finished();
+        queue_and_render(app, 1);
+        QCOMPARE(app.queue->at(1).state, gui::JobState::failed);
+        const std::string failed_file = file_of(app, 1);
         UploadServer vlc;
         app.set_field("vlc_ip", vlc.host());
-        app._refresh_steps();
         QCOMPARE(gui_test::lit(app), QStringList({"b_send"}));
-        app._send();
+        app.b_send->click();
+        QVERIFY(!app.b_send->isEnabled());  // not twice at once
         const QString host = QString::fromStdString(vlc.host());
         QVERIFY(gui_test::wait_for_line(app, "sending 2 file(s) to " + host + " ..."));
         QVERIFY(gui_test::wait_for_line(app, "ready for the next batch"));
         QVERIFY(gui_test::log_lines(app).contains("sent 2 file(s)"));
-        QVERIFY(app.jobs.empty());
-        QCOMPARE(app.tree->topLevelItemCount(), 0);
-        QVERIFY(!app._rendered);
-        QCOMPARE(gui_test::lit(app), QStringList({"b_add"}));
+        QCOMPARE(app.queue->size(), 1);
+        QCOMPARE(file_of(app, 0), failed_file);
+        QCOMPARE(app.queue->at(0).state, gui::JobState::failed);
         QCOMPARE(vlc.uploads().size(), size_t(2));
+        for (const auto& up : vlc.uploads())
+            QVERIFY(up.filename != failed_file);
+        // Nothing done is left to send.
+        QVERIFY(!app.b_send->isEnabled());
     }
 
-    void send_refuses_without_an_address_or_rendered_files() {
+    void send_is_disabled_with_its_reason_until_a_render_and_an_address() {
         Harness h;
         auto& app = open_on_fixture(h);
-        queue_three(app, {});
+        app.set_field("vlc_ip", "");
+        gui_test::pick(app.cb_lesson, "REA Words");
+        app.b_add->click();
+        QVERIFY(!app.b_send->isEnabled());
+        QVERIFY(send_help(app).endsWith("Nothing rendered yet: press Render all first."));
+        app.b_render->click();
+        QVERIFY(gui_test::wait_for_line(app, "done: 1/1 rendered into ", 120000, false));
+        QVERIFY(QTest::qWaitFor([&] { return app.b_render->isEnabled(); }));
+        QVERIFY(!app.b_send->isEnabled());
+        QVERIFY(send_help(app).endsWith(
+            "No phone address yet: press Find phone, or type the address VLC shows."));
+        gui_test::type_into(app, "vlc_ip", "127.0.0.5");
+        QVERIFY(app.b_send->isEnabled());
+        QVERIFY(!send_help(app).contains("No phone address"));
+        // Asked anyway without an address, the window refuses with a line.
         app.set_field("vlc_ip", "   ");
+        QVERIFY(!app.b_send->isEnabled());
         app._send();
         QVERIFY(gui_test::wait_for_line(app, "no VLC address; press Find phone first"));
-        app.set_field("vlc_ip", "127.0.0.1:" + std::to_string(gui_test::unused_port()));
-        app._send();
-        QVERIFY(gui_test::wait_for_line(app, "nothing rendered yet"));
-        QCOMPARE(app.jobs.size(), size_t(3));
+        QCOMPARE(app.queue->size(), 1);
     }
 
-    void nothing_reachable_fails_every_file() {
+    void a_stalled_upload_ends_with_the_phones_message() {
+        LoopbackHttpServer vlc([](const ServerRequest&) {
+            ServerReply reply;
+            reply.delay_ms = 4000;
+            return reply;
+        });
+        Harness h;
+        h.phone.upload_stall = 1;
+        auto& app = open_on_fixture(h);
+        gui_test::pick(app.cb_lesson, "REA Words");
+        app.b_add->click();
+        app.b_render->click();
+        QVERIFY(gui_test::wait_for_line(app, "done: 1/1 rendered into ", 120000, false));
+        app.set_field("vlc_ip", "127.0.0.1:" + std::to_string(vlc.port()));
+        QVERIFY(QTest::qWaitFor([&] { return app.b_send->isEnabled(); }));
+        app.b_send->click();
+        QVERIFY(gui_test::wait_for_line(
+            app,
+            QString::fromStdString("  FAILED " + file_of(app, 0) + ": the phone stopped answering"),
+            10000));
+        QCOMPARE(app.queue->size(), 1);
+        QCOMPARE(app.queue->at(0).state, gui::JobState::done);
+    }
+
+    void cancel_ends_an_upload_and_keeps_the_job() {
+        LoopbackHttpServer vlc([](const ServerRequest&) {
+            ServerReply reply;
+            reply.delay_ms = 4000;
+            return reply;
+        });
         Harness h;
         auto& app = open_on_fixture(h);
-        queue_three(app, {"a", "b"});
+        gui_test::pick(app.cb_lesson, "REA Words");
+        app.b_add->click();
+        app.b_render->click();
+        QVERIFY(gui_test::wait_for_line(app, "done: 1/1 rendered into ", 120000, false));
+        app.set_field("vlc_ip", "127.0.0.1:" + std::to_string(vlc.port()));
+        QVERIFY(QTest::qWaitFor([&] { return app.b_send->isEnabled(); }));
+        app.b_send->click();
+        QVERIFY(!app.upload_bar->isHidden());
+        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        app.upload_bar->cancel()->click();
+        QVERIFY(gui_test::wait_for_line(app, "sending cancelled", 3000));
+        qInfo("Cancel to the end of the upload: %lld ms", static_cast<long long>(clock.elapsed()));
+        QVERIFY(QTest::qWaitFor([&] { return app.upload_bar->isHidden(); }, 2000));
+        QCOMPARE(app.queue->size(), 1);
+        QCOMPARE(app.queue->at(0).state, gui::JobState::done);
+        QVERIFY(app.b_send->isEnabled());
+    }
+
+    void nothing_reachable_fails_every_file_once() {
+        Harness h;
+        auto& app = open_on_fixture(h);
+        queue_and_render(app);
         const std::string host = "127.0.0.1:" + std::to_string(gui_test::unused_port());
         app.set_field("vlc_ip", host);
-        app._send();
+        app.b_send->click();
         QVERIFY(gui_test::wait_for_line(
             app, QString::fromStdString("if uploads keep failing, open http://" + host +
                                         "/ in a browser and drag the files instead")));
         const QStringList log = gui_test::log_lines(app);
-        int failed = 0;
-        for (const QString& line : log)
-            failed += line.startsWith("  FAILED ");
-        QCOMPARE(failed, 2);
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QString::fromStdString(file_of(app, i));
+            int lines = 0;
+            for (const QString& line : log)
+                lines += line.startsWith("  FAILED " + name + ": ") ||
+                         line.startsWith("  " + name + "  -> ");
+            QCOMPARE(lines, 1);
+        }
         for (const QString& line : log)
             QVERIFY(!line.startsWith("sent "));
-        QCOMPARE(app.jobs.size(), size_t(3));
+        QCOMPARE(app.queue->size(), 3);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "orvy_gui/fields.h"
 #include "orvy_gui/settings_file.h"
 #include "orvy_gui/styles.h"
+#include "orvy_gui/task_bar.h"
 #include "orvy_setup/folders.h"
 #include "orvy_setup/voices.h"
 #include "tests/orvy_gui/flows_support.h"
@@ -323,7 +324,11 @@ class StartupTest : public QObject {
 
         auto* download = app.findChild<QPushButton*>("b_download");
         download->click();
-        download->click();
+        // The button waits for the install, with its progress shown; asked
+        // anyway, the window refuses.
+        QVERIFY(!download->isEnabled());
+        QVERIFY(!app.install_bar->isHidden());
+        app._start_install();
         QVERIFY(gui_test::wait_for_line(
             app, "a lesson-data download is already running; wait for it to finish"));
         // The one install switches the window from the own copy to the installed data.
@@ -334,6 +339,8 @@ class StartupTest : public QObject {
         QCOMPARE(gui::config_text(gui::load_config(h.config()), "wordlists").value_or(""),
                  base::display(setup::wordlists_path()));
         // Once it has ended, the button starts an install again.
+        QVERIFY(QTest::qWaitFor([&] { return download->isEnabled(); }));
+        QVERIFY(app.install_bar->isHidden());
         download->click();
         QVERIFY(QTest::qWaitFor([&] { return outside.archive_gets() == 2; }, 30000));
         QCOMPARE(gui_test::count_lines(

@@ -30,15 +30,18 @@ std::string param(std::string_view header, std::string_view name) {
 
 Upload parse_upload(const ServerRequest& request) {
     Upload up;
-    const std::string delimiter = "------orvygui7f3d9a1c";
     auto header = [&](const std::string& name) {
         auto it = request.headers.find(name);
         return it == request.headers.end() ? std::string("<none>") : it->second;
     };
+    const std::string form = "multipart/form-data; boundary=";
+    const std::string type = header("content-type");
+    const std::string boundary = type.rfind(form, 0) == 0 ? type.substr(form.size()) : "";
+    const std::string delimiter = "--" + boundary;
     if (request.method != "POST" || request.target != "/upload.json")
         up.error = "request " + request.method + " " + request.target;
-    else if (header("content-type") != "multipart/form-data; boundary=----orvygui7f3d9a1c")
-        up.error = "content type " + header("content-type");
+    else if (boundary.empty())
+        up.error = "content type " + type;
     else if (header("content-length") != std::to_string(request.body.size()))
         up.error = "content length " + header("content-length");
     else if (header("transfer-encoding") != "<none>" || header("expect") != "<none>")

@@ -64,7 +64,7 @@ TEST(SendWorkerTest, AllAcceptedAsksForTheQueueToBeCleared) {
     });
     const std::string host = "127.0.0.1:" + std::to_string(server.port());
     Log log;
-    EXPECT_TRUE(phone::_send_worker(host, three_files(dir), log.say(), log.sleep()));
+    EXPECT_TRUE(phone::_send_worker(host, three_files(dir), log.say(), log.sleep()).all_sent());
     EXPECT_EQ(log.lines, (std::vector<std::string>{
                              "sending 3 file(s) to " + host + " ...",
                              "  a.mp3  -> HTTP 200 {\"ok\":1}",
@@ -89,16 +89,15 @@ TEST(SendWorkerTest, OneOfThreeRefusedKeepsTheQueue) {
     });
     const std::string host = "127.0.0.1:" + std::to_string(server.port());
     Log log;
-    EXPECT_FALSE(phone::_send_worker(host, three_files(dir), log.say(), log.sleep()));
+    EXPECT_FALSE(phone::_send_worker(host, three_files(dir), log.say(), log.sleep()).all_sent());
     EXPECT_EQ(log.lines, (std::vector<std::string>{
                              "sending 3 file(s) to " + host + " ...",
                              "  a.mp3  -> HTTP 200 ",
                              "(pause 2.000000)",
-                             "  b.mp3  -> HTTP error 500: Internal Server Error",
+                             "  FAILED b.mp3: HTTP error 500: Internal Server Error",
                              "(pause 2.000000)",
                              "  c.mp3  -> HTTP 200 ",
                              "sent 2 file(s)",
-                             "  FAILED b.mp3: HTTP error 500: Internal Server Error",
                              "if uploads keep failing, open http://" + host +
                                  "/ in a browser and drag the files instead",
                          }));
@@ -108,19 +107,18 @@ TEST(SendWorkerTest, NothingReachable) {
     TempDir dir;
     const std::string host = "127.0.0.1:" + std::to_string(phone_testing::unused_port());
     Log log;
-    EXPECT_FALSE(phone::_send_worker(host, three_files(dir), log.say(), log.sleep()));
-    ASSERT_EQ(log.lines.size(), 10u);
+    EXPECT_FALSE(phone::_send_worker(host, three_files(dir), log.say(), log.sleep()).all_sent());
+    // One line per file, its failure; no "sent" line.
+    ASSERT_EQ(log.lines.size(), 7u);
     EXPECT_EQ(log.lines[0], "sending 3 file(s) to " + host + " ...");
-    EXPECT_EQ(log.lines[1].rfind("  a.mp3  -> Failed to connect", 0), 0u) << log.lines[1];
     EXPECT_EQ(log.lines[2], "(pause 2.000000)");
     EXPECT_EQ(log.lines[4], "(pause 2.000000)");
-    for (size_t i = 6; i < 9; ++i)  // no "sent" line: the FAILED lines follow at once
-        EXPECT_EQ(
-            log.lines[i].rfind(
-                "  FAILED " + std::string(1, char('a' + i - 6)) + ".mp3: Failed to connect", 0),
-            0u)
-            << log.lines[i];
-    EXPECT_EQ(log.lines[9], "if uploads keep failing, open http://" + host +
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(log.lines[1 + 2 * i].rfind(
+                      "  FAILED " + std::string(1, char('a' + i)) + ".mp3: Failed to connect", 0),
+                  0u)
+            << log.lines[1 + 2 * i];
+    EXPECT_EQ(log.lines[6], "if uploads keep failing, open http://" + host +
                                 "/ in a browser and drag the files instead");
 }
 

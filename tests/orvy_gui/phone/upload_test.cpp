@@ -2,7 +2,14 @@
 // as the phone would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <set>
+#include <stop_token>
+#include <thread>
+
+#include "base/errors.h"
 
 #include "orvy_gui/phone/phone.h"
 #include "tests/orvy_gui/phone/loopback.h"
@@ -31,8 +38,8 @@ std::string awkward_bytes(int seed) {
 struct Events {
     std::vector<std::string> list;
     phone::UploadProgress progress() {
-        return [this](const std::string& name, const std::string& detail) {
-            list.push_back(name + " | " + detail);
+        return [this](const std::string& name, const std::string& detail, bool sent) {
+            list.push_back(name + (sent ? " | " : " X ") + detail);
         };
     }
     phone::Sleep sleep() {
@@ -110,7 +117,7 @@ TEST(UploadToVlcTest, ARefusedFileFailsAloneAndTheOthersGoUp) {
     EXPECT_EQ(result.sent, (std::vector<std::string>{"a.mp3", "c.mp3"}));
     using Failures = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(result.failures, (Failures{{"b.mp3", "HTTP error 500: Internal Server Error"}}));
-    EXPECT_EQ(events.list[2], "b.mp3 | HTTP error 500: Internal Server Error");
+    EXPECT_EQ(events.list[2], "b.mp3 X HTTP error 500: Internal Server Error");
     EXPECT_EQ(server.requests().size(), 3u);
 }
 
@@ -135,7 +142,7 @@ TEST(UploadToVlcTest, NothingReachableFailsEveryFileWithThePausesBetween) {
         EXPECT_LE(result.failures[i].second.size(), 80u);
         // The detail holds the same reason, cut at 120 instead of 80 characters.
         EXPECT_EQ(events.list[2 * i].rfind(
-                      result.failures[i].first + " | " + result.failures[i].second, 0),
+                      result.failures[i].first + " X " + result.failures[i].second, 0),
                   0u);
     }
     EXPECT_EQ(events.list[1], "sleep 2.000000");
@@ -204,7 +211,7 @@ TEST(UploadToVlcTest, LongErrorsAreCutTo120And80Characters) {
     // Characters, not bytes: "Ö" is one character of two bytes.
     ASSERT_EQ(result.failures.size(), 1u);
     EXPECT_EQ(result.failures[0].second, full.substr(0, 81));
-    EXPECT_EQ(events.list, std::vector<std::string>{"a.mp3 | " + full.substr(0, 121)});
+    EXPECT_EQ(events.list, std::vector<std::string>{"a.mp3 X " + full.substr(0, 121)});
 }
 
 TEST(UploadToVlcTest, AFileThatCannotBeReadFailsAndTheSendGoesOn) {
@@ -224,6 +231,72 @@ TEST(UploadToVlcTest, AFileThatCannotBeReadFailsAndTheSendGoesOn) {
     EXPECT_EQ(events.list.size(), 7u);  // four files, three pauses
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(parse_upload(server.requests()[1]).bytes, "ddd");
+}
+
+// A phone that takes the connection and then nothing more fails that file
+// with the window's own words once the stall limit has passed.
+TEST(UploadToVlcTest, AStalledPhoneFailsWithItsOwnMessage) {
+    TempDir dir;
+    testing_support::write_bytes(dir / "a.mp3", "x");
+    LoopbackHttpServer server([](const ServerRequest&) {
+        ServerReply reply;
+        reply.delay_ms = 5000;
+        return reply;
+    });
+    phone::UploadOptions options;
+    options.stall = 1;
+    Events events;
+    const auto result = phone::upload_to_vlc(host_of(server), {dir / "a.mp3"}, events.progress(),
+                                             2.0, events.sleep(), options);
+    using Failures = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(result.failures, (Failures{{"a.mp3", "the phone stopped answering"}}));
+    EXPECT_EQ(events.list, std::vector<std::string>{"a.mp3 X the phone stopped answering"});
+}
+
+// The bytes of each file are reported as they go out, up to its size.
+TEST(UploadToVlcTest, BytesSentPerFile) {
+    TempDir dir;
+    const std::string big(3'000'000, 'b');
+    testing_support::write_bytes(dir / "a.mp3", big);
+    testing_support::write_bytes(dir / "c.mp3", "c");
+    LoopbackHttpServer server([](const ServerRequest&) { return ServerReply{}; });
+    std::map<std::string, std::vector<std::uintmax_t>> seen;
+    phone::UploadOptions options;
+    options.bytes = [&](const std::string& name, std::uintmax_t sent, std::uintmax_t size) {
+        EXPECT_LE(sent, size);
+        seen[name].push_back(sent);
+    };
+    const auto result =
+        phone::upload_to_vlc(host_of(server), {dir / "a.mp3", dir / "c.mp3"}, {}, 0, {}, options);
+    EXPECT_EQ(result.sent, (std::vector<std::string>{"a.mp3", "c.mp3"}));
+    ASSERT_FALSE(seen["a.mp3"].empty());
+    EXPECT_TRUE(std::is_sorted(seen["a.mp3"].begin(), seen["a.mp3"].end()));
+    EXPECT_EQ(seen["a.mp3"].back(), big.size());
+    EXPECT_EQ(seen["c.mp3"].back(), 1u);
+}
+
+TEST(UploadToVlcTest, AStopEndsTheUpload) {
+    TempDir dir;
+    testing_support::write_bytes(dir / "a.mp3", "x");
+    LoopbackHttpServer server([](const ServerRequest&) {
+        ServerReply reply;
+        reply.delay_ms = 5000;
+        return reply;
+    });
+    std::stop_source stop;
+    phone::UploadOptions options;
+    options.stop = stop.get_token();
+    std::jthread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop.request_stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const auto result =
+        phone::upload_to_vlc(host_of(server), {dir / "a.mp3", dir / "a.mp3"}, {}, 0, {}, options);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(result.sent.empty());
+    EXPECT_TRUE(result.failures.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
 }
 
 TEST(UploadToVlcTest, AHostNameWorksAsTyped) {
