@@ -272,6 +272,26 @@ TEST(RenderLessonTest, TheSeedDecidesTheLesson) {
     EXPECT_NE(read_bytes(dir / "a.mp3"), read_bytes(dir / "c.mp3"));
 }
 
+// Without a voice the estimate is the layout itself: the rendered length to
+// the sample. With one, each answer is guessed from its text, and the
+// estimate stays near the rendered length.
+TEST(RenderLessonTest, TheEstimateBeforeAnyAudio) {
+    TempDir dir;
+    voice::LessonRenderer renderer(fixture_data());
+    for (const char* lesson : {"REA Familiarity", "REA Words"}) {
+        SCOPED_TRACE(lesson);
+        voice::LessonJob job = fixture_job(dir / "a.mp3");
+        job.lesson = base::Json(lesson);
+        EXPECT_DOUBLE_EQ(renderer.estimate_seconds(job), render(job).seconds);
+    }
+    voice::LessonJob spoken = fixture_job(dir / "b.mp3");
+    spoken.voice = testing_support::fixtures() / "voice" / "test_voice.onnx";
+    const double estimate = renderer.estimate_seconds(spoken);
+    const double seconds = render(spoken).seconds;
+    EXPECT_NEAR(estimate, seconds, 0.1 * seconds);
+    EXPECT_GT(estimate, renderer.estimate_seconds(fixture_job(dir / "c.mp3")));
+}
+
 TEST(RenderLessonTest, PlanFailures) {
     TempDir dir;
     voice::LessonRenderer renderer(fixture_data());
