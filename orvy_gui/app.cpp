@@ -79,7 +79,7 @@ App::App(QWidget* root_, Options options)
     _watch_edits();
     // Send to VLC waits for an address.
     var("vlc_ip").on_write([this] { _refresh_steps(); });
-    _refresh_steps();
+    _refresh_buttons();
     // Again, now that the coffee link and the log pane exist.
     _apply_theme(config_text(cfg, "theme").value_or("light"));
     after(STARTUP_DELAY_MS, [this] { _startup(); });

@@ -202,15 +202,17 @@ class App : public QFrame {
     // is refused with a log line instead.
     void _start_install();
     // True when the data was installed.
-    // Workers read no member: they may outlive the window. `bar` is used
-    // only in tasks posted to the UI thread.
-    bool _install_data_worker(std::stop_token stop, const WorkerLink& ui, TaskBar* bar);
+    // The workers are static: they may outlive the window. `app` and `bar`
+    // are used only in tasks posted to the UI thread, which are dropped once
+    // the window is gone.
+    static bool _install_data_worker(std::stop_token stop, const WorkerLink& ui, TaskBar* bar);
     void _after_install();
     void _offer_voice();
-    void _install_voice_worker(std::stop_token stop, const WorkerLink& ui, TaskBar* bar);
+    static void _install_voice_worker(App* app, std::stop_token stop, const WorkerLink& ui,
+                                      TaskBar* bar);
     void _check_update_async();
-    void _check_update_worker(const WorkerLink& ui);
-    void _check_app_version_worker(const WorkerLink& ui);
+    static void _check_update_worker(App* app, const WorkerLink& ui);
+    static void _check_app_version_worker(App* app, const WorkerLink& ui);
     void _mark_version(const std::string& published, bool newer);
     void _offer_app_update(const std::string& published, const std::string& notes);
     void _offer_update(const std::string& remote);
@@ -241,14 +243,18 @@ class App : public QFrame {
     void _render_finished(int written);
     // The highlighting, and which buttons may be pressed now.
     void _refresh_steps();
+    // Which buttons may be pressed now, from the running work, the queue and the address.
+    void _refresh_buttons();
     // Gives exactly the named buttons (object names) the Go.TButton style.
     void _lit(const std::vector<std::string>& names);
 
     // ---- Phone transfer (app_phone.cpp)
-    // Workers take every value they need as arguments, read on the UI thread.
+    // Workers take every value they need as arguments, read on the UI thread;
+    // `app` only for the tasks they post back.
     void _find_phone();
-    void _find_worker(const std::optional<std::string>& known, const WorkerLink& ui,
-                      const std::optional<std::string>& prefix, int port);
+    static void _find_worker(App* app, const std::optional<std::string>& known,
+                             const WorkerLink& ui, const std::optional<std::string>& prefix,
+                             int port);
     // Uploads the files of the jobs that are done; refused with a log line
     // without an address or such a job.
     void _send();

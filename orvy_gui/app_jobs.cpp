@@ -151,6 +151,10 @@ void App::_refresh_steps() {
     const bool rendered = queue->any(JobState::done) && !queue->any(JobState::queued) &&
                           !queue->any(JobState::cancelled) && !queue->any(JobState::rendering);
     _lit(next_steps(rendered, field("vlc_ip"), !queue->empty(), field("lesson")));
+    _refresh_buttons();
+}
+
+void App::_refresh_buttons() {
     const bool rendering = tasks->running(Task::render);
     // The queue stays as it is while a render works from it.
     for (QPushButton* b : {b_remove, b_clear})

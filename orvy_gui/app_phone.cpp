@@ -32,20 +32,20 @@ void App::_find_phone() {
     tasks->start(
         Task::scan,
         [this, known, prefix = scan_prefix_, port = phone_port_](
-            std::stop_token, const WorkerLink& ui) { _find_worker(known, ui, prefix, port); },
+            std::stop_token, const WorkerLink& ui) { _find_worker(this, known, ui, prefix, port); },
         [this] { _refresh_steps(); });
     _refresh_steps();
 }
 
-void App::_find_worker(const std::optional<std::string>& known, const WorkerLink& ui,
+void App::_find_worker(App* app, const std::optional<std::string>& known, const WorkerLink& ui,
                        const std::optional<std::string>& prefix, int port) {
     const auto host = phone::_find_worker(known, say_to(ui), prefix, port);
     if (!host) return;
-    ui.post([this, host = *host] {
-        set_field("vlc_ip", host);
-        _save_config();
-        say(phone::found_line(host));
-        _refresh_steps();
+    ui.post([app, host = *host] {
+        app->set_field("vlc_ip", host);
+        app->_save_config();
+        app->say(phone::found_line(host));
+        app->_refresh_steps();
     });
 }
 

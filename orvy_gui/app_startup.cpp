@@ -118,7 +118,7 @@ void App::_start_install() {
     auto installed = std::make_shared<bool>(false);
     tasks->start(
         Task::install,
-        [this, installed, bar = install_bar](std::stop_token stop, const WorkerLink& ui) {
+        [installed, bar = install_bar](std::stop_token stop, const WorkerLink& ui) {
             *installed = _install_data_worker(stop, ui, bar);
         },
         // After the install's running state is dropped, so that its questions
@@ -172,7 +172,7 @@ void App::_offer_voice() {
         if (!tasks->start(
                 Task::voice,
                 [this, bar = voice_bar](std::stop_token stop, const WorkerLink& ui) {
-                    _install_voice_worker(stop, ui, bar);
+                    _install_voice_worker(this, stop, ui, bar);
                 },
                 [this] { voice_bar->end(); }))
             return;
@@ -181,7 +181,8 @@ void App::_offer_voice() {
     }
 }
 
-void App::_install_voice_worker(std::stop_token stop, const WorkerLink& ui, TaskBar* bar) {
+void App::_install_voice_worker(App* app, std::stop_token stop, const WorkerLink& ui,
+                                TaskBar* bar) {
     try {
         setup::install_voice(std::string(setup::DEFAULT_VOICE), download_progress(bar, ui, stop));
     } catch (const base::Cancelled&) {
@@ -193,38 +194,40 @@ void App::_install_voice_worker(std::stop_token stop, const WorkerLink& ui, Task
                std::string(setup::DEFAULT_VOICE) + "  (then press Rescan)");
         return;
     }
-    ui.post([this] { _scan_voices(); });
+    ui.post([app] { app->_scan_voices(); });
 }
 
 // ---- Update checks
 
 void App::_check_update_async() {
     tasks->start(Task::data_check,
-                 [this](std::stop_token, const WorkerLink& ui) { _check_update_worker(ui); });
-    tasks->start(Task::version_check,
-                 [this](std::stop_token, const WorkerLink& ui) { _check_app_version_worker(ui); });
+                 [this](std::stop_token, const WorkerLink& ui) { _check_update_worker(this, ui); });
+    tasks->start(Task::version_check, [this](std::stop_token, const WorkerLink& ui) {
+        _check_app_version_worker(this, ui);
+    });
 }
 
-void App::_check_update_worker(const WorkerLink& ui) {
+void App::_check_update_worker(App* app, const WorkerLink& ui) {
     try {
         const setup::DataUpdate update = setup::update_available();
         if (update.available && update.version && !update.version->empty()) {
-            ui.post([this, remote = *update.version] { _offer_update(remote); });
+            ui.post([app, remote = *update.version] { app->_offer_update(remote); });
         }
     } catch (...) {
         // A check only informs; offline or failing, it says nothing.
     }
 }
 
-void App::_check_app_version_worker(const WorkerLink& ui) {
+void App::_check_app_version_worker(App* app, const WorkerLink& ui) {
     try {
         const setup::AppUpdate update = setup::app_update_available();
         if (!update.version) return;
         const std::string published = *update.version;
-        ui.post([this, published, newer = update.newer] { _mark_version(published, newer); });
+        ui.post([app, published, newer = update.newer] { app->_mark_version(published, newer); });
         if (update.newer) {
-            ui.post(
-                [this, published, notes = update.notes] { _offer_app_update(published, notes); });
+            ui.post([app, published, notes = update.notes] {
+                app->_offer_app_update(published, notes);
+            });
         }
     } catch (...) {
         // As above: never a sign.
