@@ -1,6 +1,7 @@
 #include "orvy_gui/threads.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <atomic>
 #include <cstdio>
@@ -8,7 +9,52 @@
 
 #include "base/errors.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace gui {
+
+namespace {
+
+// Qt hands a posted event to its thread with locks ThreadSanitizer cannot
+// see (Qt is not built with it); these mark that hand-over for it.
+char handover;
+void release_handover() {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(&handover);
+#endif
+}
+void acquire_handover() {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(&handover);
+#endif
+}
+
+QEvent::Type task_event_type() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+struct TaskEvent : QEvent {
+    explicit TaskEvent(std::function<void()> task)
+        : QEvent(task_event_type()), task(std::move(task)) {}
+    std::function<void()> task;
+};
+
+}  // namespace
+
+// Lives on the target's thread, as its child, and runs the tasks posted to it.
+class UiPoster::Receiver : public QObject {
+  public:
+    using QObject::QObject;
+    bool event(QEvent* e) override {
+        acquire_handover();  // before the event is read at all
+        if (e->type() != task_event_type()) return QObject::event(e);
+        run_guarded("posted task", static_cast<TaskEvent*>(e)->task);
+        return true;
+    }
+};
 
 namespace {
 
@@ -51,17 +97,19 @@ void run_guarded(const char* where, const std::function<void()>& task) noexcept 
     }
 }
 
+UiPoster::UiPoster(QObject* target) : receiver_(new Receiver(target)) {}
+
 void UiPoster::post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
-    if (!target_) return;
-    QMetaObject::invokeMethod(
-        target_, [task = std::move(task)] { run_guarded("posted task", task); },
-        Qt::QueuedConnection);
+    if (!receiver_) return;
+    auto* event = new TaskEvent(std::move(task));
+    release_handover();
+    QCoreApplication::postEvent(receiver_, event);
 }
 
 void UiPoster::detach() {
     std::lock_guard lock(mutex_);
-    target_ = nullptr;
+    receiver_ = nullptr;  // deleted with the target, its parent
 }
 
 void WorkerLink::say(std::string text) const {

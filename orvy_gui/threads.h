@@ -42,7 +42,7 @@ void run_guarded(const char* where, const std::function<void()>& task) noexcept;
 // long as the target is attached.
 class UiPoster {
   public:
-    explicit UiPoster(QObject* target) : target_(target) {}
+    explicit UiPoster(QObject* target);
     // Queues `task` to run on the target's thread at the next turn of its event
     // loop, after every task posted before it. Dropped once detached.
     // Callable from any thread.
@@ -51,8 +51,9 @@ class UiPoster {
     void detach();
 
   private:
+    class Receiver;
     std::mutex mutex_;
-    QObject* target_;
+    Receiver* receiver_;
 };
 
 // What a worker thread may use of the window. Cheap to copy.
