@@ -19,7 +19,7 @@ namespace {
 
 // Qt hands a posted event to its thread with locks ThreadSanitizer cannot
 // see (Qt is not built with it); these mark that hand-over for it.
-char handover;
+[[maybe_unused]] char handover;
 void release_handover() {
 #if defined(__SANITIZE_THREAD__)
     __tsan_release(&handover);
