@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "base/errors.h"
@@ -44,8 +45,6 @@ struct Transfer {
     curl_off_t received = 0, sent = 0;
     bool stalled = false;
     const std::function<void(std::uintmax_t, std::uintmax_t)>* on_sent = nullptr;
-    std::stop_token stop;
-    bool cancelled = false;
 };
 
 std::string lower_ascii(std::string s) {
@@ -110,14 +109,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 // libcurl's own low-speed limit judges an average rate in whole seconds, so it
 // also ends a link that sends a byte every two seconds and cannot be shorter
 // than a second; this counts the time since any byte last moved, either way,
-// which is what a stall is. Called about once a second while nothing moves.
+// which is what a stall is. Called at least once a second while nothing moves.
 int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t send_total,
                 curl_off_t sent) {
     auto* t = static_cast<Transfer*>(user);
-    if (t->stop.stop_requested()) {
-        t->cancelled = true;
-        return 1;  // aborts the transfer
-    }
     if (t->on_sent && *t->on_sent && sent != t->sent) {
         try {
             (*t->on_sent)(static_cast<std::uintmax_t>(sent),
@@ -147,6 +142,40 @@ int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t send_tot
     return 1;  // aborts the transfer
 }
 
+// How long the transfer waits for its sockets before it looks at the stop
+// token again: a stop ends even a transfer on which nothing moves this soon.
+constexpr int STOP_CHECK_MS = 100;
+
+// Runs the transfer on `h` to its end and returns libcurl's result, or
+// std::nullopt when a stop was requested first. Driven through a multi handle
+// rather than curl_easy_perform, whose callbacks come only as data moves or
+// once a second, so that the stop token is seen between short waits.
+std::optional<CURLcode> run(CURL* h, const std::stop_token& stop) {
+    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
+                                                                curl_multi_cleanup);
+    if (!multi || curl_multi_add_handle(multi.get(), h) != CURLM_OK)
+        throw IOError("cannot start an HTTP request");
+    // Detaches the easy handle before either handle is freed, whatever ends the run.
+    struct Attached {
+        CURLM* multi;
+        CURL* easy;
+        ~Attached() { curl_multi_remove_handle(multi, easy); }
+    } attached{multi.get(), h};
+    for (int running = 1;;) {
+        if (stop.stop_requested()) return std::nullopt;
+        CURLMcode mc = curl_multi_perform(multi.get(), &running);
+        if (mc == CURLM_OK && running > 0)
+            mc = curl_multi_poll(multi.get(), nullptr, 0, STOP_CHECK_MS, nullptr);
+        if (mc != CURLM_OK)
+            throw IOError(std::string("cannot run an HTTP request: ") + curl_multi_strerror(mc));
+        if (running == 0) break;
+    }
+    int left = 0;
+    while (const CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) return msg->data.result;
+    return CURLE_OK;
+}
+
 HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
     global_init();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -158,7 +187,6 @@ HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
     t.max_body = request.max_body;
     t.stall_seconds = request.read_timeout;
     t.on_sent = &request.on_sent;
-    t.stop = request.stop;
     char error[CURL_ERROR_SIZE] = {0};
 
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -211,14 +239,14 @@ HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
 
-    const CURLcode rc = curl_easy_perform(h);
+    const std::optional<CURLcode> rc = run(h, request.stop);
     if (t.failure) std::rethrow_exception(t.failure);
-    if (t.cancelled) throw Cancelled(request.url + ": cancelled");
+    if (!rc) throw Cancelled(request.url + ": cancelled");
     if (t.stalled)
         throw HttpStalled(request.url + ": the transfer stalled (no data for " +
                           fmt_g(request.read_timeout) + " s)");
-    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && t.enough))
-        throw IOError(request.url + ": " + (error[0] ? error : curl_easy_strerror(rc)));
+    if (*rc != CURLE_OK && !(*rc == CURLE_WRITE_ERROR && t.enough))
+        throw IOError(request.url + ": " + (error[0] ? error : curl_easy_strerror(*rc)));
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &t.response.status);
     if (sink && !t.head_sent && sink->on_head) sink->on_head(t.response);
     return std::move(t.response);
@@ -300,7 +328,8 @@ void http_download(const HttpDownload& download, const fs::path& file) {
     };
     const HttpResponse reply = http_request({.url = url,
                                              .connect_timeout = download.stall_timeout,
-                                             .read_timeout = download.stall_timeout},
+                                             .read_timeout = download.stall_timeout,
+                                             .stop = download.stop},
                                             sink);
     if (reply.status < 200 || reply.status > 299) throw IOError(status_error(url, reply));
     if (!piece.empty()) write_piece();

@@ -52,8 +52,8 @@ struct HttpRequest {
     std::optional<HttpFilePart> file_part = {};
     // Called as the request's body goes out: bytes sent so far, of the total.
     std::function<void(std::uintmax_t sent, std::uintmax_t total)> on_sent = {};
-    // Once a stop is requested the transfer ends, within about a second,
-    // with Cancelled.
+    // Once a stop is requested the transfer ends, within about a tenth of a
+    // second even when no byte moves, with Cancelled.
     std::stop_token stop = {};
 };
 
@@ -82,20 +82,25 @@ HttpResponse http_request(const HttpRequest& request, const HttpSink& sink);
 // The size of the pieces in which a download is written and reported.
 inline constexpr std::size_t DOWNLOAD_PIECE_BYTES = 65536;
 
+// A download's bytes so far and the length the server stated (0 when it stated none).
+using ByteProgress = std::function<void(std::uintmax_t got, std::uintmax_t total)>;
+
 // A GET whose body goes into a file.
 struct HttpDownload {
     std::string url;
     std::uintmax_t max_bytes = 0;                  // a larger body is refused
     double stall_timeout = DEFAULT_STALL_SECONDS;  // also the connection's time-out
-    // Called after each piece written and after the last, shorter one: the bytes
-    // written so far and the length the server stated (0 when it stated none).
-    std::function<void(std::uintmax_t got, std::uintmax_t total)> progress = {};
+    // Called after each piece written and after the last, shorter one.
+    ByteProgress progress = {};
+    // A stop requested ends the download as it ends a request, with Cancelled.
+    std::stop_token stop = {};
 };
 
 // Writes the body of a GET of `download.url` into `file` (made empty first),
-// in pieces of DOWNLOAD_PIECE_BYTES. Fails, with the file in any state, with IOError for
-// network errors, stalls, cut-off transfers, statuses outside 200 to 299
-// ("{url}: HTTP {status} {reason}") and a file that cannot be written;
+// in pieces of DOWNLOAD_PIECE_BYTES. Fails, with the file in any state, with
+// Cancelled for a stop requested, IOError for network errors, stalls, cut-off
+// transfers, statuses outside 200 to 299 ("{url}: HTTP {status} {reason}")
+// and a file that cannot be written;
 // RuntimeError "{url}: the download is larger than {max} MB" as soon as the
 // stated length or the bytes received pass max_bytes.
 void http_download(const HttpDownload& download, const std::filesystem::path& file);

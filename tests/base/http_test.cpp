@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <iostream>
+#include <thread>
 
 #include "base/errors.h"
 #include "tests/support/http_server.h"
+#include "tests/support/stop_during.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -89,6 +93,49 @@ TEST(HttpTest, AStallEndsTheTransferAfterTheLimit) {
                  base::IOError);
     EXPECT_EQ(base::http_request({.url = server.url("/late"), .read_timeout = 5}).body.size(),
               100000u);
+}
+
+// A stop ends a transfer on which nothing moves long before any time-out:
+// a reply that never starts, one that stops after its head, one that stops
+// mid-body; asked of a request and of a download alike.
+TEST(HttpTest, AStopEndsATransferOnWhichNothingMoves) {
+    std::atomic<bool> release{false};
+    LoopbackHttpServer server([&](const ServerRequest& r) {
+        ServerReply reply;
+        reply.body = std::string(300000, 'x');
+        if (r.target == "/mute") {
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (r.target == "/head-only") reply.stall_after = 0;
+        if (r.target == "/mid-body") reply.stall_after = 100000;
+        return reply;
+    });
+    testing_support::TempDir tmp;
+    const struct {
+        const char* name;
+        std::function<void(const std::string&, std::stop_token)> run;
+    } ways[] = {
+        {"request", [](const std::string& url,
+                       std::stop_token stop) { base::http_request({.url = url, .stop = stop}); }},
+        {"download",
+         [&](const std::string& url, std::stop_token stop) {
+             base::http_download({.url = url, .max_bytes = 1 << 20, .stop = stop}, tmp / "f");
+         }},
+    };
+    for (const auto& way : ways) {
+        for (const char* path : {"/mute", "/head-only", "/mid-body"}) {
+            const std::string url = server.url(path);
+            const auto stopped = testing_support::stop_during(
+                [&](std::stop_token stop) { way.run(url, stop); }, std::chrono::milliseconds(300));
+            std::cout << "[ measured ] " << way.name << " " << path << ": ended " << stopped.seconds
+                      << " s after the stop\n";
+            EXPECT_EQ(stopped.error, "Cancelled: " + url + ": cancelled") << way.name << path;
+            EXPECT_GE(stopped.seconds, 0) << way.name << path;
+            EXPECT_LT(stopped.seconds, 2) << way.name << path;
+        }
+    }
+    release = true;
 }
 
 TEST(HttpDownload, WritesTheBodyInPiecesAndReportsThem) {
