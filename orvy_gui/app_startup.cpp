@@ -2,6 +2,7 @@
 // first-run download, the voice offer and the two update checks.
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <system_error>
@@ -51,26 +52,27 @@ bool same_path(const fs::path& a, const fs::path& b) {
     return a.lexically_normal().generic_string() == b.lexically_normal().generic_string();
 }
 
-// A download's progress line ("  512 of 1024 KB") as the share done; std::nullopt for other lines.
-std::optional<double> download_share(const std::string& line) {
-    static const std::regex of(R"(^\s*(\d+) of (\d+) \w+$)");
-    std::smatch m;
-    if (!std::regex_match(line, m, of)) return std::nullopt;
-    const double total = std::stod(m[2].str());
-    return total > 0 ? std::stod(m[1].str()) / total : 0.0;
+// A download's progress lines for the log, but for its counts ("  512 of
+// 1024 KB"): the bar shows those, from download_bytes().
+setup::Progress download_lines(const WorkerLink& ui) {
+    return [ui](const std::string& line) {
+        static const std::regex count(R"(^\s*\d+ of \d+ \w+$)");
+        if (!std::regex_match(line, count)) ui.say(line);
+    };
 }
 
-// A download's progress for `bar` from its lines, which also go to the log;
-// a stop asked for ends the download at its next line with base::Cancelled.
-setup::Progress download_progress(TaskBar* bar, const WorkerLink& ui, std::stop_token stop) {
-    return [bar, ui, stop](const std::string& line) {
-        if (stop.stop_requested()) throw base::Cancelled("cancelled");
-        if (const auto share = download_share(line)) {
-            ui.post([bar, share = *share] { bar->set_done(share); });
-        } else {
-            ui.say(line);
-        }
-    };
+// A download's bytes as the share done on `bar`, from the first piece; posted
+// only when the share moves by a thousandth, so that a fast link does not
+// flood the window with events. Without a stated length the bar stays busy.
+setup::ByteProgress download_bytes(TaskBar* bar, const WorkerLink& ui) {
+    return
+        [bar, ui, shown = std::uintmax_t{1001}](std::uintmax_t got, std::uintmax_t total) mutable {
+            if (total == 0) return;
+            const std::uintmax_t permille = std::min<std::uintmax_t>(got * 1000 / total, 1000);
+            if (permille == shown) return;
+            shown = permille;
+            ui.post([bar, permille] { bar->set_done(static_cast<double>(permille) / 1000); });
+        };
 }
 
 constexpr const char* FIRST_RUN =
@@ -135,7 +137,8 @@ void App::_start_install() {
 
 bool App::_install_data_worker(std::stop_token stop, const WorkerLink& ui, TaskBar* bar) {
     try {
-        setup::install_data({}, download_progress(bar, ui, stop));
+        setup::install_data({}, download_lines(ui), setup::MAX_ARCHIVE_BYTES, stop,
+                            download_bytes(bar, ui));
     } catch (const base::Cancelled&) {
         ui.say("lesson-data download cancelled");
         return false;
@@ -184,7 +187,8 @@ void App::_offer_voice() {
 void App::_install_voice_worker(App* app, std::stop_token stop, const WorkerLink& ui,
                                 TaskBar* bar) {
     try {
-        setup::install_voice(std::string(setup::DEFAULT_VOICE), download_progress(bar, ui, stop));
+        setup::install_voice(std::string(setup::DEFAULT_VOICE), download_lines(ui), stop,
+                             download_bytes(bar, ui));
     } catch (const base::Cancelled&) {
         ui.say("voice download cancelled");
         return;

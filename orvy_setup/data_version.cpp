@@ -1,5 +1,7 @@
 // Which lesson data the club's repository serves now, and whether it differs
 // from the installed data.
+#include <utility>
+
 #include "base/errors.h"
 #include "base/http.h"
 #include "base/text.h"
@@ -22,13 +24,14 @@ std::string header_text(const std::string& value) {
 
 }  // namespace
 
-std::optional<std::string> remote_version(double timeout) {
+std::optional<std::string> remote_version(double timeout, std::stop_token stop) {
     const std::string url = ZIP_URL();
     const base::HttpResponse reply = base::http_request({.method = "HEAD",
                                                          .url = url,
                                                          .connect_timeout = timeout,
                                                          .read_timeout = timeout,
-                                                         .total_timeout = timeout});
+                                                         .total_timeout = timeout,
+                                                         .stop = std::move(stop)});
     if (reply.status < 200 || reply.status > 299)
         throw base::IOError(url + ": HTTP " + std::to_string(reply.status) +
                             (reply.reason.empty() ? "" : " " + reply.reason));

@@ -65,7 +65,8 @@ void swap_in(const fs::path& staging, const fs::path& root) {
 }  // namespace
 
 fs::path install_data(const fs::path& given_root, const Progress& progress,
-                      std::uintmax_t max_download) {
+                      std::uintmax_t max_download, std::stop_token stop,
+                      const ByteProgress& bytes) {
     const Progress report = progress ? progress : [](const std::string&) {};
     const double stall_timeout = STALL_SECONDS();
     fs::path root = given_root.empty() ? data_dir() : given_root;
@@ -81,7 +82,9 @@ fs::path install_data(const fs::path& given_root, const Progress& progress,
 
     std::optional<std::string> version;
     try {
-        version = remote_version(10);
+        version = remote_version(10, stop);
+    } catch (const base::Cancelled&) {
+        throw;
     } catch (...) {
         // Without the ETag the install still works; the manifest records null.
     }
@@ -92,7 +95,7 @@ fs::path install_data(const fs::path& given_root, const Progress& progress,
     report("downloading lesson data from TORVEK ...");
     const std::string url = ZIP_URL();
     const base::TempFile archive(temp_folder, ".zip");
-    install_steps::download(url, archive.path(), report, stall_timeout, max_download);
+    install_steps::download(url, archive.path(), report, stall_timeout, max_download, stop, bytes);
 
     const fs::path staging = beside(root, ".new");
     base::remove_quietly(staging);
@@ -105,6 +108,8 @@ fs::path install_data(const fs::path& given_root, const Progress& progress,
                                 {"files", count},
                                 {"source", url}},
                        staging);
+        // The last moment at which a stop can still keep the previous data.
+        if (stop.stop_requested()) throw base::Cancelled("lesson-data install cancelled");
         swap_in(staging, root);
     } catch (...) {
         base::remove_quietly(staging);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -16,13 +17,15 @@ namespace setup::install_steps {
 
 // GETs `url` into `file` (base::http_download). When the server stated the
 // length, reports "  {got} of {total} KB" (whole KiB, rounded down) about
-// every 512 KiB, so a slow link still shows movement without flooding the log.
-// IOError for network errors, stalls (no byte for `stall_timeout` seconds),
+// every 512 KiB, so a slow link still shows movement without flooding the log,
+// and hands `bytes` every piece written. A stop requested ends it with
+// Cancelled. IOError for network errors, stalls (no byte for `stall_timeout` seconds),
 // cut-off transfers and statuses outside 200 to 299 ("{url}: HTTP {status}
 // {reason}"); RuntimeError "{url}: the download is larger than {max} MB" past
 // `max_bytes`.
 void download(const std::string& url, const fs::path& file, const Progress& progress,
-              double stall_timeout, std::uintmax_t max_bytes);
+              double stall_timeout, std::uintmax_t max_bytes, std::stop_token stop,
+              const base::ByteProgress& bytes);
 
 // Where an archive entry goes below the data folder: the entry's name without
 // `prefix` (the archive's top folder, when the name starts with it), if that

@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 
+#include "base/http.h"
 #include "base/json_file.h"
 
 namespace setup {
@@ -25,6 +27,9 @@ namespace fs = std::filesystem;
 
 // Receives one line of progress text (from the installing thread).
 using Progress = std::function<void(const std::string& line)>;
+// Receives a download's bytes so far and its stated length, 0 when unknown
+// (from the installing thread).
+using ByteProgress = base::ByteProgress;
 
 // The record in manifest.json: "version" (the ETag or null), "files", "source".
 using Manifest = base::Json;
@@ -37,8 +42,9 @@ inline constexpr std::uintmax_t MAX_ARCHIVE_BYTES = MAX_UNPACKED_BYTES;
 
 // The ETag of the lesson archive (HEAD request, at most `timeout` seconds),
 // without the double quotes at its ends; std::nullopt when the reply has none.
-// IOError for network errors and reply statuses outside 200 to 299.
-std::optional<std::string> remote_version(double timeout = 10);
+// IOError for network errors and reply statuses outside 200 to 299; Cancelled
+// when a stop is requested.
+std::optional<std::string> remote_version(double timeout = 10, std::stop_token stop = {});
 
 // The manifest under `root` (empty: the data folder); an empty object when it
 // is missing, unreadable, malformed or not an object. Never fails.
@@ -62,11 +68,14 @@ DataUpdate update_available(const fs::path& root = {}, double timeout = 10);
 // Downloads the lesson archive and installs it into `root` (empty: the data
 // folder), reporting "downloading lesson data from TORVEK ...", a line
 // "  {got} of {total} KB" about every 512 KiB when the server states the
-// length, and "installed {count} lesson files". The archive goes to a
+// length, and "installed {count} lesson files"; `bytes` gets the archive's
+// bytes after every piece of the download. The archive goes to a
 // base::TempFile in the temporary folder, whose leftovers from killed runs
 // are removed first. The connection and every pause in the transfer may last
 // STALL_SECONDS(). Returns the root.
 // Fails, leaving the previous data untouched, with:
+//   Cancelled when a stop is requested before the new data is swapped in
+//     (a download on which nothing moves ends within about a tenth of a second);
 //   RuntimeError when another install into the same root is running,
 //     "empty archive", "wordlists.json missing from the download", the ZIP
 //     reader's message for a body that is not a ZIP archive, when the wanted
@@ -78,6 +87,7 @@ DataUpdate update_available(const fs::path& root = {}, double timeout = 10);
 //     message names the address and the status) and file-system errors;
 //   ValueError for a bad TORVEK_STALL_SECONDS.
 fs::path install_data(const fs::path& root = {}, const Progress& progress = {},
-                      std::uintmax_t max_download = MAX_ARCHIVE_BYTES);
+                      std::uintmax_t max_download = MAX_ARCHIVE_BYTES, std::stop_token stop = {},
+                      const ByteProgress& bytes = {});
 
 }  // namespace setup

@@ -118,12 +118,12 @@ fs::path install_voice(const std::string& name, const Progress& progress,
 
 }  // namespace detail
 
-fs::path install_voice(const std::string& name, const Progress& progress) {
+fs::path install_voice(const std::string& name, const Progress& progress, std::stop_token stop,
+                       const ByteProgress& bytes) {
     const double stall_timeout = STALL_SECONDS();
     return detail::install_voice(
-        name, progress,
-        [stall_timeout](const std::string& n, const fs::path& folder, const Progress& p) {
-            voice::download_voice(n, folder, p, stall_timeout);
+        name, progress, [&](const std::string& n, const fs::path& folder, const Progress& p) {
+            voice::download_voice(n, folder, p, stall_timeout, stop, bytes);
         });
 }
 

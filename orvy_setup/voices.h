@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,15 +45,18 @@ std::string voice_label(const fs::path& path);
 
 // Downloads voice `name` into voices_dir() and returns the path of its
 // ".onnx" file, reporting "downloading voice {name} (about 100 MB) ...", the
-// downloader's progress lines and "voice installed". The downloader checks
+// downloader's progress lines and "voice installed"; `bytes` gets the model's
+// bytes as they arrive, and a stop requested ends it with Cancelled, leaving
+// an installed voice as it was. The downloader checks
 // the voice before it replaces an installed one (voice::download_voice); its
 // stall limit is STALL_SECONDS().
 // MissingComponent (before any message) when the speech engine is not
 // available; ValueError for a bad TORVEK_STALL_SECONDS; the downloader's
-// ValueError, IOError or RuntimeError; RuntimeError
+// Cancelled, ValueError, IOError or RuntimeError; RuntimeError
 // "voice not found after download: {path}" when the file is not there after it.
 fs::path install_voice(const std::string& name = std::string(DEFAULT_VOICE),
-                       const Progress& progress = {});
+                       const Progress& progress = {}, std::stop_token stop = {},
+                       const ByteProgress& bytes = {});
 
 namespace detail {
 // install_voice() with the downloader given: (name, folder, progress).

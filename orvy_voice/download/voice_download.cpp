@@ -82,7 +82,8 @@ std::string voice_url(const std::string& name, std::string_view extension) {
 }
 
 fs::path download_voice(const std::string& name, const fs::path& folder, const Progress& progress,
-                        double stall_timeout) {
+                        double stall_timeout, std::stop_token stop,
+                        const base::ByteProgress& bytes) {
     voice_url(name, "");  // refuses a bad name before anything is made
 
     std::error_code ec;
@@ -99,7 +100,8 @@ fs::path download_voice(const std::string& name, const fs::path& folder, const P
     base::TempFile config(folder, ".part");
     fetch({.url = voice_url(name, ".onnx.json"),
            .max_bytes = MAX_VOICE_CONFIG_BYTES,
-           .stall_timeout = stall_timeout},
+           .stall_timeout = stall_timeout,
+           .stop = stop},
           config, config_name, check_voice_config);
 
     std::uintmax_t reported = 0;  // the 5 MB steps reported so far
@@ -109,12 +111,17 @@ fs::path download_voice(const std::string& name, const fs::path& folder, const P
            .stall_timeout = stall_timeout,
            .progress =
                [&](std::uintmax_t got, std::uintmax_t total) {
+                   if (bytes) bytes(got, total);
                    if (total == 0 || !progress || got / kProgressStep <= reported) return;
                    reported = got / kProgressStep;
                    progress("  " + std::to_string(got / kMiB) + " of " +
                             std::to_string(total / kMiB) + " MB");
-               }},
+               },
+           .stop = stop},
           model, model_name, check_voice_model);
+
+    // The last moment at which a stop can still keep an installed voice as it was.
+    if (stop.stop_requested()) throw base::Cancelled("voice download cancelled");
 
     // The model last: a voice is listed by its model file.
     config.move_to(folder / base::path_from_utf8(config_name));

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -47,15 +48,20 @@ inline constexpr std::uintmax_t MAX_VOICE_CONFIG_BYTES = 16ull * 1024 * 1024;
 // are complete and sound, the model last, so a failed, cut-off or unusable
 // download never leaves a voice behind nor replaces one.
 // When the server states a length, `progress` gets a line "  {got} of {total} MB"
-// each time another 5 MB have arrived. `stall_timeout` (seconds) applies to
-// the connection and to any pause in the transfer.
-// Fails with ValueError for a bad name; IOError naming the URL and the HTTP
+// each time another 5 MB have arrived, and `bytes` gets the model's bytes
+// after every piece of its download. `stall_timeout` (seconds) applies to the
+// connection and to any pause in the transfer.
+// Fails with Cancelled when a stop is requested before the files are renamed
+// into place (a download on which nothing moves ends within about a tenth of
+// a second); ValueError for a bad name; IOError naming the URL and the HTTP
 // status (or the network error or stall) of the file that failed, or the file
 // that could not be written; RuntimeError "{url}: the download is larger than
 // {max} MB" past the caps above, and "the download is not a valid voice:
 // {reason}" when a file fails the checks.
 std::filesystem::path download_voice(const std::string& name, const std::filesystem::path& folder,
                                      const Progress& progress = {},
-                                     double stall_timeout = base::DEFAULT_STALL_SECONDS);
+                                     double stall_timeout = base::DEFAULT_STALL_SECONDS,
+                                     std::stop_token stop = {},
+                                     const base::ByteProgress& bytes = {});
 
 }  // namespace voice

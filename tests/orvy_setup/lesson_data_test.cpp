@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <map>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include "tests/orvy_setup/club_server.h"
 #include "tests/orvy_setup/env_guard.h"
 #include "tests/orvy_setup/zip_builder.h"
+#include "tests/support/stop_during.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -272,6 +275,54 @@ TEST_F(InstallData, FailuresLeaveThePreviousDataByteIdentical) {
             else
                 EXPECT_TRUE(std::string(e.what()).starts_with(c.message)) << e.what();
         }
+        EXPECT_EQ(snapshot(tmp_ / "app"), before);
+        expect_no_leftovers();
+    }
+}
+
+// The archive's bytes are handed on from the first piece to the last, with
+// the stated length, or 0 when none was stated; the lines stay as they were.
+TEST_F(InstallData, ByteProgressCountsTheArchiveToItsEnd) {
+    const std::string archive = make_zip(club_entries(noise(300000)));
+    for (const bool stated : {true, false}) {
+        SCOPED_TRACE(stated ? "length stated" : "no length");
+        club_.serve(archive, "\"v1\"", stated);
+        std::vector<std::pair<std::uintmax_t, std::uintmax_t>> bytes;
+        setup::install_data({}, {}, setup::MAX_ARCHIVE_BYTES, {},
+                            [&](std::uintmax_t got, std::uintmax_t total) {
+                                bytes.push_back({got, total});
+                            });
+        const std::uintmax_t total = stated ? archive.size() : 0;
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes.front(), (std::pair<std::uintmax_t, std::uintmax_t>{65536, total}));
+        EXPECT_EQ(bytes.back(), (std::pair<std::uintmax_t, std::uintmax_t>{archive.size(), total}));
+        EXPECT_TRUE(std::is_sorted(bytes.begin(), bytes.end()));
+    }
+}
+
+// A stop while the archive arrives from a server that has stopped sending
+// ends the install at once, with the previous data byte for byte as it was
+// and no temporary file left.
+TEST_F(InstallData, AStopMidDownloadEndsAtOnceAndKeepsThePreviousData) {
+    club_.serve(make_zip(club_entries()), "\"good\"");
+    install();
+    const Tree before = snapshot(tmp_ / "app");
+
+    const std::string big_archive = make_zip(club_entries(noise(300000)));
+    for (const long long sent : {0, 100000}) {
+        SCOPED_TRACE(sent);
+        club_.serve(big_archive);
+        club_.stall_after(sent);
+        const auto stopped = testing_support::stop_during(
+            [](std::stop_token stop) {
+                setup::install_data({}, {}, setup::MAX_ARCHIVE_BYTES, stop);
+            },
+            std::chrono::milliseconds(300));
+        std::cout << "[ measured ] lesson-data install stopped after " << sent << " bytes: ended "
+                  << stopped.seconds << " s after the stop\n";
+        EXPECT_EQ(stopped.error, "Cancelled: " + club_.archive_url() + ": cancelled");
+        EXPECT_GE(stopped.seconds, 0);
+        EXPECT_LT(stopped.seconds, 2);
         EXPECT_EQ(snapshot(tmp_ / "app"), before);
         expect_no_leftovers();
     }

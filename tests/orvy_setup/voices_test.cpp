@@ -2,21 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iostream>
+
 #include "base/errors.h"
 #include "orvy_setup/components.h"
 #include "orvy_voice/download/engine_status.h"
 #include "tests/orvy_setup/env_guard.h"
 #include "tests/support/http_server.h"
+#include "tests/support/stop_during.h"
 #include "tests/support/support.h"
+#include "tests/support/voice_repository.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using setup_testing::EnvGuard;
-using testing_support::LoopbackHttpServer;
 using testing_support::ServerReply;
-using testing_support::ServerRequest;
 using testing_support::TempDir;
+using testing_support::VoiceRepository;
 using testing_support::write_bytes;
 
 TEST(VoiceLabel, WorkedExamples) {
@@ -42,6 +46,11 @@ TEST(VoiceLabel, WorkedExamples) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(setup::voice_label(c.file), c.label) << c.file;
+}
+
+// The repository's copy of the default voice.
+VoiceRepository lessac() {
+    return VoiceRepository("en_US-lessac-high", "en/en_US/lessac/high/");
 }
 
 class Voices : public ::testing::Test {
@@ -122,17 +131,9 @@ TEST_F(Voices, InstallFetchesFromTheVoiceRepository) {
     if (!voice::speech_engine_available())
         GTEST_SKIP() << "the speech engine is not available here";
     const fs::path fixture = testing_support::fixtures() / "voice" / "test_voice.onnx";
-    LoopbackHttpServer repo([&](const ServerRequest& r) {
-        ServerReply reply;
-        if (r.target == "/en/en_US/lessac/high/en_US-lessac-high.onnx.json")
-            reply.body = testing_support::read_bytes(fixture.string() + ".json");
-        else if (r.target == "/en/en_US/lessac/high/en_US-lessac-high.onnx")
-            reply.body = testing_support::read_bytes(fixture);
-        else
-            reply.status = 404, reply.reason = "Not Found";
-        return reply;
-    });
-    env_.set("TORVEK_VOICE_REPO", repo.url("/"));
+    VoiceRepository repo = lessac();
+    repo.serve(ServerReply{.body = testing_support::read_bytes(fixture.string() + ".json")},
+               ServerReply{.body = testing_support::read_bytes(fixture)});
     std::vector<std::string> lines;
     const fs::path model = setup::install_voice(std::string(setup::DEFAULT_VOICE),
                                                 [&](const std::string& l) { lines.push_back(l); });
@@ -146,9 +147,9 @@ TEST_F(Voices, InstallFetchesFromTheVoiceRepository) {
         setup::install_voice("en_US-nobody-low");
         FAIL() << "no error";
     } catch (const base::IOError& e) {
-        EXPECT_EQ(
-            std::string(e.what()),
-            repo.url("/en/en_US/nobody/low/en_US-nobody-low.onnx.json") + ": HTTP 404 Not Found");
+        EXPECT_EQ(std::string(e.what()),
+                  repo.http().url("/en/en_US/nobody/low/en_US-nobody-low.onnx.json") +
+                      ": HTTP 404 Not Found");
     }
     EXPECT_EQ(setup::installed_voices(), (std::vector<fs::path>{model}));
 }
@@ -167,41 +168,56 @@ TEST_F(Voices, AFailedInstallLeavesTheWorkingVoiceByteIdentical) {
     write_bytes(voices / "en_US-lessac-high.onnx.json", config);
 
     const std::string portal = "<html><body>Sign in to the WiFi</body></html>";
-    const struct {
-        const char* what;
-        ServerReply config, model;
-        std::string message;  // its start
-    } cases[] = {
+    VoiceRepository repo = lessac();
+    const std::vector<testing_support::NotAVoice> cases = {
         {"a sign-in page",
          {.body = portal},
          {.body = portal},
          "the download is not a valid voice: malformed JSON in en_US-lessac-high.onnx.json: "},
-        {"a stalled model", {.body = config}, {.body = model, .stall_after = 10}, ""},
+        {"a stalled model",
+         {.body = config},
+         {.body = model, .stall_after = 10},
+         repo.url(".onnx") + ": the transfer stalled (no data for 0.5 s)"},
     };
     env_.set("TORVEK_STALL_SECONDS", "0.5");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        LoopbackHttpServer repo([&](const ServerRequest& r) {
-            return r.target.ends_with(".json") ? c.config : c.model;
-        });
-        env_.set("TORVEK_VOICE_REPO", repo.url("/"));
-        const std::string model_url = repo.url("/en/en_US/lessac/high/en_US-lessac-high.onnx");
-        const std::string message = c.message.empty()
-                                        ? model_url + ": the transfer stalled (no data for 0.5 s)"
-                                        : c.message;
-        try {
-            setup::install_voice("en_US-lessac-high");
-            ADD_FAILURE() << "no error";
-        } catch (const base::Error& e) {
-            EXPECT_TRUE(std::string(e.what()).starts_with(message)) << e.what();
-        }
-        EXPECT_EQ(testing_support::read_bytes(voices / "en_US-lessac-high.onnx"), model);
-        EXPECT_EQ(testing_support::read_bytes(voices / "en_US-lessac-high.onnx.json"), config);
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(voices))
-            names.push_back(e.path().filename().string());
-        EXPECT_EQ(names.size(), 2u) << "a temporary file was left behind";
-    }
+    testing_support::expect_refused_leaving_the_voice(
+        repo, cases, {voices, "en_US-lessac-high"},
+        [] { setup::install_voice("en_US-lessac-high"); });
+}
+
+// A stop while the model arrives ends the install at once, from a
+// repository that has stopped sending, with the voice in use as it was.
+TEST_F(Voices, AStopMidDownloadEndsTheInstallAndKeepsTheWorkingVoice) {
+    if (!voice::speech_engine_available())
+        GTEST_SKIP() << "the speech engine is not available here";
+    const fs::path voices = tmp_ / "app" / "voices";
+    const fs::path fixture = testing_support::fixtures() / "voice" / "test_voice.onnx";
+    const std::string config = testing_support::read_bytes(fixture.string() + ".json");
+    write_bytes(voices / "en_US-lessac-high.onnx", testing_support::read_bytes(fixture));
+    write_bytes(voices / "en_US-lessac-high.onnx.json", config);
+    const testing_support::InstalledVoice before{voices, "en_US-lessac-high"};
+
+    VoiceRepository repo = lessac();
+    repo.serve(ServerReply{.body = config},
+               ServerReply{.body = std::string(300000, 'm'), .stall_after = 100000});
+    std::vector<std::pair<std::uintmax_t, std::uintmax_t>> bytes;
+    const auto stopped = testing_support::stop_during(
+        [&](std::stop_token stop) {
+            setup::install_voice("en_US-lessac-high", {}, stop,
+                                 [&](std::uintmax_t got, std::uintmax_t total) {
+                                     bytes.push_back({got, total});
+                                 });
+        },
+        std::chrono::milliseconds(300));
+    std::cout << "[ measured ] voice install stopped mid-download: ended " << stopped.seconds
+              << " s after the stop\n";
+    EXPECT_EQ(stopped.error, "Cancelled: " + repo.url(".onnx") + ": cancelled");
+    EXPECT_GE(stopped.seconds, 0);
+    EXPECT_LT(stopped.seconds, 2);
+    before.expect_unchanged();
+    // The model's bytes were counted as they came, before the stop.
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.back(), (std::pair<std::uintmax_t, std::uintmax_t>{65536, 300000}));
 }
 
 TEST(MissingPackages, RowsOfTheTableInOrder) {

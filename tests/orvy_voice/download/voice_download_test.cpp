@@ -5,13 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 
 #include "base/errors.h"
 #include "tests/orvy_voice/download/test_voice.h"
 #include "tests/support/http_server.h"
+#include "tests/support/stop_during.h"
 #include "tests/support/support.h"
+#include "tests/support/voice_repository.h"
 
 namespace {
 
@@ -21,6 +26,7 @@ using testing_support::read_bytes;
 using testing_support::ServerReply;
 using testing_support::ServerRequest;
 using testing_support::TempDir;
+using testing_support::VoiceRepository;
 
 constexpr const char* kName = "en_US-tester-low";
 constexpr const char* kDir = "/voices/en/en_US/tester/low/";
@@ -43,31 +49,13 @@ class RepositoryOverride {
     std::string saved_;
 };
 
-// A voice repository on loopback: serves the files it holds, 404 for others.
-struct Repository {
-    std::map<std::string, ServerReply> files;
-    LoopbackHttpServer server{[this](const ServerRequest& r) {
-        auto it = files.find(r.target);
-        if (it != files.end()) return it->second;
-        ServerReply missing;
-        missing.status = 404;
-        missing.reason = "Not Found";
-        missing.body = "no such file";
-        return missing;
-    }};
-    RepositoryOverride override_{server.url("/voices")};  // no trailing slash on purpose
-
-    void put(const std::string& file, const std::string& body) {
-        ServerReply reply;
-        reply.body = body;
-        files[std::string(kDir) + file] = reply;
-    }
+// The repository's root has no trailing slash on purpose.
+struct Repository : VoiceRepository {
+    Repository() : VoiceRepository(kName, "en/en_US/tester/low/", "/voices") {}
     void put_voice(const std::string& model = test_voice::model(),
                    const std::string& config = test_voice::config()) {
-        put("en_US-tester-low.onnx.json", config);
-        put("en_US-tester-low.onnx", model);
+        serve(ServerReply{.body = config}, ServerReply{.body = model});
     }
-    std::string url(const std::string& file) const { return server.url(std::string(kDir) + file); }
 };
 
 std::vector<std::string> folder_entries(const fs::path& folder) {
@@ -112,7 +100,7 @@ TEST(DownloadVoice, FetchesTheConfigAndTheModelIntoTheFolder) {
     EXPECT_EQ(folder_entries(folder),
               (std::vector<std::string>{"en_US-tester-low.onnx", "en_US-tester-low.onnx.json"}));
     EXPECT_TRUE(lines.empty());  // small files: no progress lines
-    const auto requests = repo.server.requests();
+    const auto requests = repo.http().requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].target, std::string(kDir) + "en_US-tester-low.onnx.json");
     EXPECT_EQ(requests[1].target, std::string(kDir) + "en_US-tester-low.onnx");
@@ -120,25 +108,21 @@ TEST(DownloadVoice, FetchesTheConfigAndTheModelIntoTheFolder) {
 
 TEST(DownloadVoice, A404NamesTheUrlAndStatusAndLeavesNothing) {
     Repository repo;
-    repo.put("en_US-tester-low.onnx.json", test_voice::config());
+    repo.serve(ServerReply{.body = test_voice::config()}, std::nullopt);
     TempDir tmp;
     try {
         voice::download_voice(kName, tmp.path());
         FAIL() << "no error";
     } catch (const base::IOError& e) {
-        const std::string url = repo.server.url(std::string(kDir) + "en_US-tester-low.onnx");
-        EXPECT_EQ(std::string(e.what()), url + ": HTTP 404 Not Found");
+        EXPECT_EQ(std::string(e.what()), repo.url(".onnx") + ": HTTP 404 Not Found");
     }
     EXPECT_TRUE(folder_entries(tmp.path()).empty());
 }
 
 TEST(DownloadVoice, ACutOffTransferLeavesNoVoiceAndKeepsTheOldOne) {
     Repository repo;
-    repo.put("en_US-tester-low.onnx.json", test_voice::config());
-    ServerReply cut;
-    cut.body = test_voice::model_of_size(200000);
-    cut.cut_after = 70000;
-    repo.files[std::string(kDir) + "en_US-tester-low.onnx"] = cut;
+    repo.serve(ServerReply{.body = test_voice::config()},
+               ServerReply{.body = test_voice::model_of_size(200000), .cut_after = 70000});
     TempDir tmp;
     EXPECT_THROW(voice::download_voice(kName, tmp.path()), base::IOError);
     EXPECT_TRUE(folder_entries(tmp.path()).empty());
@@ -155,18 +139,80 @@ TEST(DownloadVoice, ACutOffTransferLeavesNoVoiceAndKeepsTheOldOne) {
 TEST(DownloadVoice, ProgressLineEveryFiveMegabytesWhenTheSizeIsKnown) {
     Repository repo;
     const long long MiB = 1024 * 1024;
-    repo.put_voice(test_voice::model_of_size(12 * MiB + 300));
+    const std::string model = test_voice::model_of_size(12 * MiB + 300);
+    repo.put_voice(model);
     TempDir tmp;
     std::vector<std::string> lines;
     voice::download_voice(kName, tmp.path(), [&](const std::string& l) { lines.push_back(l); });
     EXPECT_EQ(lines, (std::vector<std::string>{"  5 of 12 MB", "  10 of 12 MB"}));
 
     // Without a stated length there is nothing to measure against.
-    repo.files[std::string(kDir) + "en_US-tester-low.onnx"].content_length = false;
+    repo.serve(ServerReply{.body = test_voice::config()},
+               ServerReply{.body = model, .content_length = false});
     lines.clear();
     voice::download_voice(kName, tmp.path(), [&](const std::string& l) { lines.push_back(l); });
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(fs::file_size(tmp / "en_US-tester-low.onnx"), static_cast<uintmax_t>(12 * MiB + 300));
+}
+
+// The model's bytes are handed on from the first piece to the last, with
+// the stated length, or 0 when none was stated.
+TEST(DownloadVoice, ByteProgressCountsTheModelToItsEnd) {
+    const std::string model = test_voice::model_of_size(300000);
+    for (const bool stated : {true, false}) {
+        SCOPED_TRACE(stated ? "length stated" : "no length");
+        Repository repo;
+        repo.serve(ServerReply{.body = test_voice::config()},
+                   ServerReply{.body = model, .content_length = stated});
+        TempDir tmp;
+        std::vector<std::pair<std::uintmax_t, std::uintmax_t>> bytes;
+        voice::download_voice(kName, tmp.path(), {}, base::DEFAULT_STALL_SECONDS, {},
+                              [&](std::uintmax_t got, std::uintmax_t total) {
+                                  bytes.push_back({got, total});
+                              });
+        const std::uintmax_t total = stated ? model.size() : 0;
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes.front(), (std::pair<std::uintmax_t, std::uintmax_t>{65536, total}));
+        EXPECT_EQ(bytes.back(), (std::pair<std::uintmax_t, std::uintmax_t>{model.size(), total}));
+        EXPECT_TRUE(std::is_sorted(bytes.begin(), bytes.end()));
+    }
+}
+
+// A stop while either file arrives from a repository that has stopped
+// sending ends the download at once and leaves the installed voice as it was.
+TEST(DownloadVoice, AStopMidDownloadLeavesTheInstalledVoiceByteIdentical) {
+    const std::string model = test_voice::model_of_size(300000);
+    const struct {
+        const char* what;
+        ServerReply config, model;
+        const char* stalled;  // the file that stalls
+    } cases[] = {
+        {"config",
+         {.body = test_voice::config(), .stall_after = 10},
+         {.body = model},
+         ".onnx.json"},
+        {"model", {.body = test_voice::config()}, {.body = model, .stall_after = 100000}, ".onnx"},
+    };
+    TempDir tmp;
+    testing_support::write_bytes(tmp / "en_US-tester-low.onnx", "old model");
+    testing_support::write_bytes(tmp / "en_US-tester-low.onnx.json", "{\"old\": true}");
+    const testing_support::InstalledVoice before{tmp.path(), kName};
+    Repository repo;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        repo.serve(c.config, c.model);
+        const auto stopped = testing_support::stop_during(
+            [&](std::stop_token stop) {
+                voice::download_voice(kName, tmp.path(), {}, base::DEFAULT_STALL_SECONDS, stop);
+            },
+            std::chrono::milliseconds(300));
+        std::cout << "[ measured ] voice download stopped while the " << c.what
+                  << " stalled: ended " << stopped.seconds << " s after the stop\n";
+        EXPECT_EQ(stopped.error, "Cancelled: " + repo.url(c.stalled) + ": cancelled");
+        EXPECT_GE(stopped.seconds, 0);
+        EXPECT_LT(stopped.seconds, 2);
+        before.expect_unchanged();
+    }
 }
 
 TEST(DownloadVoice, UnreachableRepositoryIsAnIOErrorNamingTheUrl) {
@@ -203,11 +249,7 @@ TEST(DownloadVoice, ADownloadThatIsNoVoiceLeavesTheInstalledOneByteIdentical) {
     large_config.headers.push_back({"Content-Length", "20000000"});
 
     Repository repo;
-    const struct {
-        const char* what;
-        ServerReply config, model;
-        std::string message;  // its start
-    } cases[] = {
+    const std::vector<testing_support::NotAVoice> cases = {
         {"a sign-in page",
          {.body = portal},
          {.body = portal},
@@ -235,15 +277,15 @@ TEST(DownloadVoice, ADownloadThatIsNoVoiceLeavesTheInstalledOneByteIdentical) {
         {"a stalled model",
          {.body = test_voice::config()},
          stalled,
-         repo.url("en_US-tester-low.onnx") + ": the transfer stalled (no data for 0.5 s)"},
+         repo.url(".onnx") + ": the transfer stalled (no data for 0.5 s)"},
         {"a model stated larger than 1 GB",
          {.body = test_voice::config()},
          too_large,
-         repo.url("en_US-tester-low.onnx") + ": the download is larger than 1024 MB"},
+         repo.url(".onnx") + ": the download is larger than 1024 MB"},
         {"a config stated larger than 16 MB",
          large_config,
          {.body = model},
-         repo.url("en_US-tester-low.onnx.json") + ": the download is larger than 16 MB"},
+         repo.url(".onnx.json") + ": the download is larger than 16 MB"},
     };
     TempDir tmp;
     const std::string old_model =
@@ -252,22 +294,9 @@ TEST(DownloadVoice, ADownloadThatIsNoVoiceLeavesTheInstalledOneByteIdentical) {
         read_bytes(testing_support::fixtures() / "voice" / "test_voice_2spk.onnx.json");
     testing_support::write_bytes(tmp / "en_US-tester-low.onnx", old_model);
     testing_support::write_bytes(tmp / "en_US-tester-low.onnx.json", old_config);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        repo.files[std::string(kDir) + "en_US-tester-low.onnx.json"] = c.config;
-        repo.files[std::string(kDir) + "en_US-tester-low.onnx"] = c.model;
-        try {
-            voice::download_voice(kName, tmp.path(), {}, 0.5);
-            ADD_FAILURE() << "no error";
-        } catch (const base::Error& e) {
-            EXPECT_TRUE(std::string(e.what()).starts_with(c.message)) << e.what();
-        }
-        EXPECT_EQ(read_bytes(tmp / "en_US-tester-low.onnx"), old_model);
-        EXPECT_EQ(read_bytes(tmp / "en_US-tester-low.onnx.json"), old_config);
-        EXPECT_EQ(
-            folder_entries(tmp.path()),
-            (std::vector<std::string>{"en_US-tester-low.onnx", "en_US-tester-low.onnx.json"}));
-    }
+    testing_support::expect_refused_leaving_the_voice(repo, cases, {tmp.path(), kName}, [&] {
+        voice::download_voice(kName, tmp.path(), {}, 0.5);
+    });
 }
 
 // A run that was killed cannot remove its temporary files; the next download
