@@ -53,8 +53,9 @@ inline constexpr std::string_view STALLED = "the phone stopped answering";
 
 // A line for the activity log; callable from any thread.
 using Say = std::function<void(const std::string& line)>;
-// Sleeps for the given number of seconds; tests pass one that only records.
-using Sleep = std::function<void(double seconds)>;
+// Sleeps for the given number of seconds, or until a stop is requested;
+// tests pass one that only records.
+using Sleep = std::function<void(double seconds, std::stop_token stop)>;
 // Called once per scanned address, in ascending order.
 using ScanProgress = std::function<void(const std::string& host)>;
 // Called once per file with its name, the detail text and whether it went up.
@@ -64,8 +65,8 @@ using UploadProgress =
 using ByteProgress =
     std::function<void(const std::string& name, std::uintmax_t sent, std::uintmax_t size)>;
 
-// Sleeps on the calling thread.
-void sleep_seconds(double seconds);
+// Sleeps on the calling thread; a stop requested ends the sleep at once.
+void sleep_seconds(double seconds, std::stop_token stop = {});
 
 // ---- Finding the phone -------------------------------------------------
 

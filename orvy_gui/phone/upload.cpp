@@ -3,8 +3,9 @@
 #include "orvy_gui/phone/phone.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "base/errors.h"
 #include "base/files.h"
@@ -91,8 +92,13 @@ std::string send_one(const std::string& url, const fs::path& path, const std::st
 
 }  // namespace
 
-void sleep_seconds(double seconds) {
-    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+void sleep_seconds(double seconds, std::stop_token stop) {
+    if (seconds <= 0) return;
+    // A Cancel between two files must not wait out the pause.
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    std::unique_lock lock(mutex);
+    woken.wait_for(lock, stop, std::chrono::duration<double>(seconds), [] { return false; });
 }
 
 UploadResult upload_to_vlc(const std::string& host, const std::vector<fs::path>& paths,
@@ -101,7 +107,7 @@ UploadResult upload_to_vlc(const std::string& host, const std::vector<fs::path>&
     const std::string url = "http://" + host + "/upload.json";
     UploadResult result;
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (i > 0 && sleep) sleep(gap);
+        if (i > 0 && sleep) sleep(gap, options.stop);
         if (options.stop.stop_requested()) {
             result.cancelled = true;
             break;

@@ -42,7 +42,9 @@ struct Log {
         return [this](const std::string& line) { lines.push_back(line); };
     }
     phone::Sleep sleep() {
-        return [this](double s) { lines.push_back("(pause " + std::to_string(s) + ")"); };
+        return [this](double s, std::stop_token) {
+            lines.push_back("(pause " + std::to_string(s) + ")");
+        };
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <map>
 #include <set>
 #include <stop_token>
@@ -14,6 +15,7 @@
 #include "orvy_gui/phone/phone.h"
 #include "tests/orvy_gui/phone/loopback.h"
 #include "tests/support/http_server.h"
+#include "tests/support/stop_during.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -43,13 +45,24 @@ struct Events {
         };
     }
     phone::Sleep sleep() {
-        return [this](double s) { list.push_back("sleep " + std::to_string(s)); };
+        return [this](double s, std::stop_token) { list.push_back("sleep " + std::to_string(s)); };
     }
 };
 
 std::string host_of(const LoopbackHttpServer& server) {
     return server.host() + ":" + std::to_string(server.port());
 }
+
+// One file to send, and a phone that takes the connection and then answers
+// nothing for five seconds.
+struct SilentPhone {
+    TempDir dir;
+    std::filesystem::path file = dir / "a.mp3";
+    LoopbackHttpServer server{[](const ServerRequest&) { return ServerReply{.delay_ms = 5000}; }};
+
+    SilentPhone() { testing_support::write_bytes(file, "x"); }
+    std::string host() const { return host_of(server); }
+};
 
 TEST(UploadToVlcTest, EachFileGoesUpAsOneFormWithItsBytesNameAndType) {
     TempDir dir;
@@ -236,18 +249,12 @@ TEST(UploadToVlcTest, AFileThatCannotBeReadFailsAndTheSendGoesOn) {
 // A phone that takes the connection and then nothing more fails that file
 // with the window's own words once the stall limit has passed.
 TEST(UploadToVlcTest, AStalledPhoneFailsWithItsOwnMessage) {
-    TempDir dir;
-    testing_support::write_bytes(dir / "a.mp3", "x");
-    LoopbackHttpServer server([](const ServerRequest&) {
-        ServerReply reply;
-        reply.delay_ms = 5000;
-        return reply;
-    });
+    const SilentPhone silent;
     phone::UploadOptions options;
     options.stall = 1;
     Events events;
-    const auto result = phone::upload_to_vlc(host_of(server), {dir / "a.mp3"}, events.progress(),
-                                             2.0, events.sleep(), options);
+    const auto result = phone::upload_to_vlc(silent.host(), {silent.file}, events.progress(), 2.0,
+                                             events.sleep(), options);
     using Failures = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(result.failures, (Failures{{"a.mp3", "the phone stopped answering"}}));
     EXPECT_EQ(events.list, std::vector<std::string>{"a.mp3 X the phone stopped answering"});
@@ -275,28 +282,40 @@ TEST(UploadToVlcTest, BytesSentPerFile) {
     EXPECT_EQ(seen["c.mp3"].back(), 1u);
 }
 
+// A stop ends the upload at once, whether a file is on its way to a phone
+// that answers nothing or the upload pauses between two files; the file
+// being sent is not counted and the files after it are not tried.
 TEST(UploadToVlcTest, AStopEndsTheUpload) {
-    TempDir dir;
-    testing_support::write_bytes(dir / "a.mp3", "x");
-    LoopbackHttpServer server([](const ServerRequest&) {
-        ServerReply reply;
-        reply.delay_ms = 5000;
-        return reply;
-    });
-    std::stop_source stop;
-    phone::UploadOptions options;
-    options.stop = stop.get_token();
-    std::jthread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        stop.request_stop();
-    });
-    const auto started = std::chrono::steady_clock::now();
-    const auto result =
-        phone::upload_to_vlc(host_of(server), {dir / "a.mp3", dir / "a.mp3"}, {}, 0, {}, options);
-    EXPECT_TRUE(result.cancelled);
-    EXPECT_TRUE(result.sent.empty());
-    EXPECT_TRUE(result.failures.empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    const SilentPhone silent;
+    LoopbackHttpServer quick([](const ServerRequest&) { return ServerReply{}; });
+    const struct {
+        const char* when;
+        std::string host;
+        double gap;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"while a file goes out", silent.host(), 0, {}},
+        {"in the pause between files", host_of(quick), 10, {"a.mp3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        phone::UploadResult result;
+        const auto stopped = testing_support::stop_during(
+            [&](std::stop_token stop) {
+                phone::UploadOptions options;
+                options.stop = stop;
+                result = phone::upload_to_vlc(c.host, {silent.file, silent.file}, {}, c.gap,
+                                              phone::sleep_seconds, options);
+            },
+            std::chrono::milliseconds(300));
+        std::cout << "[ measured ] upload stopped " << c.when << ": ended " << stopped.seconds
+                  << " s after the stop\n";
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_EQ(result.sent, c.sent);
+        EXPECT_TRUE(result.failures.empty());
+        EXPECT_GE(stopped.seconds, 0);
+        EXPECT_LT(stopped.seconds, 2);
+    }
 }
 
 TEST(UploadToVlcTest, AHostNameWorksAsTyped) {
