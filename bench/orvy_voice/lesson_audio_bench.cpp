@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/orvy_voice/reference_mp3.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -81,25 +83,18 @@ std::vector<short> wav_samples(const fs::path& path) {
 // LAME with the encoder's settings, fed a second at a time; the seconds it took.
 double lame_alone(const std::vector<short>& pcm) {
     const auto start = std::chrono::steady_clock::now();
-    lame_global_flags* lame = lame_init();
-    lame_set_in_samplerate(lame, 22050);
-    lame_set_num_channels(lame, 1);
-    lame_set_mode(lame, MONO);
-    lame_set_VBR(lame, vbr_off);
-    lame_set_brate(lame, 64);
-    lame_set_quality(lame, 2);
-    lame_set_bWriteVbrTag(lame, 0);
-    lame_init_params(lame);
+    const reference_mp3::Lame lame = reference_mp3::encoder(64);
     constexpr size_t kBlock = 22050;
     std::vector<unsigned char> mp3(kBlock + kBlock / 4 + 7200);
     size_t bytes = 0;
     for (size_t at = 0; at < pcm.size(); at += kBlock) {
         const int n = static_cast<int>(std::min(kBlock, pcm.size() - at));
-        bytes += static_cast<size_t>(lame_encode_buffer(lame, pcm.data() + at, pcm.data() + at, n,
-                                                        mp3.data(), static_cast<int>(mp3.size())));
+        bytes +=
+            static_cast<size_t>(lame_encode_buffer(lame.get(), pcm.data() + at, pcm.data() + at, n,
+                                                   mp3.data(), static_cast<int>(mp3.size())));
     }
-    bytes += static_cast<size_t>(lame_encode_flush(lame, mp3.data(), static_cast<int>(mp3.size())));
-    lame_close(lame);
+    bytes += static_cast<size_t>(
+        lame_encode_flush(lame.get(), mp3.data(), static_cast<int>(mp3.size())));
     benchmark::DoNotOptimize(bytes);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

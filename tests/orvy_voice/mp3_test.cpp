@@ -3,7 +3,6 @@
 #include "orvy_voice/mp3.h"
 
 #include <gtest/gtest.h>
-#include <lame/lame.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -17,6 +16,7 @@
 #include "orvy_voice/assemble.h"
 #include "orvy_voice/lesson_data.h"
 #include "orvy_voice/sinks.h"
+#include "tests/orvy_voice/reference_mp3.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -51,24 +51,9 @@ voice::SinkReport write_mp3(const fs::path& path, const morse::Samples& samples,
 // LAME on the whole buffer in one call, as the encoder's settings ask: the
 // reference that streaming must match byte for byte.
 std::string whole_buffer_mp3(const morse::Samples& samples, int bitrate) {
-    lame_global_flags* lame = lame_init();
-    lame_set_in_samplerate(lame, 22050);
-    lame_set_num_channels(lame, 1);
-    lame_set_mode(lame, MONO);
-    lame_set_VBR(lame, vbr_off);
-    lame_set_brate(lame, bitrate);
-    lame_set_quality(lame, 2);
-    lame_set_bWriteVbrTag(lame, 0);
-    EXPECT_GE(lame_init_params(lame), 0);
-    std::vector<short> pcm(samples.size());
-    for (size_t k = 0; k < samples.size(); ++k)
-        pcm[k] = morse::to_pcm16(samples[k]);
-    std::vector<unsigned char> out(pcm.size() + pcm.size() / 4 + 7200 + 7200);
-    int n = lame_encode_buffer(lame, pcm.data(), pcm.data(), static_cast<int>(pcm.size()),
-                               out.data(), static_cast<int>(out.size()));
-    n += lame_encode_flush(lame, out.data() + n, static_cast<int>(out.size()) - n);
-    lame_close(lame);
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(n));
+    std::string mp3 = reference_mp3::whole_buffer(morse::to_pcm16(samples), bitrate);
+    EXPECT_FALSE(mp3.empty()) << "LAME refused the settings";
+    return mp3;
 }
 
 // The fixture's generated lesson with a voice-free layout: tones, gaps and

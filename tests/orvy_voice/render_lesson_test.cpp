@@ -4,7 +4,6 @@
 #include "orvy_voice/render_lesson.h"
 
 #include <gtest/gtest.h>
-#include <lame/lame.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -13,6 +12,7 @@
 
 #include "base/errors.h"
 #include "orvy_voice/album.h"
+#include "tests/orvy_voice/reference_mp3.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -84,24 +84,10 @@ TEST(RenderLessonTest, StreamedMp3IsTheWholeBufferEncode) {
                         nullptr, job.voice_gain, 5.0, job.cw_gain, job.letters);
     EXPECT_EQ(result.samples, samples.size());
     EXPECT_EQ(result.stats.cards, stats.cards);
-    lame_global_flags* lame = lame_init();
-    lame_set_in_samplerate(lame, 22050);
-    lame_set_num_channels(lame, 1);
-    lame_set_mode(lame, MONO);
-    lame_set_VBR(lame, vbr_off);
-    lame_set_brate(lame, 64);
-    lame_set_quality(lame, 2);
-    lame_set_bWriteVbrTag(lame, 0);
-    ASSERT_GE(lame_init_params(lame), 0);
-    const std::vector<int16_t> pcm = morse::to_pcm16(samples);
-    std::vector<unsigned char> mp3(pcm.size() + pcm.size() / 4 + 14400);
-    int n = lame_encode_buffer(lame, pcm.data(), pcm.data(), static_cast<int>(pcm.size()),
-                               mp3.data(), static_cast<int>(mp3.size()));
-    n += lame_encode_flush(lame, mp3.data() + n, static_cast<int>(mp3.size()) - n);
-    lame_close(lame);
+    const std::string mp3 = reference_mp3::whole_buffer(morse::to_pcm16(samples), 64);
+    ASSERT_FALSE(mp3.empty()) << "LAME refused the settings";
     const std::string file = read_bytes(job.mp3);
-    EXPECT_TRUE(audio_of(file) ==
-                std::string(reinterpret_cast<const char*>(mp3.data()), static_cast<size_t>(n)));
+    EXPECT_TRUE(audio_of(file) == mp3);
     EXPECT_EQ(result.bytes, file.size());
 }
 
