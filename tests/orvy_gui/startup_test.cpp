@@ -4,6 +4,7 @@
 // download and the voice question that follows it.
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
@@ -215,6 +216,8 @@ class StartupTest : public QObject {
 
         QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons", 30000));
         QVERIFY(gui_test::wait_for_line(app, "installed ", 1000, false));
+        // The bar counted the archive's bytes to the last.
+        QCOMPARE(app.install_bar->bar()->value(), app.install_bar->bar()->maximum());
         QCOMPARE(h.desktop->questions.size(), size_t(2));
         QVERIFY(h.desktop->questions[0].rfind("First run: The TORVEK lesson data isn't", 0) == 0);
         QVERIFY(h.desktop->questions[1].rfind("Voice: No speech voice found.\n\nDownload "
