@@ -5,6 +5,9 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
+#include "base/errors.h"
+#include "base/text.h"
+
 namespace gui {
 
 namespace {
@@ -134,6 +137,25 @@ void RadioField::set(const std::string& text) {
 void RadioField::show_value() {
     for (const auto& [button, value] : buttons_)
         button->setChecked(value == value_);
+}
+
+// ---- Fields
+
+void Fields::bind(const std::string& name, std::unique_ptr<Field> field) {
+    fields_[name] = std::move(field);
+}
+
+Field& Fields::var(std::string_view name) const {
+    const auto it = fields_.find(name);
+    if (it == fields_.end()) throw base::LookupError("no field " + base::quote(name));
+    return *it->second;
+}
+
+std::vector<std::string> Fields::names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, f] : fields_)
+        names.push_back(name);
+    return names;
 }
 
 }  // namespace gui

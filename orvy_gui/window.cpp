@@ -57,7 +57,7 @@ void Window::closeEvent(QCloseEvent* event) {
     // Running work is cancelled and waited for, so that no file is left
     // half-written; a task that does not end in time is let go.
     run_guarded("closing", [this] { app_->stop_work(CLOSE_WAIT); });
-    run_guarded("closing", [this] { app_->_save_config(); });
+    run_guarded("closing", [this] { app_->save_settings(); });
     event->accept();
 }
 

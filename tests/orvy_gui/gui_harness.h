@@ -3,7 +3,11 @@
 // instead of a person.
 #pragma once
 
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -13,11 +17,35 @@
 
 #include "orvy_gui/app.h"
 #include "orvy_gui/desktop.h"
+#include "orvy_gui/fields.h"
+#include "orvy_gui/job_queue.h"
+#include "orvy_gui/panels/lesson_data_panel.h"
+#include "orvy_gui/panels/lesson_picker.h"
+#include "orvy_gui/panels/phone_panel.h"
+#include "orvy_gui/panels/queue_panel.h"
+#include "orvy_gui/panels/render_panel.h"
+#include "orvy_gui/panels/settings_panel.h"
+#include "orvy_gui/panels/startup_panel.h"
+#include "orvy_gui/task_bar.h"
 #include "orvy_gui/window.h"
 
 namespace gui_test {
 
 namespace fs = std::filesystem;
+
+// The window's widget (or other part) of kind T with the object name
+// `name`; the test program stops when there is none.
+template <class T>
+T* widget(const gui::App& app, const char* name) {
+    T* found = app.findChild<T*>(QString::fromLatin1(name));
+    if (!found) qFatal("no %s in the window", name);
+    return found;
+}
+
+// The job queue the list shows.
+inline gui::JobQueue* queue_of(const gui::App& app) {
+    return widget<gui::JobQueue>(app, "queue");
+}
 
 class ScriptedDesktop : public gui::Desktop {
   public:

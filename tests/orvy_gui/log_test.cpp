@@ -14,11 +14,13 @@
 #include "tests/orvy_gui/gui_harness.h"
 
 using gui_test::Harness;
+using gui_test::queue_of;
+using gui_test::widget;
 
 namespace {
 
 QStringList pane_lines(const gui::App& app) {
-    QString text = app.log->toPlainText();
+    QString text = widget<QPlainTextEdit>(app, "log")->toPlainText();
     if (text.endsWith('\n')) text.chop(1);
     return text.isEmpty() ? QStringList() : text.split('\n');
 }
@@ -44,7 +46,7 @@ class LogTest : public QObject {
         app.say("  indented second");
         app.say("");
         app.say("fourth: \u00e9\u2713");
-        QTRY_COMPARE(app.log->toPlainText(),
+        QTRY_COMPARE(widget<QPlainTextEdit>(app, "log")->toPlainText(),
                      QString::fromUtf8("first\n  indented second\n\nfourth: \u00e9\u2713\n"));
     }
 
@@ -54,15 +56,22 @@ class LogTest : public QObject {
         constexpr int N = 400;
         auto writer = [&app](const char* tag) {
             // say() from a worker: through the link, as every worker does.
-            const gui::WorkerLink ui = app.link();
+            const gui::WorkerLink ui = app.context().link();
             for (int i = 0; i < N; ++i)
                 ui.say(std::string(tag) + " " + std::to_string(i));
         };
         std::thread a(writer, "alpha"), b(writer, "beta");
         a.join();
         b.join();
-        QTRY_COMPARE_WITH_TIMEOUT(pane_lines(app).size(), qsizetype(2 * N), 10000);
-        const QStringList lines = pane_lines(app);
+        // The window's own start-up may say a line in between when the writers are slow.
+        const auto written = [&app] {
+            QStringList mine;
+            for (const QString& line : pane_lines(app))
+                if (line.contains("alpha") || line.contains("beta")) mine << line;
+            return mine;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(written().size(), qsizetype(2 * N), 10000);
+        const QStringList lines = written();
         const QRegularExpression whole("^(alpha|beta) \\d+$");
         for (const QString& line : lines)
             QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
@@ -78,8 +87,8 @@ class LogTest : public QObject {
         auto& app = h.open(true);
         for (int i = 0; i < 200; ++i)
             app.say("line " + std::to_string(i));
-        QTRY_VERIFY(app.log->toPlainText().contains("line 199"));
-        QScrollBar* bar = app.log->verticalScrollBar();
+        QTRY_VERIFY(widget<QPlainTextEdit>(app, "log")->toPlainText().contains("line 199"));
+        QScrollBar* bar = widget<QPlainTextEdit>(app, "log")->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
     }
@@ -92,7 +101,7 @@ class LogTest : public QObject {
         bool all_on_ui = true;
         std::thread worker([&] {
             for (int i = 0; i < 50; ++i) {
-                app.post([&, i] {
+                app.context().post([&, i] {
                     ran.push_back(i);
                     all_on_ui = all_on_ui && QThread::currentThread() == ui_thread;
                 });
@@ -109,13 +118,13 @@ class LogTest : public QObject {
         Harness h;
         auto& app = h.open();
         bool later_ran = false;
-        app.post([] { throw std::runtime_error("posted task fails"); });
-        app.post([&] { later_ran = true; });
+        app.context().post([] { throw std::runtime_error("posted task fails"); });
+        app.context().post([&] { later_ran = true; });
         QTRY_VERIFY(later_ran);
         QTRY_VERIFY(pane_lines(app).contains("posted task: posted task fails"));
         std::atomic<bool> worker_done{false};
         bool ended = false;
-        QVERIFY(app.tasks->start(
+        QVERIFY(app.context().tasks().start(
             gui::Task::scan,
             [&](std::stop_token, const gui::WorkerLink& ui) {
                 ui.say("worker started");
@@ -124,25 +133,27 @@ class LogTest : public QObject {
             },
             [&] { ended = true; }));
         // One task of a kind at a time.
-        QVERIFY(!app.tasks->start(gui::Task::scan, [](std::stop_token, const gui::WorkerLink&) {}));
+        QVERIFY(!app.context().tasks().start(gui::Task::scan,
+                                             [](std::stop_token, const gui::WorkerLink&) {}));
         QTRY_VERIFY(ended);
         QVERIFY(worker_done.load());
         const QStringList lines = pane_lines(app);
         QVERIFY(lines.indexOf("worker started") >= 0);
         QCOMPARE(lines.indexOf("error: IOError: worker fails"),
                  lines.indexOf("worker started") + 1);
-        QVERIFY(!app.tasks->running(gui::Task::scan));
+        QVERIFY(!app.context().tasks().running(gui::Task::scan));
     }
 
     void closing_stops_a_task_and_waits_for_it() {
         Harness h;
         auto& app = h.open();
         std::atomic<bool> saw_stop{false};
-        app.tasks->start(gui::Task::render, [&](std::stop_token stop, const gui::WorkerLink&) {
-            while (!stop.stop_requested())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            saw_stop = true;
-        });
+        app.context().tasks().start(
+            gui::Task::render, [&](std::stop_token stop, const gui::WorkerLink&) {
+                while (!stop.stop_requested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                saw_stop = true;
+            });
         QVERIFY(app.stop_work(std::chrono::milliseconds(2000)));
         QVERIFY(saw_stop.load());
     }
@@ -151,7 +162,7 @@ class LogTest : public QObject {
         gui::WorkerLink ui = [] {
             Harness h;
             auto& app = h.open();
-            return app.link();
+            return app.context().link();
         }();
         bool ran = false;
         ui.say("nobody reads this");

@@ -8,6 +8,7 @@
 
 #include "orvy_gui/fields.h"
 #include "orvy_gui/settings_file.h"
+#include "orvy_setup/voices.h"
 #include "tests/orvy_gui/gui_harness.h"
 
 using gui_test::Harness;
@@ -146,8 +147,8 @@ class SettingsTest : public QObject {
         QVERIFY(!app.findChild<QRadioButton*>("rb_dark")->isChecked());
         // The dark cover image comes with the program and is the default.
         QVERIFY(app.field("artwork").ends_with("TORVEK-WEXLOR-dark.jpg"));
-        QCOMPARE(app.theme_name, std::string("light"));
-        QVERIFY(app.cfg.empty());
+        QCOMPARE(app.theme(), std::string("light"));
+        QVERIFY(app.context().cfg.empty());
     }
 
     void stored_values_are_restored() {
@@ -180,9 +181,9 @@ class SettingsTest : public QObject {
         QCOMPARE(app.field("wordlists"), std::string());
         QVERIFY(app.findChild<QRadioButton*>("rb_content")->isChecked());
         QVERIFY(app.findChild<QRadioButton*>("rb_dark")->isChecked());
-        QCOMPARE(app.theme_name, std::string("dark"));
+        QCOMPARE(app.theme(), std::string("dark"));
         // A restored model path counts as the chosen voice before the first scan.
-        QCOMPARE(app.voice_path(), std::optional<std::string>(model.string()));
+        QCOMPARE(app.settings().voice_path(), std::optional<std::string>(model.string()));
     }
 
     void stored_empty_values_keep_the_defaults() {
@@ -203,7 +204,7 @@ class SettingsTest : public QObject {
         auto& app = h.open();
         app.set_field("wpm", "20");  // not stored
         app.set_field("cw_gain", "0.7");
-        app._save_config();
+        app.save_settings();
         const auto saved = base::Json::parse(h.read_config());
         std::vector<std::string> expected = {"zz_later", "mins", "aa_note"};
         for (const auto& k : SAVED_KEYS) {
@@ -233,7 +234,7 @@ class SettingsTest : public QObject {
         QCOMPARE(app.field("theme"), std::string("light"));
         QCOMPARE(app.field("mins"), std::string("5"));
         QCOMPARE(app.field("album_mode"), std::string("drill"));
-        app._save_config();
+        app.save_settings();
         const auto saved = base::Json::parse(h.read_config());
         QVERIFY(saved.is_object());
         QCOMPARE(keys_of(saved), SAVED_KEYS);
@@ -243,8 +244,8 @@ class SettingsTest : public QObject {
         Harness h;
         auto& app = h.open(true);
         QTest::mouseClick(app.findChild<QRadioButton*>("rb_dark"), Qt::LeftButton);
-        QCOMPARE(keys_of(app.cfg), std::vector<std::string>{"theme"});
-        app._save_config();
+        QCOMPARE(keys_of(app.context().cfg), std::vector<std::string>{"theme"});
+        app.save_settings();
         std::vector<std::string> expected = {"theme"};
         for (const auto& k : SAVED_KEYS) {
             if (k != "theme") expected.push_back(k);
@@ -257,8 +258,8 @@ class SettingsTest : public QObject {
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty") << ""
                                << "<none>";
-        QTest::newRow("scanned label") << "en_US amy (high)"
-                                       << "/voices/amy.onnx";
+        QTest::newRow("scanned label") << "@amy"
+                                       << "@here/appdata/voices/en_US-amy-high.onnx";
         QTest::newRow("existing path") << "@here/model.onnx"
                                        << "@here/model.onnx";
         QTest::newRow("unknown") << "nobody"
@@ -271,11 +272,14 @@ class SettingsTest : public QObject {
         QFETCH(QString, expected);
         Harness h;
         std::ofstream(h.here() / "model.onnx") << "x";
+        fs::create_directories(h.here() / "appdata" / "voices");
+        std::ofstream(h.here() / "appdata" / "voices" / "en_US-amy-high.onnx") << "x";
         auto& app = h.open();
-        app._voice_paths = {{"en_US amy (high)", "/voices/amy.onnx"}};
+        app.settings().scan_voices();
         const QString here = QString::fromStdString(h.here().string());
-        app.set_field("voice", label.replace("@here", here).toStdString());
-        const auto got = app.voice_path();
+        const QString amy = QString::fromStdString(setup::voice_label("en_US-amy-high.onnx"));
+        app.set_field("voice", label.replace("@here", here).replace("@amy", amy).toStdString());
+        const auto got = app.settings().voice_path();
         QCOMPARE(got ? QString::fromStdString(*got) : QString("<none>"),
                  expected.replace("@here", here));
     }

@@ -22,6 +22,8 @@
 #include "tests/support/support.h"
 
 using gui_test::Harness;
+using gui_test::queue_of;
+using gui_test::widget;
 namespace fs = std::filesystem;
 using testing_support::LoopbackHttpServer;
 using testing_support::ServerReply;
@@ -107,7 +109,7 @@ std::string zipped_fixture() {
 }
 
 QWidget* new_version_window(const gui::App& app) {
-    return app.new_version.data();
+    return app.startup().new_version();
 }
 
 const char* PAGE_NEWER =
@@ -129,11 +131,11 @@ class StartupTest : public QObject {
 
         QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
         QCOMPARE(app.field("wordlists"), base::display(setup::wordlists_path()));
-        QVERIFY(app.data);
+        QVERIFY(app.picker().data());
         // Newer version: the label and the window with the notes.
         QVERIFY(QTest::qWaitFor([&] { return new_version_window(app) != nullptr; }, 20000));
-        QCOMPARE(app.lbl_ver->text(), QString("v1.00  -  v1.20 available"));
-        QCOMPARE(gui::style_of(app.lbl_ver), QString("LessonLbl.TLabel"));
+        QCOMPARE(widget<QLabel>(app, "lbl_ver")->text(), QString("v1.00  -  v1.20 available"));
+        QCOMPARE(gui::style_of(widget<QLabel>(app, "lbl_ver")), QString("LessonLbl.TLabel"));
         QWidget* window = new_version_window(app);
         QCOMPARE(window->windowTitle(), QString("New version available"));
         QCOMPARE(window->findChild<QLabel*>("heading")->text(),
@@ -169,9 +171,10 @@ class StartupTest : public QObject {
 
         QVERIFY(gui_test::wait_for_line(
             app, "note: TORVEK has updated the lesson data, but you're using your own copy."));
-        QVERIFY(QTest::qWaitFor([&] { return app.lbl_ver->text() == "v1.00  (current)"; }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return widget<QLabel>(app, "lbl_ver")->text() == "v1.00  (current)"; }, 20000));
         QCOMPARE(app.field("wordlists"), own.generic_string());
-        QCOMPARE(gui::style_of(app.lbl_ver), QString("AppVer.TLabel"));
+        QCOMPARE(gui::style_of(widget<QLabel>(app, "lbl_ver")), QString("AppVer.TLabel"));
         QVERIFY(h.desktop->questions.empty());
         QVERIFY(!new_version_window(app));
     }
@@ -200,7 +203,7 @@ class StartupTest : public QObject {
         auto& app = h.open();
         QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
         QTest::qWait(1500);
-        QCOMPARE(app.lbl_ver->text(), QString("v1.00"));
+        QCOMPARE(widget<QLabel>(app, "lbl_ver")->text(), QString("v1.00"));
         QVERIFY(h.desktop->questions.empty());
         QVERIFY(!new_version_window(app));
     }
@@ -228,7 +231,7 @@ class StartupTest : public QObject {
         // A first-run download starts no update check.
         QTest::qWait(500);
         QCOMPARE(outside.version_gets(), 0);
-        QCOMPARE(app.lbl_ver->text(), QString("v1.00"));
+        QCOMPARE(widget<QLabel>(app, "lbl_ver")->text(), QString("v1.00"));
     }
 
     void first_run_with_a_voice_installed_asks_no_voice_question() {
@@ -271,7 +274,7 @@ class StartupTest : public QObject {
         QVERIFY(gui_test::wait_for_line(app, "1 voice model(s)", 20000));
         const std::string model =
             base::display(h.here() / "appdata" / "voices" / "en_US-lessac-high.onnx");
-        QCOMPARE(app.voice_path(), model);
+        QCOMPARE(app.settings().voice_path(), model);
         QCOMPARE(app.field("voice"), setup::voice_label(model));
     }
 
@@ -296,8 +299,8 @@ class StartupTest : public QObject {
         QVERIFY(gui_test::wait_for_line(
             app,
             "no lesson data. Use Browse to select wordlists.json, or restart to download it."));
-        QVERIFY(!app.data);
-        QVERIFY(app.cb_cls->values().isEmpty());
+        QVERIFY(!app.picker().data());
+        QVERIFY(widget<gui::Choice>(app, "cb_cls")->values().isEmpty());
     }
 
     void a_failed_download_says_so_and_installs_nothing() {
@@ -308,7 +311,7 @@ class StartupTest : public QObject {
         QVERIFY(gui_test::wait_for_line(app, "download failed: ", 20000, false));
         QVERIFY(gui_test::wait_for_line(
             app, "check your connection, or use Browse to point at a copy you already have."));
-        QVERIFY(!app.data);
+        QVERIFY(!app.picker().data());
         QVERIFY(!setup::have_data());
     }
 
@@ -327,8 +330,8 @@ class StartupTest : public QObject {
         // The button waits for the install, with its progress shown; asked
         // anyway, the window refuses.
         QVERIFY(!download->isEnabled());
-        QVERIFY(!app.install_bar->isHidden());
-        app._start_install();
+        QVERIFY(!widget<gui::TaskBar>(app, "install")->isHidden());
+        app.lesson_data().start_install();
         QVERIFY(gui_test::wait_for_line(
             app, "a lesson-data download is already running; wait for it to finish"));
         // The one install switches the window from the own copy to the installed data.
@@ -340,7 +343,7 @@ class StartupTest : public QObject {
                  base::display(setup::wordlists_path()));
         // Once it has ended, the button starts an install again.
         QVERIFY(QTest::qWaitFor([&] { return download->isEnabled(); }));
-        QVERIFY(app.install_bar->isHidden());
+        QVERIFY(widget<gui::TaskBar>(app, "install")->isHidden());
         download->click();
         QVERIFY(QTest::qWaitFor([&] { return outside.archive_gets() == 2; }, 30000));
         QCOMPARE(gui_test::count_lines(

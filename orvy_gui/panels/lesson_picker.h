@@ -1,0 +1,74 @@
+// The Lesson panel: the cascade of lesson menus (For, Class, Content, Lesson),
+// the Preset that fills the speed and delay settings, and Letters. It loads
+// the lesson data and keeps it, and tracks which filled values the user has
+// edited since, so that choosing another preset keeps them.
+#pragma once
+
+#include <QObject>
+#include <array>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+class QGroupBox;
+
+namespace voice {
+class LessonData;
+}
+
+namespace gui {
+
+class Context;
+
+class LessonPicker : public QObject {
+    Q_OBJECT
+  public:
+    // The five fields that a preset fills, in order, with their captions.
+    static const std::array<std::pair<const char*, const char*>, 5> PRESET_FIELDS;
+
+    // Binds the fields "who", "cls", "group", "lesson", "preset" and "letters".
+    LessonPicker(Context& ctx, QObject* parent);
+
+    QGroupBox* box() const { return box_; }
+
+    // Loads the lesson data at `path` and fills the menus from it. The data in
+    // force stays when any part of the new one fails: a log line for a
+    // missing file, an error message for a broken one. True when loaded.
+    bool load(const std::string& path);
+    // The lines that follow a load: the version, the count of lessons and a
+    // missing wordify.json.
+    void report_loaded();
+    // The loaded lesson data, null until it loads. Shared, read only, with a
+    // render worker that took it into its snapshot.
+    const std::shared_ptr<const voice::LessonData>& data() const { return data_; }
+
+    // Counts the user's writes to the fields a preset fills from now on (once
+    // those fields are bound).
+    void watch_edits();
+    // The filled fields the user has written since the last fill.
+    const std::set<std::string>& edited() const { return touched_; }
+    // Fills the settings from the chosen preset; unless `force`, the values
+    // the user edited stay (with a log line naming them).
+    void fill_preset(bool force);
+
+    // The output file name of the chosen lesson and preset.
+    std::string file_name() const;
+
+  signals:
+    // The chosen lesson changed (or went away).
+    void lesson_changed();
+
+  private:
+    void on_who();
+    void on_cls();
+    void on_group();
+    void on_lesson();
+
+    Context& ctx_;
+    QGroupBox* box_;
+    std::shared_ptr<const voice::LessonData> data_;
+    std::set<std::string> touched_;
+};
+
+}  // namespace gui
