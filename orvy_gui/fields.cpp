@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -67,6 +68,19 @@ QStringList Choice::values() const {
     for (int i = 0; i < count(); ++i)
         out << itemText(i);
     return out;
+}
+
+void Choice::setUnavailable(int index, const QString& reason) {
+    if (auto* items = qobject_cast<QStandardItemModel*>(model())) {
+        if (QStandardItem* item = items->item(index)) {
+            item->setEnabled(false);
+            item->setToolTip(reason);
+        }
+    }
+}
+
+bool Choice::isAvailable(int index) const {
+    return model()->flags(model()->index(index, 0)).testFlag(Qt::ItemIsEnabled);
 }
 
 // Keeps the list's current item on the shown text, so that the list opens

@@ -35,6 +35,10 @@ class Choice : public QComboBox {
     // Replaces the list; the shown text stays as it is.
     void setValues(const QStringList& values);
     QStringList values() const;
+    // Greys out the item at `index`: it cannot be chosen, and `reason` is its
+    // hover help in the list. Until the next setValues().
+    void setUnavailable(int index, const QString& reason);
+    bool isAvailable(int index) const;
 
   signals:
     // The user picked an item from the list (after the text changed to it).

@@ -131,22 +131,9 @@ void LessonPicker::on_cls() {
     const auto contents = value_texts(index->contents(who, cls));
     set_list(find_menu(box_, "cb_group"), contents);
     ctx_.set_field("group", first_or_empty(contents));
-    if (data_->presets) {
-        std::vector<std::string> names;
-        try {
-            for (const auto& option : data_->presets->options(ctx_.field("cls")))
-                names.push_back(option.first);
-        } catch (const std::exception& e) {
-            // A broken set file costs this class its presets, not the cascade.
-            ctx_.say("presets of " + ctx_.field("cls") + ": " + e.what());
-        }
-        set_list(find_menu(box_, "cb_preset"), names);
-        if (!names.empty() &&
-            std::find(names.begin(), names.end(), ctx_.field("preset")) == names.end())
-            ctx_.set_field("preset", names.front());
-        touched_.clear();
-        fill_preset(true);
-    }
+    list_presets();
+    touched_.clear();
+    fill_preset(true);
     on_group();
 }
 
@@ -171,10 +158,51 @@ void LessonPicker::on_lesson() {
     emit lesson_changed();
 }
 
+// ---- Presets
+
+void LessonPicker::list_presets() {
+    QStringList names;
+    std::vector<std::string> reasons;
+    if (data_->presets) {
+        try {
+            for (const auto& [name, file] : data_->presets->options(ctx_.field("cls"))) {
+                names << QString::fromStdString(name);
+                reasons.push_back(data_->presets->unavailable(file).value_or(""));
+            }
+        } catch (const std::exception& e) {
+            // A broken set file costs this class its presets, not the cascade.
+            ctx_.say("presets of " + ctx_.field("cls") + ": " + e.what());
+            names.clear();
+            reasons.clear();
+        }
+    }
+    names << NO_PRESET;
+    reasons.emplace_back();
+    Choice* menu = find_menu(box_, "cb_preset");
+    menu->setValues(names);
+    for (size_t i = 0; i < reasons.size(); ++i)
+        if (!reasons[i].empty())
+            menu->setUnavailable(static_cast<int>(i), QString::fromStdString(reasons[i]));
+    const int current = names.indexOf(QString::fromStdString(ctx_.field("preset")));
+    if (current < 0 || !menu->isAvailable(current)) {
+        for (int i = 0; i < names.size(); ++i) {
+            if (menu->isAvailable(i)) {
+                ctx_.set_field("preset", names[i].toStdString());
+                break;
+            }
+        }
+    }
+}
+
+std::string LessonPicker::preset() const {
+    const std::string name = ctx_.field("preset");
+    return name == NO_PRESET ? std::string() : name;
+}
+
 // ---- Preset filling
 
 void LessonPicker::fill_preset(bool force) {
-    const std::string name = ctx_.field("preset");
+    const std::string name = preset();
     if (!data_ || !data_->presets || name.empty()) return;
     voice::Preset preset;
     try {
@@ -210,7 +238,7 @@ void LessonPicker::watch_edits() {
 }
 
 std::string LessonPicker::file_name() const {
-    return lesson_file_name(ctx_.field("cls"), ctx_.field("lesson"), ctx_.field("preset"));
+    return lesson_file_name(ctx_.field("cls"), ctx_.field("lesson"), preset());
 }
 
 }  // namespace gui

@@ -24,6 +24,9 @@ class Context;
 class LessonPicker : public QObject {
     Q_OBJECT
   public:
+    // The Preset entry of a lesson rendered with the settings as typed.
+    static constexpr const char* NO_PRESET = "(no preset)";
+
     // The five fields that a preset fills, in order, with their captions.
     static const std::array<std::pair<const char*, const char*>, 5> PRESET_FIELDS;
 
@@ -52,6 +55,8 @@ class LessonPicker : public QObject {
     // the user edited stay (with a log line naming them).
     void fill_preset(bool force);
 
+    // The chosen preset's name; empty for "(no preset)".
+    std::string preset() const;
     // The output file name of the chosen lesson and preset.
     std::string file_name() const;
 
@@ -64,6 +69,10 @@ class LessonPicker : public QObject {
     void on_cls();
     void on_group();
     void on_lesson();
+    // Lists the class's presets and "(no preset)"; a preset whose file is
+    // missing is listed greyed out with the reason. The chosen preset stays
+    // when it is still available, else the first available entry is chosen.
+    void list_presets();
 
     Context& ctx_;
     QGroupBox* box_;

@@ -89,7 +89,7 @@ void QueuePanel::add_job() {
         .cls = ctx_.field("cls"),
         .group = ctx_.field("group"),
         .lesson = ctx_.field("lesson"),
-        .preset = ctx_.field("preset"),
+        .preset = picker_.preset(),
         .letters = ctx_.field("letters"),
         .voice = settings_.voice_path().value_or(""),
         .mins = ctx_.field("mins"),

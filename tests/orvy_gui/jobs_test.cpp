@@ -408,6 +408,28 @@ class JobsTest : public QObject {
                  std::string("../up Why? A/B: <test> - custom - 14/14wpm spelled"));
     }
 
+    // A class whose presets config lists none renders with "(no preset)":
+    // the settings as typed, the file and title named "custom".
+    void an_instructor_lesson_renders_with_no_preset() {
+        Harness h;
+        auto& app = open_on(h, gui_test::fixture_wordlists());
+        pick(widget<gui::Choice>(app, "cb_preset"), "Recognition");
+        pick(widget<gui::Choice>(app, "cb_who"), "INSTRUCTOR");
+        QCOMPARE(app.field("preset"), std::string("(no preset)"));
+        app.set_field("wpm", "22");
+        app.set_field("fwpm", "18");
+        widget<QPushButton>(app, "b_add")->click();
+        QCOMPARE(queue_of(app)->size(), 1);
+        QCOMPARE(queue_of(app)->at(0).asked.preset, std::string());
+        const std::string file = "1-CoastalRecap-custom.mp3";
+        QCOMPARE(queue_of(app)->at(0).asked.file, file);
+        const std::string out = (h.here() / "out").string();
+        render_and_probe(app, QString::fromStdString("done: 1/1 rendered into " + out));
+        QCOMPARE(queue_of(app)->at(0).state, gui::JobState::done);
+        QVERIFY(read_tags(h.here() / "out" / file).title.find(" - custom - 22/18wpm") !=
+                std::string::npos);
+    }
+
     void the_tool_and_the_window_write_the_same_file() {
         Harness h;
         auto& app = open_on(h, gui_test::fixture_wordlists());

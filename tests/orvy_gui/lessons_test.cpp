@@ -58,9 +58,9 @@ class LessonsTest : public QObject {
         QCOMPARE(items(widget<gui::Choice>(app, "cb_lesson")),
                  QStringList({"REA Prosigns", "REA Words", "REA Familiarity"}));
         QCOMPARE(app.field("lesson"), std::string("REA Prosigns"));
-        QCOMPARE(
-            items(widget<gui::Choice>(app, "cb_preset")),
-            QStringList({"Familiarity", "Recognition", "Sending Drill (beta)", "Hand-edited"}));
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")),
+                 QStringList({"Familiarity", "Recognition", "Sending Drill (beta)", "Hand-edited",
+                              "(no preset)"}));
         QCOMPARE(app.field("preset"), std::string("Familiarity"));
         // Familiarity: wpm 18 then 20 (the later key wins), fwpm 10, no tone,
         // thinking 1 s, after-thinking 0.5 s.
@@ -88,13 +88,14 @@ class LessonsTest : public QObject {
         QCOMPARE(items(widget<gui::Choice>(app, "cb_lesson")),
                  QStringList({"QSO Phrases", "Signal Reports"}));
         QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")),
-                 QStringList({"Recognition", "QSO Words"}));
+                 QStringList({"Recognition", "QSO Words", "(no preset)"}));
         QCOMPARE(app.field("preset"), std::string("Recognition"));
         // ... and falls back to the first one when it does not.
         pick(widget<gui::Choice>(app, "cb_preset"), "QSO Words");
         QCOMPARE(preset_values(app), QStringList({"20", "12", "500", "1", "0"}));
         pick(widget<gui::Choice>(app, "cb_cls"), "INT");
-        QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")), QStringList({"Words"}));
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")),
+                 QStringList({"Words", "Lost Speed", "(no preset)"}));
         QCOMPARE(app.field("preset"), std::string("Words"));
 
         // INSTRUCTOR has a class stored as the number 1 and one as the text "1".
@@ -102,8 +103,33 @@ class LessonsTest : public QObject {
         QCOMPARE(app.field("cls"), std::string("1"));
         QCOMPARE(items(widget<gui::Choice>(app, "cb_group")), QStringList({"Recap"}));
         QCOMPARE(items(widget<gui::Choice>(app, "cb_lesson")), QStringList({"Coastal Recap"}));
-        // No presets for this class: the list empties, the text stays, nothing is filled.
-        QVERIFY(items(widget<gui::Choice>(app, "cb_preset")).isEmpty());
+        // No presets for this class: only "(no preset)", chosen; nothing is filled.
+        const QStringList before = preset_values(app);
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")), QStringList({"(no preset)"}));
+        QCOMPARE(app.field("preset"), std::string("(no preset)"));
+        QCOMPARE(preset_values(app), before);
+        QCOMPARE(app.picker().preset(), std::string());
+    }
+
+    // A preset whose file is missing is listed greyed out, with the reason in
+    // its hover help, and cannot be chosen: the keys pass over it.
+    void a_preset_whose_file_is_missing_is_listed_as_unavailable() {
+        Harness h;
+        auto& app = open_on_fixture(h);
+        auto* presets = widget<gui::Choice>(app, "cb_preset");
+        pick(widget<gui::Choice>(app, "cb_cls"), "INT");
+        QCOMPARE(app.field("preset"), std::string("Words"));
+        const int lost = static_cast<int>(items(presets).indexOf("Lost Speed"));
+        QVERIFY(lost > 0);
+        QVERIFY(!presets->isAvailable(lost));
+        QVERIFY(presets->isAvailable(0));
+        QCOMPARE(presets->itemData(lost, Qt::ToolTipRole).toString(),
+                 QString("its file INT_lost.json is missing"));
+        QTest::keyClick(presets, Qt::Key_Down);
+        QCOMPARE(app.field("preset"), std::string("(no preset)"));
+        // A stored choice of that preset is not kept either.
+        app.set_field("preset", "Lost Speed");
+        pick(widget<gui::Choice>(app, "cb_cls"), "INT");
         QCOMPARE(app.field("preset"), std::string("Words"));
     }
 
@@ -192,7 +218,8 @@ class LessonsTest : public QObject {
         QVERIFY(
             gui_test::wait_for_line(app, "warning: wordify.json not found, voice will be rough"));
         QVERIFY(!app.picker().data()->wordifier && !app.picker().data()->presets);
-        QVERIFY(items(widget<gui::Choice>(app, "cb_preset")).isEmpty());
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")), QStringList({"(no preset)"}));
+        QCOMPARE(app.field("preset"), std::string("(no preset)"));
         QCOMPARE(preset_values(app), QStringList({"14", "14", "500", "1.5", "2"}));
     }
 
