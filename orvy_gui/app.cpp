@@ -168,6 +168,7 @@ void App::say(std::string text) {
 
 void App::load_data() {
     if (!picker_->load(field("wordlists"))) return;
+    picker_->restore_choice();
     settings_->scan_voices();
     picker_->report_loaded();
     if (phone_->qr_missing())
@@ -192,12 +193,18 @@ void App::save_settings() {
         {"album_mode", field("album_mode")},
         {"vlc_ip", field("vlc_ip")},
         {"theme", field("theme")},
+        {"who", field("who")},
+        {"cls", field("cls")},
+        {"group", field("group")},
+        {"lesson", field("lesson")},
+        {"preset", field("preset")},
     };
     base::Json& cfg = ctx_->cfg;
     if (!cfg.is_object()) cfg = base::Json::object();
     for (const auto& [key, value] : values)
         cfg[key] = value;
-    save_config(ctx_->config, cfg);  // a settings file that cannot be written is skipped quietly
+    save_config(ctx_->settings_file.write,
+                cfg);  // a settings file that cannot be written is skipped quietly
 }
 
 // ---- Palettes

@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <system_error>
 
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/settings_file.h"
@@ -15,7 +16,16 @@ namespace {
 AppOptions filled(AppOptions options) {
     if (options.here.empty()) options.here = setup::_install_root();
     if (!options.desktop) options.desktop = std::make_shared<Desktop>();
+    if (!options.can_write) options.can_write = can_create_in;
     return options;
+}
+
+ConfigPlaces places_for(const AppOptions& options) {
+    const std::filesystem::path beside = options.here / CONFIG_NAME;
+    std::error_code ec;
+    // Tried only when there is a file to keep: the probe makes a file.
+    const bool writable = std::filesystem::exists(beside, ec) && options.can_write(options.here);
+    return config_places(beside, user_config_path(), writable);
 }
 
 }  // namespace
@@ -25,8 +35,8 @@ Context::Context(QWidget* window_, QWidget* root_, AppOptions options_)
       root(root_),
       options(filled(std::move(options_))),
       here(options.here),
-      config(here / CONFIG_NAME),
-      cfg(load_config(config)),
+      settings_file(places_for(options)),
+      cfg(load_config(settings_file.read)),
       poster_(std::make_shared<UiPoster>(window_)) {
     tasks_ = std::make_unique<Tasks>(link());
 }

@@ -15,6 +15,7 @@
 
 #include "base/json_file.h"
 #include "orvy_gui/fields.h"
+#include "orvy_gui/settings_file.h"
 #include "orvy_gui/threads.h"
 
 class QWidget;
@@ -40,6 +41,9 @@ struct AppOptions {
     double send_gap = 2.0;
     // Seconds an upload may go without any byte moving before it fails.
     double upload_stall = 20.0;
+    // Whether a file can be made in a folder: decides whether the settings
+    // file beside the program can be kept there. can_create_in when empty.
+    std::function<bool(const std::filesystem::path& folder)> can_write;
     // Jobs Render all renders at once; 0: the settings file's
     // "render_workers", else the number of cores.
     int render_workers = 0;
@@ -60,8 +64,10 @@ class Context {
     QWidget* const root;
     const AppOptions options;  // with `here` and `desktop` filled in
     const std::filesystem::path here;
-    const std::filesystem::path config;  // here / "orvy_gui.json"
-    base::Json cfg;                      // the settings file's object, keys in their order
+    // The settings file: read from here / "orvy_gui.json" or the user's
+    // configuration folder, and written where it can be kept (config_places).
+    const ConfigPlaces settings_file;
+    base::Json cfg;  // the settings file's object, keys in their order
     Fields fields;
     Desktop& desktop() const { return *options.desktop; }
     Tasks& tasks() const { return *tasks_; }

@@ -105,6 +105,35 @@ bool LessonPicker::load(const std::string& path) {
     return true;
 }
 
+void LessonPicker::restore_choice() {
+    if (!data_) return;
+    const struct Level {
+        const char* field;
+        const char* menu;
+        void (LessonPicker::*then)();
+    } levels[] = {{"who", "cb_who", &LessonPicker::on_who},
+                  {"cls", "cb_cls", &LessonPicker::on_cls},
+                  {"group", "cb_group", &LessonPicker::on_group},
+                  {"lesson", "cb_lesson", &LessonPicker::on_lesson}};
+    for (const Level& level : levels) {
+        const auto stored = ctx_.stored(level.field);
+        if (!stored ||
+            !find_menu(box_, level.menu)->values().contains(QString::fromStdString(*stored)))
+            return;
+        if (ctx_.field(level.field) == *stored) continue;
+        ctx_.set_field(level.field, *stored);
+        (this->*level.then)();
+    }
+    const auto preset = ctx_.stored("preset");
+    Choice* presets = find_menu(box_, "cb_preset");
+    const int index =
+        preset ? static_cast<int>(presets->values().indexOf(QString::fromStdString(*preset))) : -1;
+    if (index < 0 || !presets->isAvailable(index) || ctx_.field("preset") == *preset) return;
+    ctx_.set_field("preset", *preset);
+    touched_.clear();
+    fill_preset(true);
+}
+
 void LessonPicker::report_loaded() {
     ctx_.say(std::string(setup::APP_NAME) + " v" + std::string(setup::APP_VERSION));
     ctx_.say("loaded " + std::to_string(data_->index->entries.size()) + " lessons");

@@ -39,6 +39,9 @@ class LessonPicker : public QObject {
     // force stays when any part of the new one fails: a log line for a
     // missing file, an error message for a broken one. True when loaded.
     bool load(const std::string& path);
+    // Chooses the lesson and preset stored in the settings file, as far down
+    // the menus as each stored value is still offered.
+    void restore_choice();
     // The lines that follow a load: the version, the count of lessons and a
     // missing wordify.json.
     void report_loaded();

@@ -46,6 +46,9 @@ void ScriptedDesktop::open_url(const std::string& url) {
 Harness::Harness() {
     // Whatever the window asks of the app folder stays inside the test's own folder.
     qputenv("TORVEK_DATA_DIR", QByteArray::fromStdString((here() / "appdata").string()));
+    // The user's settings file too.
+    qputenv("HOME", QByteArray::fromStdString((here() / "home").string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((here() / "xdg").string()));
     // Every outside address points at a loopback port where nothing listens,
     // until a test points one at a server of its own: no test ever reaches
     // the club's repository, the maker's pages or the voice repository.
@@ -66,8 +69,12 @@ void Harness::write_config(const std::string& text) const {
     std::ofstream(config(), std::ios::binary) << text;
 }
 
+fs::path Harness::saved() const {
+    return window ? app().context().settings_file.write : config();
+}
+
 std::string Harness::read_config() const {
-    std::ifstream in(config(), std::ios::binary);
+    std::ifstream in(saved(), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

@@ -63,15 +63,23 @@ class ScriptedDesktop : public gui::Desktop {
     void open_url(const std::string& url) override;
 };
 
-// A temporary program folder, with an optional settings file written first.
+// A temporary program folder, with an optional settings file written first;
+// the user's home and configuration folders lie inside it too.
 class Harness {
   public:
     Harness();
     ~Harness();
     fs::path here() const;
+    // The settings file beside the program.
     fs::path config() const { return here() / "orvy_gui.json"; }
-    // Writes the settings file's text before the window is opened.
+    // The settings file in the user's configuration folder ($XDG_CONFIG_HOME
+    // points into the test's folder).
+    fs::path user_config() const { return here() / "xdg" / "ditmark" / "orvy_gui.json"; }
+    // Writes the settings file's text beside the program before the window is opened.
     void write_config(const std::string& text) const;
+    // The settings file the open window writes (beside the program when no window is open).
+    fs::path saved() const;
+    // Its text.
     std::string read_config() const;
     // Opens the window (not shown unless asked).
     gui::App& open(bool show = false);

@@ -145,7 +145,7 @@ class PhoneWindowTest : public QObject {
         QVERIFY(gui_test::wait_for_line(app, "looking for VLC ..."));
         QVERIFY(gui_test::wait_for_line(app, "found VLC at 127.0.0.7"));
         QCOMPARE(app.field("vlc_ip"), std::string("127.0.0.7"));
-        QCOMPARE(gui::config_text(gui::load_config(h.config()), "vlc_ip").value_or(""),
+        QCOMPARE(gui::config_text(gui::load_config(h.saved()), "vlc_ip").value_or(""),
                  std::string("127.0.0.7"));
         // The known address answered: its page was never asked for.
         QVERIFY(phone.requests().empty());

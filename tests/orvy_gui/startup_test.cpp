@@ -226,7 +226,7 @@ class StartupTest : public QObject {
         QCOMPARE(app.field("wordlists"), base::display(setup::wordlists_path()));
         QCOMPARE(app.field("cls"), std::string("BC1"));
         // The settings were saved with the installed data's path.
-        QCOMPARE(gui::config_text(gui::load_config(h.config()), "wordlists").value_or(""),
+        QCOMPARE(gui::config_text(gui::load_config(h.saved()), "wordlists").value_or(""),
                  base::display(setup::wordlists_path()));
         // A first-run download starts no update check.
         QTest::qWait(500);
@@ -339,7 +339,7 @@ class StartupTest : public QObject {
             [&] { return app.field("wordlists") == base::display(setup::wordlists_path()); },
             30000));
         QCOMPARE(outside.archive_gets(), 1);
-        QCOMPARE(gui::config_text(gui::load_config(h.config()), "wordlists").value_or(""),
+        QCOMPARE(gui::config_text(gui::load_config(h.saved()), "wordlists").value_or(""),
                  base::display(setup::wordlists_path()));
         // Once it has ended, the button starts an install again.
         QVERIFY(QTest::qWaitFor([&] { return download->isEnabled(); }));
