@@ -111,7 +111,7 @@ void App::build(QGridLayout* main) {
     for (TaskBar* bar : {render_->bar(), lesson_data_->bar(), startup_->voice_bar(), phone_->bar()})
         v->addWidget(bar);
     grid(main, bars, 6, 0, EW);
-    grid(main, log_->pane(), 7, 0, NSEW);
+    grid(main, log_->view(), 7, 0, NSEW);
 }
 
 void App::wire() {

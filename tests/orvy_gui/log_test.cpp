@@ -1,15 +1,20 @@
 // The activity log: lines from any thread reach the pane whole and in the
 // order in which they were sent, and every error of a handler or a worker
 // becomes a line of it.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <atomic>
 #include <chrono>
 #include <regex>
 #include <thread>
 
 #include "base/errors.h"
+#include "orvy_gui/styles.h"
 #include "orvy_gui/threads.h"
 #include "tests/orvy_gui/gui_harness.h"
 
@@ -91,6 +96,39 @@ class LogTest : public QObject {
         QScrollBar* bar = widget<QPlainTextEdit>(app, "log")->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // Every line stays, the pane scrolls, failed work stands out in the
+    // palette's error colour (in both palettes), and Copy log takes it all.
+    void a_log_you_can_read_and_copy() {
+        Harness h;
+        auto& app = h.open(true);
+        auto* log = widget<QPlainTextEdit>(app, "log");
+        QCOMPARE(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        for (int i = 0; i < 3000; ++i)
+            app.say("line " + std::to_string(i));
+        app.say("  FAILED a.mp3: the voice is broken");
+        app.say("done: 0/1 rendered into /tmp/out");
+        QTRY_VERIFY(log->toPlainText().contains("done: 0/1"));
+        QVERIFY(log->toPlainText().startsWith("line 0\n"));
+        QCOMPARE(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());
+        const auto colour_of = [log](const QString& start) {
+            for (QTextBlock b = log->document()->begin(); b.isValid(); b = b.next())
+                if (b.text().startsWith(start))
+                    return QTextCursor(b).charFormat().foreground().color();
+            return QColor();
+        };
+        for (const char* theme : {"light", "dark"}) {
+            app.apply_theme(theme);
+            const QColor failed = QColor(gui::palette(theme).failed);
+            QTextCursor at(log->document()->findBlockByNumber(3000));
+            at.movePosition(QTextCursor::NextCharacter);
+            QCOMPARE(at.charFormat().foreground().color(), failed);
+            QVERIFY(colour_of("done: ") != failed);
+        }
+        QGuiApplication::clipboard()->clear();
+        widget<QPushButton>(app, "b_copy_log")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), log->toPlainText());
     }
 
     void posted_tasks_run_in_order_on_the_ui_thread() {

@@ -42,12 +42,12 @@ class ThemeTest : public QObject {
         auto& app = h.open(true);
         app.say("some text in the log");
         QTRY_VERIFY(!widget<QPlainTextEdit>(app, "log")->toPlainText().isEmpty());
-        QCOMPARE(background_of(widget<QPlainTextEdit>(app, "log")), QString("#ffffff"));
+        QCOMPARE(background_of(widget<QPlainTextEdit>(app, "log")->viewport()), QString("#ffffff"));
         QCOMPARE(text_colour_of(widget<QPlainTextEdit>(app, "log")), QString("#1a1a1a"));
 
         QTest::mouseClick(app.findChild<QRadioButton*>("rb_dark"), Qt::LeftButton);
         // No event loop turn in between: the change is immediate.
-        QCOMPARE(background_of(widget<QPlainTextEdit>(app, "log")), QString("#1e1e1e"));
+        QCOMPARE(background_of(widget<QPlainTextEdit>(app, "log")->viewport()), QString("#1e1e1e"));
         QCOMPARE(text_colour_of(widget<QPlainTextEdit>(app, "log")), QString("#d8d8d8"));
         QCOMPARE(app.theme(), std::string("dark"));
         QCOMPARE(app.field("theme"), std::string("dark"));
@@ -57,7 +57,7 @@ class ThemeTest : public QObject {
                  QString("#7fb3e8"));
 
         QTest::mouseClick(app.findChild<QRadioButton*>("rb_light"), Qt::LeftButton);
-        QCOMPARE(background_of(widget<QPlainTextEdit>(app, "log")), QString("#ffffff"));
+        QCOMPARE(background_of(widget<QPlainTextEdit>(app, "log")->viewport()), QString("#ffffff"));
         QCOMPARE(widget<QLabel>(app, "coffee")->palette().color(QPalette::WindowText).name(),
                  QString("#14487a"));
     }
@@ -67,7 +67,7 @@ class ThemeTest : public QObject {
         h.write_config(R"({"theme": "sepia"})");
         auto& app = h.open(true);
         QCOMPARE(app.theme(), std::string("sepia"));
-        QCOMPARE(background_of(widget<QPlainTextEdit>(app, "log")), QString("#ffffff"));
+        QCOMPARE(background_of(widget<QPlainTextEdit>(app, "log")->viewport()), QString("#ffffff"));
         QCOMPARE(background_of(app.context().root), QString("#f0f0f0"));
         QVERIFY(!app.findChild<QRadioButton*>("rb_light")->isChecked());
         QVERIFY(!app.findChild<QRadioButton*>("rb_dark")->isChecked());
@@ -76,14 +76,14 @@ class ThemeTest : public QObject {
 
         QTest::mouseClick(app.findChild<QRadioButton*>("rb_dark"), Qt::LeftButton);
         QVERIFY(app.findChild<QRadioButton*>("rb_dark")->isChecked());
-        QCOMPARE(background_of(widget<QPlainTextEdit>(app, "log")), QString("#1e1e1e"));
+        QCOMPARE(background_of(widget<QPlainTextEdit>(app, "log")->viewport()), QString("#1e1e1e"));
     }
 
     void stored_dark_palette_applies_at_start() {
         Harness h;
         h.write_config(R"({"theme": "dark"})");
         auto& app = h.open(true);
-        QCOMPARE(background_of(widget<QPlainTextEdit>(app, "log")), QString("#1e1e1e"));
+        QCOMPARE(background_of(widget<QPlainTextEdit>(app, "log")->viewport()), QString("#1e1e1e"));
         QCOMPARE(background_of(app.context().root), QString("#2b2b2b"));
     }
 
