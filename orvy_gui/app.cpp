@@ -92,7 +92,7 @@ void App::build(QGridLayout* main) {
     settings_ = new SettingsPanel(*ctx_, this);
     queue_ = new QueuePanel(*ctx_, *picker_, *settings_, this);
     render_ = new RenderPanel(*ctx_, *queue_->queue(), *picker_, this);
-    queue_->place_action(render_->button());
+    queue_->place_actions({render_->button(), render_->open_button()});
     phone_ = new PhonePanel(*ctx_, *queue_->queue(), this);
 
     grid(main, startup_->header(), 0, 0, EW, {0, 0, 0, 4});

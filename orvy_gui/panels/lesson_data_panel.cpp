@@ -14,6 +14,7 @@
 #include "orvy_gui/panels/downloads.h"
 #include "orvy_gui/panels/parts.h"
 #include "orvy_gui/task_bar.h"
+#include "orvy_gui/threads.h"
 #include "orvy_gui/tip.h"
 #include "orvy_setup/lesson_data.h"
 
@@ -28,6 +29,9 @@ LessonDataPanel::LessonDataPanel(Context& ctx, QObject* parent) : QObject(parent
     entry->setObjectName("wordlists");
     ctx.fields.bind("wordlists", std::make_unique<EntryField>(entry));
     grid(g, entry, 0, 1, EW, pad(4));
+    // Enter loads the typed path, as Browse does a chosen one.
+    connect(entry, &QLineEdit::returnPressed, this,
+            [this] { run_guarded("handler", [this] { emit chosen(); }); });
     grid(g, button("Browse", [this] { browse(); }), 0, 2, CENTER, pad(4));
     download_ = button("Download / update", [this] { start_install(); });
     download_->setObjectName("b_download");
@@ -37,8 +41,9 @@ LessonDataPanel::LessonDataPanel(Context& ctx, QObject* parent) : QObject(parent
 }
 
 void LessonDataPanel::browse() {
-    const auto path = ctx_.desktop().open_file(ctx_.window, "Select wordlists.json",
-                                               {{"JSON", "*.json"}, {"All", "*"}});
+    const auto path =
+        ctx_.desktop().open_file(ctx_.window, "Select wordlists.json",
+                                 {{"JSON", "*.json"}, {"All", "*"}}, ctx_.field("wordlists"));
     if (!path) return;
     ctx_.set_field("wordlists", *path);
     emit chosen();

@@ -34,7 +34,7 @@ class LessonDataPanel : public QObject {
     void refresh_buttons();
 
   signals:
-    // The user chose a wordlists.json path: load it.
+    // The user chose a wordlists.json path (Browse, or Enter in the box): load it.
     void chosen();
     // The install ended with the lesson data in place (its running state is
     // dropped by then).

@@ -71,9 +71,11 @@ QueuePanel::QueuePanel(Context& ctx, const LessonPicker& picker, const SettingsP
     grid(g, list, 1, 0, NSEW);
 }
 
-void QueuePanel::place_action(QPushButton* action) {
-    row_->addSpacing(12);
-    row_->addWidget(action);
+void QueuePanel::place_actions(std::initializer_list<QPushButton*> actions) {
+    for (QPushButton* action : actions) {
+        row_->addSpacing(12);
+        row_->addWidget(action);
+    }
     row_->addStretch(1);
 }
 

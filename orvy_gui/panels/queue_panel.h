@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <initializer_list>
 
 class QGroupBox;
 class QHBoxLayout;
@@ -29,8 +30,8 @@ class QueuePanel : public QObject {
     JobQueue* queue() const { return queue_; }
     QTreeView* list() const { return list_; }
     QPushButton* add_button() const { return add_; }
-    // Puts `action` at the end of the button row.
-    void place_action(QPushButton* action);
+    // Puts the buttons at the end of the button row.
+    void place_actions(std::initializer_list<QPushButton*> actions);
 
     // Checks the fields as a job and queues it; a value out of range or a
     // file already queued is refused with a log line naming the field or the row.

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "orvy_gui/desktop.h"
 #include "orvy_gui/job_queue.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/lesson_picker.h"
@@ -45,6 +46,10 @@ RenderPanel::RenderPanel(Context& ctx, JobQueue& queue, const LessonPicker& pick
     render_->setObjectName("b_render");
     set_style(render_, "Idle.TButton");
     tip(render_, "Render all");
+    open_ =
+        gui::button("Open output folder", [this] { ctx_.desktop().open_folder(written_into_); });
+    open_->setObjectName("b_open_out");
+    open_->hide();
     bar_ = new TaskBar("render", [this] { ctx_.tasks().cancel(Task::render); });
 }
 
@@ -101,8 +106,12 @@ void RenderPanel::render_all() {
                 ui.say(e.what());
             }
         },
-        [this, written] {
+        [this, written, outdir = ctx_.field("outdir")] {
             bar_->end();
+            if (*written > 0) {
+                written_into_ = outdir;
+                open_->show();
+            }
             emit busy_changed();
             emit finished(*written);
         });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <string>
 
 class QPushButton;
 
@@ -21,6 +22,9 @@ class RenderPanel : public QObject {
     RenderPanel(Context& ctx, JobQueue& queue, const LessonPicker& picker, QObject* parent);
 
     QPushButton* button() const { return render_; }
+    // "Open output folder": shown once a render has written a file; shows
+    // the folder it wrote into.
+    QPushButton* open_button() const { return open_; }
     TaskBar* bar() const { return bar_; }
     // Jobs rendered at once: the option, else the settings file's
     // "render_workers", else one per core.
@@ -44,6 +48,8 @@ class RenderPanel : public QObject {
     JobQueue& queue_;
     const LessonPicker& picker_;
     QPushButton* render_;
+    QPushButton* open_;
+    std::string written_into_;  // the output folder of the last render that wrote a file
     TaskBar* bar_;
     int workers_;
 };

@@ -48,7 +48,7 @@ struct Cell {
     std::string value;
 };
 const std::array<Cell, 10> SETTINGS_CELLS = {{
-    {"Minutes", "mins", "5"},
+    {"Morse minutes", "mins", "5"},
     {"wpm", "wpm", "14"},
     {"Farnsworth", "fwpm", "14"},
     {"Tone Hz", "freq", "500"},
@@ -214,7 +214,8 @@ void SettingsPanel::build_right_col(QGridLayout* settings) {
 
 void SettingsPanel::browse_artwork() {
     const auto path = ctx_.desktop().open_file(ctx_.window, "Cover art",
-                                               {{"Images", "*.jpg *.jpeg *.png"}, {"All", "*"}});
+                                               {{"Images", "*.jpg *.jpeg *.png"}, {"All", "*"}},
+                                               ctx_.field("artwork"));
     if (!path) return;
     ctx_.set_field("artwork", *path);
     auto* art = box_->findChild<Choice*>("cb_art");
@@ -227,7 +228,8 @@ void SettingsPanel::browse_artwork() {
 }
 
 void SettingsPanel::browse_outdir() {
-    const auto path = ctx_.desktop().choose_folder(ctx_.window, "Output folder");
+    const auto path =
+        ctx_.desktop().choose_folder(ctx_.window, "Output folder", ctx_.field("outdir"));
     if (path) ctx_.set_field("outdir", *path);
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "base/errors.h"
 #include "base/files.h"
@@ -16,6 +17,7 @@
 #include "orvy_gui/panels/parts.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/task_bar.h"
+#include "orvy_gui/threads.h"
 #include "orvy_gui/tip.h"
 #include "orvy_setup/app_version.h"
 #include "orvy_setup/components.h"
@@ -98,7 +100,8 @@ void StartupPanel::start() {
     if (ctx_.desktop().ask_yes_no(ctx_.window, "First run", FIRST_RUN)) {
         emit install_wanted();
     } else {
-        ctx_.say("no lesson data. Use Browse to select wordlists.json, or restart to download it.");
+        ctx_.say(
+            "no lesson data. Use Browse to select wordlists.json, or press Download / update.");
     }
 }
 
@@ -154,12 +157,29 @@ void StartupPanel::install_voice_worker(StartupPanel* panel, std::stop_token sto
 // ---- Update checks
 
 void StartupPanel::check_updates() {
-    ctx_.tasks().start(Task::data_check, [this](std::stop_token, const WorkerLink& ui) {
-        check_data_worker(this, ui);
-    });
-    ctx_.tasks().start(Task::version_check, [this](std::stop_token, const WorkerLink& ui) {
-        check_app_version_worker(this, ui);
-    });
+    const auto ended = [this] {
+        if (--checks_running_ == 0) show_offers();
+    };
+    checks_running_ += ctx_.tasks().start(
+        Task::data_check,
+        [this](std::stop_token, const WorkerLink& ui) { check_data_worker(this, ui); }, ended);
+    checks_running_ += ctx_.tasks().start(
+        Task::version_check,
+        [this](std::stop_token, const WorkerLink& ui) { check_app_version_worker(this, ui); },
+        ended);
+}
+
+void StartupPanel::show_offers() {
+    const bool data = std::exchange(data_offer_, false);
+    if (const auto app = std::exchange(app_offer_, std::nullopt)) {
+        offer_app_update(app->first, app->second);
+        if (data && new_version_) {
+            connect(new_version_, &QObject::destroyed, this,
+                    [this] { run_guarded("handler", [this] { offer_data_update(); }); });
+            return;
+        }
+    }
+    if (data) offer_data_update();
 }
 
 void StartupPanel::check_data_worker(StartupPanel* panel, const WorkerLink& ui) {
@@ -167,7 +187,7 @@ void StartupPanel::check_data_worker(StartupPanel* panel, const WorkerLink& ui) 
         const setup::DataUpdate update = setup::update_available();
         if (update.available && update.version && !update.version->empty()) {
             // The question names no version; the install fetches whatever is served.
-            ui.post([panel] { panel->offer_data_update(); });
+            ui.post([panel] { panel->data_offer_ = true; });
         }
     } catch (...) {
         // A check only informs; offline or failing, it says nothing.
@@ -183,7 +203,7 @@ void StartupPanel::check_app_version_worker(StartupPanel* panel, const WorkerLin
             [panel, published, newer = update.newer] { panel->mark_version(published, newer); });
         if (update.newer) {
             ui.post([panel, published, notes = update.notes] {
-                panel->offer_app_update(published, notes);
+                panel->app_offer_ = std::make_pair(published, notes);
             });
         }
     } catch (...) {

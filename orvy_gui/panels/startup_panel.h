@@ -6,8 +6,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 
 class QFrame;
 class QLabel;
@@ -52,6 +54,9 @@ class StartupPanel : public QObject {
     static void check_data_worker(StartupPanel* panel, const WorkerLink& ui);
     static void check_app_version_worker(StartupPanel* panel, const WorkerLink& ui);
     void mark_version(const std::string& published, bool newer);
+    // Once both checks have ended: the new-version window, and after it has
+    // closed the lesson-data question, so that the two never stack.
+    void show_offers();
     void offer_app_update(const std::string& published, const std::string& notes);
     void offer_data_update();
 
@@ -60,6 +65,9 @@ class StartupPanel : public QObject {
     QLabel* version_;
     TaskBar* voice_bar_;
     QPointer<QWidget> new_version_;
+    int checks_running_ = 0;
+    std::optional<std::pair<std::string, std::string>> app_offer_;  // version, notes
+    bool data_offer_ = false;
 };
 
 }  // namespace gui

@@ -23,20 +23,28 @@ void ScriptedDesktop::show_info(QWidget*, const std::string& title, const std::s
 }
 
 std::optional<std::string> ScriptedDesktop::open_file(QWidget*, const std::string& title,
-                                                      const std::vector<gui::FileFilter>&) {
+                                                      const std::vector<gui::FileFilter>&,
+                                                      const std::string& start) {
     file_titles.push_back(title);
+    starts.push_back(start);
     if (files.empty()) return std::nullopt;
     auto answer = files.front();
     files.pop_front();
     return answer;
 }
 
-std::optional<std::string> ScriptedDesktop::choose_folder(QWidget*, const std::string& title) {
+std::optional<std::string> ScriptedDesktop::choose_folder(QWidget*, const std::string& title,
+                                                          const std::string& start) {
     folder_titles.push_back(title);
+    starts.push_back(start);
     if (folders.empty()) return std::nullopt;
     auto answer = folders.front();
     folders.pop_front();
     return answer;
+}
+
+void ScriptedDesktop::open_folder(const std::string& path) {
+    shown_folders.push_back(path);
 }
 
 void ScriptedDesktop::open_url(const std::string& url) {

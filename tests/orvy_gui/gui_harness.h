@@ -53,13 +53,18 @@ class ScriptedDesktop : public gui::Desktop {
     std::deque<std::optional<std::string>> files;    // for open_file; cancel when empty
     std::deque<std::optional<std::string>> folders;  // for choose_folder; cancel when empty
     std::vector<std::string> questions, errors, infos, file_titles, folder_titles, urls;
+    std::vector<std::string> starts;         // where each chooser opened
+    std::vector<std::string> shown_folders;  // open_folder
 
     bool ask_yes_no(QWidget*, const std::string& title, const std::string& text) override;
     void show_error(QWidget*, const std::string& title, const std::string& text) override;
     void show_info(QWidget*, const std::string& title, const std::string& text) override;
     std::optional<std::string> open_file(QWidget*, const std::string& title,
-                                         const std::vector<gui::FileFilter>&) override;
-    std::optional<std::string> choose_folder(QWidget*, const std::string& title) override;
+                                         const std::vector<gui::FileFilter>&,
+                                         const std::string& start) override;
+    std::optional<std::string> choose_folder(QWidget*, const std::string& title,
+                                             const std::string& start) override;
+    void open_folder(const std::string& path) override;
     void open_url(const std::string& url) override;
 };
 

@@ -160,12 +160,17 @@ class JobsTest : public QObject {
         QCOMPARE(row(app, 0)[7], QString("queued"));
         StateTrail first(app, queue_of(app)->at(0).id), second(app, queue_of(app)->at(1).id);
 
+        QVERIFY(!widget<QPushButton>(app, "b_open_out")->isVisibleTo(h.window.get()));
         const std::string out = (h.here() / "out").string();
         const int stall =
             render_and_probe(app, QString::fromStdString("done: 2/3 rendered into " + out));
         qInfo("UI thread during the render: longest gap between 5 ms timer ticks %d ms", stall);
 
         QVERIFY(gui_test::log_lines(app).contains("cover art: TORVEK-WEXLOR-dark.jpg"));
+        // The folder the files went into opens through the desktop.
+        QVERIFY(widget<QPushButton>(app, "b_open_out")->isVisibleTo(h.window.get()));
+        widget<QPushButton>(app, "b_open_out")->click();
+        QCOMPARE(h.desktop->shown_folders, std::vector<std::string>{out});
         QVERIFY(
             gui_test::log_lines(app).contains("rendering BC1-REAFamiliarity-Recognition.mp3 ..."));
         QVERIFY(has_line_matching(
@@ -220,7 +225,7 @@ class JobsTest : public QObject {
             {"freq", "50", "not added: Tone Hz: 50 is below 100"},
             {"wpm", "0", "not added: wpm: 0 is not above 0"},
             {"fwpm", "101", "not added: Farnsworth: 101 is above 100"},
-            {"mins", "601", "not added: Minutes: 601 is above 600"},
+            {"mins", "601", "not added: Morse minutes: 601 is above 600"},
             {"delay_before", "61", "not added: Delay before: 61 is above 60"},
             {"delay_after", "-1", "not added: Delay after: -1 is below 0"},
             {"cw_gain", "1.5", "not added: CW gain: 1.5 is above 1"},

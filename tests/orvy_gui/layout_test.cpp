@@ -206,7 +206,7 @@ class LayoutTest : public QObject {
     void hover_help_where_it_belongs() {
         Harness h;
         auto& app = h.open();
-        for (const char* caption : {"Minutes", "wpm", "Farnsworth", "Tone Hz", "Delay before",
+        for (const char* caption : {"Morse minutes", "wpm", "Farnsworth", "Tone Hz", "Delay before",
                                     "Delay after", "CW gain", "Voice gain", "Voice rate", "kbps",
                                     "Voice", "Output folder", "Cover art", "Group by", "Theme"}) {
             QLabel* label = label_named(app, caption);

@@ -180,6 +180,24 @@ class LessonsTest : public QObject {
         QCOMPARE(app.field("wpm"), std::string("15"));
     }
 
+    // Enter in the wordlists.json box loads the typed path; Browse opens
+    // where that path points.
+    void enter_loads_a_typed_path_and_browse_starts_there() {
+        Harness h;
+        auto& app = h.open();
+        QVERIFY(gui_test::wait_for_line(app,
+                                        "no lesson data. Use Browse to select wordlists.json, "
+                                        "or press Download / update."));
+        QVERIFY(!app.picker().data());
+        const fs::path copy = gui_test::copy_lessons(h.here() / "mine");
+        gui_test::type_into(app, "wordlists", QString::fromStdString(copy.string()));
+        QTest::keyClick(app.findChild<QLineEdit*>("wordlists"), Qt::Key_Return);
+        QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
+        QVERIFY(app.picker().data());
+        app.lesson_data().browse();
+        QCOMPARE(h.desktop->starts.back(), copy.string());
+    }
+
     void broken_or_missing_data_keeps_what_was_loaded() {
         Harness h;
         auto& app = open_on_fixture(h);

@@ -145,6 +145,14 @@ class StartupTest : public QObject {
         QCOMPARE(notes->toPlainText(), QString("Faster renders.\nA dark theme for the log."));
         QVERIFY(notes->isReadOnly());
         QVERIFY(!window->isModal());
+        // The lesson-data question waits for the window: the two never stack.
+        QTest::qWait(300);
+        QVERIFY(h.desktop->questions.empty());
+
+        // Download opens the products page and closes the window.
+        window->findChild<QPushButton*>("download")->click();
+        QCOMPARE(h.desktop->urls, std::vector<std::string>{"http://127.0.0.1:9/products"});
+        QVERIFY(QTest::qWaitFor([&] { return new_version_window(app) == nullptr; }, 5000));
         // Newer lesson data: the question, answered No: nothing is downloaded.
         QVERIFY(QTest::qWaitFor([&] { return !h.desktop->questions.empty(); }, 20000));
         QCOMPARE(h.desktop->questions.front(),
@@ -152,11 +160,6 @@ class StartupTest : public QObject {
                              "data.\n\nDownload the update now?"));
         QTest::qWait(300);
         QCOMPARE(outside.archive_gets(), 0);
-
-        // Download opens the products page and closes the window.
-        window->findChild<QPushButton*>("download")->click();
-        QCOMPARE(h.desktop->urls, std::vector<std::string>{"http://127.0.0.1:9/products"});
-        QVERIFY(QTest::qWaitFor([&] { return new_version_window(app) == nullptr; }, 5000));
     }
 
     void own_copy_gets_a_note_and_an_equal_version_shows_current() {
@@ -298,7 +301,7 @@ class StartupTest : public QObject {
         auto& app = h.open();
         QVERIFY(gui_test::wait_for_line(
             app,
-            "no lesson data. Use Browse to select wordlists.json, or restart to download it."));
+            "no lesson data. Use Browse to select wordlists.json, or press Download / update."));
         QVERIFY(!app.picker().data());
         QVERIFY(widget<gui::Choice>(app, "cb_cls")->values().isEmpty());
     }

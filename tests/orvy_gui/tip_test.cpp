@@ -114,7 +114,7 @@ class TipTest : public QObject {
     }
 
     void table_holds_every_key() {
-        const char* keys[] = {"Minutes",
+        const char* keys[] = {"Morse minutes",
                               "wpm",
                               "Farnsworth",
                               "Tone Hz",
