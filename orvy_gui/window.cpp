@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QScreen>
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 
@@ -45,12 +46,14 @@ void Window::place() {
     ensurePolished();
     if (layout()) layout()->activate();
     const QSize requested = sizeHint();
-    const QRect screen = this->screen()->geometry();
+    // The area that panels and docks leave free.
+    const QRect screen = this->screen()->availableGeometry();
     const auto g =
         window_geometry(requested.width(), requested.height(), screen.width(), screen.height());
     resize(g.width, g.height);
     move(screen.x() + g.x, screen.y() + g.y);
-    setMinimumSize(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
+    setMinimumSize(std::min(MIN_WINDOW_WIDTH, screen.width()),
+                   std::min(MIN_WINDOW_HEIGHT, screen.height()));
 }
 
 void Window::closeEvent(QCloseEvent* event) {
