@@ -1,68 +1,56 @@
-// App construction, its fields, the activity log, the UI-thread services and
-// the settings file.
+// App: building the panels, wiring them, the palette, the settings file and
+// the next-step highlighting.
 #include "orvy_gui/app.h"
 
+#include <QApplication>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextCursor>
-#include <QThread>
-#include <QTimer>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QVBoxLayout>
 #include <algorithm>
-#include <string>
-#include <system_error>
-#include <thread>
+#include <array>
+#include <utility>
+#include <vector>
 
-#include "base/errors.h"
-#include "base/files.h"
 #include "base/text.h"
-#include "orvy_gui/desktop.h"
 #include "orvy_gui/fields.h"
+#include "orvy_gui/grid.h"
 #include "orvy_gui/job_queue.h"
+#include "orvy_gui/panels/activity_log.h"
+#include "orvy_gui/panels/lesson_data_panel.h"
+#include "orvy_gui/panels/lesson_picker.h"
+#include "orvy_gui/panels/phone_panel.h"
+#include "orvy_gui/panels/queue_panel.h"
+#include "orvy_gui/panels/render_panel.h"
+#include "orvy_gui/panels/settings_panel.h"
+#include "orvy_gui/panels/startup_panel.h"
 #include "orvy_gui/settings_file.h"
-#include "orvy_setup/folders.h"
+#include "orvy_gui/steps.h"
+#include "orvy_gui/styles.h"
+#include "orvy_gui/task_bar.h"
+#include "orvy_gui/threads.h"
 
 namespace gui {
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int STARTUP_DELAY_MS = 200;
 
-// Render all's jobs at once: the option, else the settings file's, else one per core.
-int workers_from(int option, const base::Json& cfg) {
-    if (option > 0) return option;
-    if (const auto stored = config_text(cfg, "render_workers")) {
-        try {
-            const int n = std::stoi(*stored);
-            if (n >= 1 && n <= 64) return n;
-        } catch (const std::exception&) {
-            // Not a number: the default.
-        }
-    }
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
+// Keys whose non-empty stored value replaces the field's built-in default.
+constexpr std::array<const char*, 8> RESTORED = {"outdir",  "voice",      "letters",    "mins",
+                                                 "cw_gain", "voice_gain", "voice_rate", "bitrate"};
 
 }  // namespace
 
-App::App(QWidget* root_, Options options)
-    : QFrame(root_),
-      HERE(options.here.empty() ? setup::_install_root() : options.here),
-      CONFIG(HERE / CONFIG_NAME),
-      root(root_),
-      cfg(_load_config(CONFIG)),
-      render_workers(workers_from(options.render_workers, cfg)),
-      desktop(options.desktop ? std::move(options.desktop) : std::make_shared<Desktop>()),
-      poster_(std::make_shared<UiPoster>(this)),
-      scan_prefix_(std::move(options.scan_prefix)),
-      phone_port_(options.phone_port),
-      send_gap_(options.send_gap),
-      upload_stall_(options.upload_stall) {
+App::App(QWidget* root, Options options)
+    : QFrame(root), ctx_(std::make_unique<Context>(this, root, std::move(options))) {
     setObjectName("app");
-    tasks = std::make_unique<Tasks>(link());
+    ctx_->save_settings = [this] { save_settings(); };
     // An error that escapes a handler or a worker becomes a line of the log.
-    set_error_sink([link = link()](const std::string& line) { link.say(line); });
+    set_error_sink([link = ctx_->link()](const std::string& line) { link.say(line); });
     // The panel fills the top-level window's single grid cell, which takes all extra space.
     auto* outer = qobject_cast<QGridLayout*>(root->layout());
     if (!outer) {
@@ -74,97 +62,127 @@ App::App(QWidget* root_, Options options)
     outer->setRowStretch(0, 1);
     outer->setColumnStretch(0, 1);
 
-    _build();
-    // After _build, so that the values _build sets do not count as the user's edits.
-    _watch_edits();
-    // Send to VLC waits for an address.
-    var("vlc_ip").on_write([this] { _refresh_steps(); });
-    _refresh_buttons();
+    use_fusion();
+    apply_theme(ctx_->stored("theme").value_or("light"));
+    auto* main = make_grid(this, 8);
+    main->setColumnStretch(0, 1);
+    build(main);
+    main->setRowStretch(4, 3);
+    main->setRowStretch(7, 1);
+    restore_fields();
+    // After the build, so that the values it sets do not count as the user's edits.
+    picker_->watch_edits();
+    wire();
+    refresh_buttons();
     // Again, now that the coffee link and the log pane exist.
-    _apply_theme(config_text(cfg, "theme").value_or("light"));
-    after(STARTUP_DELAY_MS, [this] { _startup(); });
+    apply_theme(ctx_->stored("theme").value_or("light"));
+    ctx_->after(STARTUP_DELAY_MS, [this] { startup_->start(); });
 }
 
 App::~App() {
     set_error_sink({});
-    poster_->detach();
-    // What has not ended by now is let go; its posts are dropped.
-    tasks.reset();
+    ctx_->log_sink = {};
+}
+
+void App::build(QGridLayout* main) {
+    log_ = new ActivityLog(*ctx_, this);
+    startup_ = new StartupPanel(*ctx_, this);
+    lesson_data_ = new LessonDataPanel(*ctx_, this);
+    picker_ = new LessonPicker(*ctx_, this);
+    settings_ = new SettingsPanel(*ctx_, this);
+    queue_ = new QueuePanel(*ctx_, *picker_, *settings_, this);
+    render_ = new RenderPanel(*ctx_, *queue_->queue(), *picker_, this);
+    queue_->place_actions({render_->button(), render_->open_button()});
+    phone_ = new PhonePanel(*ctx_, *queue_->queue(), this);
+
+    grid(main, startup_->header(), 0, 0, EW, {0, 0, 0, 4});
+    grid(main, lesson_data_->box(), 1, 0, EW, {0, 0, 0, 4});
+    grid(main, picker_->box(), 2, 0, EW, {0, 0, 0, 4});
+    grid(main, settings_->box(), 3, 0, EW, {0, 0, 0, 4});
+    grid(main, queue_->box(), 4, 0, NSEW, {0, 0, 0, 6});
+    grid(main, phone_->box(), 5, 0, EW, {0, 0, 0, 6});
+
+    // The progress of the work that can be cancelled, each with its Cancel.
+    auto* bars = new QFrame;
+    bars->setObjectName("tasks");
+    auto* v = new QVBoxLayout(bars);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    for (TaskBar* bar : {render_->bar(), lesson_data_->bar(), startup_->voice_bar(), phone_->bar()})
+        v->addWidget(bar);
+    grid(main, bars, 6, 0, EW);
+    grid(main, log_->view(), 7, 0, NSEW);
+}
+
+void App::wire() {
+    const auto guarded = [](auto fn) { return [fn] { run_guarded("handler", fn); }; };
+    connect(startup_, &StartupPanel::data_found, this, guarded([this] { load_data(); }));
+    connect(startup_, &StartupPanel::install_wanted, this,
+            guarded([this] { lesson_data_->start_install(); }));
+    connect(startup_, &StartupPanel::voice_installed, this,
+            guarded([this] { settings_->scan_voices(); }));
+    connect(lesson_data_, &LessonDataPanel::chosen, this, guarded([this] { load_data(); }));
+    connect(lesson_data_, &LessonDataPanel::installed, this,
+            guarded([this] { startup_->after_install(); }));
+    connect(settings_, &SettingsPanel::theme_chosen, this, [this] {
+        const std::string name = field("theme");
+        apply_theme(name);
+        ctx_->cfg["theme"] = name;
+    });
+    connect(render_, &RenderPanel::finished, this, [this](int written) {
+        if (written > 0 && base::trim(field("vlc_ip")).empty())
+            say("next: press Find phone, with VLC open on the handset");
+    });
+    const auto refresh = [this] { refresh_steps(); };
+    connect(picker_, &LessonPicker::lesson_changed, this, refresh);
+    connect(lesson_data_, &LessonDataPanel::busy_changed, this, refresh);
+    connect(queue_, &QueuePanel::jobs_changed, this, refresh);
+    connect(render_, &RenderPanel::busy_changed, this, refresh);
+    connect(phone_, &PhonePanel::changed, this, refresh);
+    // Send to VLC waits for an address.
+    ctx_->fields.var("vlc_ip").on_write(refresh);
+}
+
+void App::restore_fields() {
+    for (const char* key : RESTORED) {
+        const auto stored = ctx_->stored(key);
+        if (stored && !stored->empty()) set_field(key, *stored);
+    }
 }
 
 bool App::stop_work(std::chrono::milliseconds bound) {
-    return tasks->stop_all(bound);
-}
-
-// ---- Fields
-
-void App::bind(const std::string& name, std::unique_ptr<Field> field) {
-    fields_[name] = std::move(field);
-}
-
-Field& App::var(std::string_view name) const {
-    const auto it = fields_.find(name);
-    if (it == fields_.end()) throw base::LookupError("no field " + base::quote(name));
-    return *it->second;
+    return ctx_->tasks().stop_all(bound);
 }
 
 std::string App::field(std::string_view name) const {
-    return var(name).get();
+    return ctx_->field(name);
 }
 
 void App::set_field(std::string_view name, const std::string& text) {
-    var(name).set(text);
+    ctx_->set_field(name, text);
 }
-
-std::vector<std::string> App::field_names() const {
-    std::vector<std::string> names;
-    for (const auto& [name, f] : fields_)
-        names.push_back(name);
-    return names;
-}
-
-// ---- Activity log and the UI thread
 
 void App::say(std::string text) {
-    if (QThread::currentThread() != thread()) {
-        link().say(std::move(text));
-        return;
-    }
-    if (!log) return;
-    // A cursor of its own, so that a selection the user is making stays put.
-    QTextCursor end(log->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(QString::fromStdString(text) + QLatin1Char('\n'));
-    log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
+    ctx_->say(std::move(text));
 }
 
-void App::post(std::function<void()> task) {
-    poster_->post(std::move(task));
-}
-
-void App::after(int ms, std::function<void()> task) {
-    QTimer::singleShot(ms, this, [task = std::move(task)] { run_guarded("timer task", task); });
-}
-
-WorkerLink App::link() {
-    return WorkerLink(poster_, [this](const std::string& line) { say(line); });
-}
-
-std::function<void()> App::handler(void (App::*method)()) {
-    return [this, method] { (this->*method)(); };
+void App::load_data() {
+    if (!picker_->load(field("wordlists"))) return;
+    picker_->restore_choice();
+    settings_->scan_voices();
+    picker_->report_loaded();
+    if (phone_->qr_missing())
+        say("note: the VLC install QR codes need libqrencode (install libqrencode-dev and "
+            "rebuild)");
 }
 
 // ---- Settings file
 
-base::Json App::_load_config(const fs::path& config) {
-    return load_config(config);
-}
-
-void App::_save_config() {
+void App::save_settings() {
     const std::pair<const char*, std::string> values[] = {
         {"wordlists", field("wordlists")},
         {"outdir", field("outdir")},
-        {"voice", voice_path().value_or("")},
+        {"voice", settings_->voice_path().value_or("")},
         {"letters", field("letters")},
         {"mins", field("mins")},
         {"cw_gain", field("cw_gain")},
@@ -175,26 +193,62 @@ void App::_save_config() {
         {"album_mode", field("album_mode")},
         {"vlc_ip", field("vlc_ip")},
         {"theme", field("theme")},
+        {"who", field("who")},
+        {"cls", field("cls")},
+        {"group", field("group")},
+        {"lesson", field("lesson")},
+        {"preset", field("preset")},
     };
+    base::Json& cfg = ctx_->cfg;
     if (!cfg.is_object()) cfg = base::Json::object();
     for (const auto& [key, value] : values)
         cfg[key] = value;
-    save_config(CONFIG, cfg);  // a settings file that cannot be written is skipped quietly
+    save_config(ctx_->settings_file.write,
+                cfg);  // a settings file that cannot be written is skipped quietly
 }
 
-std::optional<std::string> App::voice_path() const {
-    return voice_path(field("voice"));
-}
+// ---- Palettes
 
-std::optional<std::string> App::voice_path(const std::string& label) const {
-    if (label.empty()) return std::nullopt;
-    for (const auto& [known, path] : _voice_paths) {
-        if (known == label) return path;
+void App::use_fusion() {
+    // Fusion draws the same on every platform and follows the palettes; when
+    // it is missing the platform's own style stays and the styles still apply.
+    if (QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) != 0) {
+        if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
     }
-    // A model path restored from the settings file counts before the first scan.
-    std::error_code ec;
-    if (fs::exists(base::path_from_utf8(label), ec)) return label;
-    return std::nullopt;
+}
+
+void App::apply_theme(const std::string& name) {
+    const Palette& p = gui::palette(name);
+    theme_name_ = name;
+    ctx_->root->setPalette(widget_palette(p));
+    ctx_->root->setStyleSheet(style_sheet(p));
+    if (phone_) phone_->apply_palette(p);
+    if (log_) log_->apply_palette(p);
+}
+
+// ---- Next step and buttons
+
+void App::refresh_steps() {
+    const JobQueue& queue = *queue_->queue();
+    // Rendered: something to send, and nothing left that Render all would make.
+    const bool rendered = queue.any(JobState::done) && !queue.any(JobState::queued) &&
+                          !queue.any(JobState::cancelled) && !queue.any(JobState::rendering);
+    const std::vector<std::string> lit =
+        next_steps(rendered, field("vlc_ip"), !queue.empty(), field("lesson"));
+    for (QPushButton* button :
+         {queue_->add_button(), render_->button(), phone_->find_button(), phone_->send_button()}) {
+        const bool on =
+            std::find(lit.begin(), lit.end(), button->objectName().toStdString()) != lit.end();
+        set_style(button, on ? "Go.TButton" : "Idle.TButton");
+    }
+    refresh_buttons();
+}
+
+void App::refresh_buttons() {
+    queue_->refresh_buttons(ctx_->tasks().running(Task::render));
+    render_->refresh_buttons();
+    lesson_data_->refresh_buttons();
+    phone_->refresh_buttons();
 }
 
 }  // namespace gui

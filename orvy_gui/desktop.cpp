@@ -31,19 +31,26 @@ void Desktop::show_info(QWidget* parent, const std::string& title, const std::st
 }
 
 std::optional<std::string> Desktop::open_file(QWidget* parent, const std::string& title,
-                                              const std::vector<FileFilter>& filters) {
+                                              const std::vector<FileFilter>& filters,
+                                              const std::string& start) {
     QStringList parts;
     for (const auto& [label, patterns] : filters)
         parts << qs(label + " (" + patterns + ")");
-    const QString path = QFileDialog::getOpenFileName(parent, qs(title), {}, parts.join(";;"));
+    const QString path =
+        QFileDialog::getOpenFileName(parent, qs(title), qs(start), parts.join(";;"));
     if (path.isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(path).toStdString();
 }
 
-std::optional<std::string> Desktop::choose_folder(QWidget* parent, const std::string& title) {
-    const QString path = QFileDialog::getExistingDirectory(parent, qs(title));
+std::optional<std::string> Desktop::choose_folder(QWidget* parent, const std::string& title,
+                                                  const std::string& start) {
+    const QString path = QFileDialog::getExistingDirectory(parent, qs(title), qs(start));
     if (path.isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(path).toStdString();
+}
+
+void Desktop::open_folder(const std::string& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(qs(path)));
 }
 
 void Desktop::open_url(const std::string& url) {

@@ -24,11 +24,16 @@ class Desktop {
     virtual void show_error(QWidget* parent, const std::string& title, const std::string& text);
     // A modal information message.
     virtual void show_info(QWidget* parent, const std::string& title, const std::string& text);
-    // Chooses one existing file; std::nullopt when the user cancels.
+    // Chooses one existing file, opening at `start` (a file or a folder;
+    // the working folder when empty); std::nullopt when the user cancels.
     virtual std::optional<std::string> open_file(QWidget* parent, const std::string& title,
-                                                 const std::vector<FileFilter>& filters);
-    // Chooses a folder; std::nullopt when the user cancels.
-    virtual std::optional<std::string> choose_folder(QWidget* parent, const std::string& title);
+                                                 const std::vector<FileFilter>& filters,
+                                                 const std::string& start);
+    // Chooses a folder, opening at `start`; std::nullopt when the user cancels.
+    virtual std::optional<std::string> choose_folder(QWidget* parent, const std::string& title,
+                                                     const std::string& start);
+    // Shows the folder in the desktop's file manager.
+    virtual void open_folder(const std::string& path);
     // Opens the link in the user's web browser.
     virtual void open_url(const std::string& url);
 };

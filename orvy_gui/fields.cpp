@@ -2,8 +2,12 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+
+#include "base/errors.h"
+#include "base/text.h"
 
 namespace gui {
 
@@ -64,6 +68,19 @@ QStringList Choice::values() const {
     for (int i = 0; i < count(); ++i)
         out << itemText(i);
     return out;
+}
+
+void Choice::setUnavailable(int index, const QString& reason) {
+    if (auto* items = qobject_cast<QStandardItemModel*>(model())) {
+        if (QStandardItem* item = items->item(index)) {
+            item->setEnabled(false);
+            item->setToolTip(reason);
+        }
+    }
+}
+
+bool Choice::isAvailable(int index) const {
+    return model()->flags(model()->index(index, 0)).testFlag(Qt::ItemIsEnabled);
 }
 
 // Keeps the list's current item on the shown text, so that the list opens
@@ -134,6 +151,25 @@ void RadioField::set(const std::string& text) {
 void RadioField::show_value() {
     for (const auto& [button, value] : buttons_)
         button->setChecked(value == value_);
+}
+
+// ---- Fields
+
+void Fields::bind(const std::string& name, std::unique_ptr<Field> field) {
+    fields_[name] = std::move(field);
+}
+
+Field& Fields::var(std::string_view name) const {
+    const auto it = fields_.find(name);
+    if (it == fields_.end()) throw base::LookupError("no field " + base::quote(name));
+    return *it->second;
+}
+
+std::vector<std::string> Fields::names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, f] : fields_)
+        names.push_back(name);
+    return names;
 }
 
 }  // namespace gui

@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +35,10 @@ class Choice : public QComboBox {
     // Replaces the list; the shown text stays as it is.
     void setValues(const QStringList& values);
     QStringList values() const;
+    // Greys out the item at `index`: it cannot be chosen, and `reason` is its
+    // hover help in the list. Until the next setValues().
+    void setUnavailable(int index, const QString& reason);
+    bool isAvailable(int index) const;
 
   signals:
     // The user picked an item from the list (after the text changed to it).
@@ -99,6 +106,22 @@ class RadioField : public Field {
     std::string value_;
     std::vector<std::pair<QRadioButton*, std::string>> buttons_;
     std::vector<std::function<void()>> watchers_;
+};
+
+// Every named field of the window. Each panel binds the fields of its own
+// inputs; the settings file and the preset fill reach them by name.
+class Fields {
+  public:
+    void bind(const std::string& name, std::unique_ptr<Field> field);
+    // The named field; LookupError when there is no such field.
+    Field& var(std::string_view name) const;
+    std::string get(std::string_view name) const { return var(name).get(); }
+    void set(std::string_view name, const std::string& text) { var(name).set(text); }
+    // Every name, in alphabetical order.
+    std::vector<std::string> names() const;
+
+  private:
+    std::map<std::string, std::unique_ptr<Field>, std::less<>> fields_;
 };
 
 }  // namespace gui

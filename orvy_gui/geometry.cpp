@@ -22,8 +22,8 @@ std::string WindowGeometry::text() const {
 WindowGeometry window_geometry(int requested_width, int requested_height, int screen_width,
                                int screen_height) {
     WindowGeometry g;
-    g.width = std::max(1060, requested_width);
-    g.height = std::min(std::max(940, requested_height), screen_height - 60);
+    g.width = std::min(std::max(1060, requested_width), screen_width);
+    g.height = std::min(std::max(940, requested_height), screen_height);
     g.x = std::max(0, floor_div(screen_width - g.width, 2));
     g.y = std::max(0, floor_div(screen_height - g.height, 3));
     return g;

@@ -21,9 +21,10 @@ struct WindowGeometry {
     bool operator==(const WindowGeometry&) const = default;
 };
 
-// At least 1060 wide (never limited to the screen) and at least 940 high but
-// no higher than the screen less 60; centred horizontally and one third of the
-// way down the free vertical space, never left of or above the screen's edge.
+// At least 1060 wide and 940 high, or the request when larger, but never
+// larger than the screen's available area (`screen_*`: without panels and
+// docks); centred horizontally and one third of the way down the free
+// vertical space, relative to that area's top left corner.
 WindowGeometry window_geometry(int requested_width, int requested_height, int screen_width,
                                int screen_height);
 

@@ -26,7 +26,7 @@ struct FieldRange {
 constexpr FieldRange TONE{"Tone Hz", 100, 4000};
 constexpr FieldRange WPM{"wpm", 0, 100, true};
 constexpr FieldRange FWPM{"Farnsworth", 0, 100, true};
-constexpr FieldRange MINUTES{"Minutes", 0, 600, true};
+constexpr FieldRange MINUTES{"Morse minutes", 0, 600, true};
 constexpr FieldRange DELAY_BEFORE{"Delay before", 0, 60};
 constexpr FieldRange DELAY_AFTER{"Delay after", 0, 60};
 constexpr FieldRange CW_GAIN{"CW gain", 0, 1};

@@ -1,6 +1,11 @@
 #include "orvy_gui/settings_file.h"
 
+#include <fstream>
+#include <system_error>
+
+#include "base/files.h"
 #include "base/json_file.h"
+#include "orvy_setup/settings.h"
 
 namespace gui {
 
@@ -16,11 +21,45 @@ base::Json load_config(const std::filesystem::path& path) {
 
 bool save_config(const std::filesystem::path& path, const base::Json& cfg) {
     try {
+        std::filesystem::create_directories(path.parent_path());
         base::write_json_atomic(path, cfg, 2);
         return true;
     } catch (...) {
         return false;
     }
+}
+
+std::filesystem::path user_config_path() {
+    namespace fs = std::filesystem;
+    const fs::path tail = fs::path("ditmark") / CONFIG_NAME;
+    if (const auto xdg = setup::env_value("XDG_CONFIG_HOME"))
+        return base::path_from_utf8(*xdg) / tail;
+    if (const auto home = setup::env_value("HOME"))
+        return base::path_from_utf8(*home) / ".config" / tail;
+    return {};
+}
+
+bool can_create_in(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const fs::path probe = folder / ".orvy_gui.write-test";
+    std::error_code ec;
+    {
+        std::ofstream out(probe, std::ios::binary);
+        if (!out) return false;
+    }
+    fs::remove(probe, ec);
+    return true;
+}
+
+ConfigPlaces config_places(const std::filesystem::path& beside, const std::filesystem::path& user,
+                           bool beside_writable) {
+    std::error_code ec;
+    const bool beside_there = std::filesystem::exists(beside, ec);
+    const bool user_there = !user.empty() && std::filesystem::exists(user, ec);
+    if (beside_there && (beside_writable || !user_there))
+        return {beside, beside_writable || user.empty() ? beside : user};
+    if (user.empty()) return {beside, beside};
+    return {user, user};
 }
 
 std::optional<std::string> config_text(const base::Json& cfg, std::string_view key) {

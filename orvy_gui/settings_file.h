@@ -1,6 +1,6 @@
 // The desktop application's settings file, orvy_gui.json: one JSON object of
-// text values beside the program. Reading is lenient (any fault gives an empty
-// object, never a message); writing keeps the keys in their order, including
+// text values, beside the program or in the user's configuration folder. Reading is lenient (any
+// fault gives an empty object, never a message); writing keeps the keys in their order, including
 // keys this version does not use, and goes through a temporary file and a
 // rename so that a crash while saving never loses the previous settings.
 #pragma once
@@ -21,10 +21,33 @@ inline constexpr std::string_view CONFIG_NAME = "orvy_gui.json";
 // other than an object at its top. Never fails.
 base::Json load_config(const std::filesystem::path& path);
 
-// Writes `cfg` whole: two-space indentation, every non-ASCII character as a
-// \u escape. False, with the file on disk unchanged, when it cannot be written;
-// never throws.
+// Writes `cfg` whole, making the folder when it is missing: two-space
+// indentation, every non-ASCII character as a \u escape. False, with the file on disk unchanged,
+// when it cannot be written; never throws.
 bool save_config(const std::filesystem::path& path, const base::Json& cfg);
+
+// The settings file in the user's configuration folder:
+// $XDG_CONFIG_HOME/ditmark/orvy_gui.json, else $HOME/.config/ditmark/orvy_gui.json;
+// empty when neither variable is set.
+std::filesystem::path user_config_path();
+
+// True when a file can be made in `folder`: tried with a real file, removed
+// at once (file modes alone do not tell, for the superuser or on network
+// folders). Never throws.
+bool can_create_in(const std::filesystem::path& folder);
+
+// Where the settings file is read and where it is written.
+struct ConfigPlaces {
+    std::filesystem::path read, write;
+};
+
+// The file `beside` the program is read when it is there and it can be
+// kept there (`beside_writable`), or when the user's file `user` is not
+// there yet; otherwise the user's file is read. The settings are written
+// where they were read, except that a file beside the program that cannot
+// be written there goes to the user's file.
+ConfigPlaces config_places(const std::filesystem::path& beside, const std::filesystem::path& user,
+                           bool beside_writable);
 
 // A stored value as the text a field shows: a string as it stands, a number
 // or a boolean in its JSON form; std::nullopt when the key is missing or null

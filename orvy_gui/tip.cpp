@@ -1,8 +1,11 @@
 #include "orvy_gui/tip.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace gui {
 
@@ -35,7 +38,22 @@ void Tip::show() {
     win->setStyleSheet(
         "QLabel { background-color: #ffffe0; border: 1px solid black;"
         " padding: 4px 6px; }");
-    win->move(at);
+    // Kept inside the screen's free area: moved left at the right edge, and
+    // above the widget when there is no room below it.
+    const QSize size = win->sizeHint();
+    QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen) screen = widget->screen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        int x = std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width()));
+        int y = at.y();
+        if (y + size.height() > area.bottom() + 1)
+            y = widget->mapToGlobal(QPoint(0, 0)).y() - 4 - size.height();
+        y = std::max(area.top(), std::min(y, area.bottom() + 1 - size.height()));
+        win->move(x, y);
+    } else {
+        win->move(at);
+    }
     win->show();
 }
 

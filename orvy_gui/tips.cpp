@@ -5,9 +5,11 @@
 namespace gui {
 
 const std::array<std::pair<std::string_view, std::string_view>, 29> TIPS = {{
-    {"Minutes",
-     "How long the lesson runs. Cards are generated until this much\n"
-     "audio exists, so a slower speed means fewer cards."},
+    {"Morse minutes",
+     "The Morse practice time of a generated lesson: cards are drawn until\n"
+     "this much keyed Morse exists, so a slower speed means fewer cards.\n"
+     "Spoken answers and pauses come on top, so the file is longer;\n"
+     "the queue shows each file's estimated length. Text lessons ignore it."},
     {"wpm",
      "Character speed: how fast each character is keyed.\n"
      "This is what you are training your ear to recognise."},

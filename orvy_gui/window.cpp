@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QScreen>
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 
@@ -45,19 +46,21 @@ void Window::place() {
     ensurePolished();
     if (layout()) layout()->activate();
     const QSize requested = sizeHint();
-    const QRect screen = this->screen()->geometry();
+    // The area that panels and docks leave free.
+    const QRect screen = this->screen()->availableGeometry();
     const auto g =
         window_geometry(requested.width(), requested.height(), screen.width(), screen.height());
     resize(g.width, g.height);
     move(screen.x() + g.x, screen.y() + g.y);
-    setMinimumSize(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
+    setMinimumSize(std::min(MIN_WINDOW_WIDTH, screen.width()),
+                   std::min(MIN_WINDOW_HEIGHT, screen.height()));
 }
 
 void Window::closeEvent(QCloseEvent* event) {
     // Running work is cancelled and waited for, so that no file is left
     // half-written; a task that does not end in time is let go.
     run_guarded("closing", [this] { app_->stop_work(CLOSE_WAIT); });
-    run_guarded("closing", [this] { app_->_save_config(); });
+    run_guarded("closing", [this] { app_->save_settings(); });
     event->accept();
 }
 

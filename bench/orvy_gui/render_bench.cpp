@@ -22,6 +22,10 @@
 #include "bench/peak_memory.h"
 #include "orvy_gui/app.h"
 #include "orvy_gui/job_queue.h"
+#include "orvy_gui/panels/activity_log.h"
+#include "orvy_gui/panels/lesson_picker.h"
+#include "orvy_gui/panels/queue_panel.h"
+#include "orvy_gui/panels/render_panel.h"
 #include "orvy_gui/window.h"
 #include "tests/orvy_gui/stall_probe.h"
 
@@ -30,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool log_has(const gui::App& app, const QString& start) {
-    for (const QString& line : app.log->toPlainText().split('\n')) {
+    for (const QString& line : app.log().pane()->toPlainText().split('\n')) {
         if (line.startsWith(start)) return true;
     }
     return false;
@@ -58,24 +62,25 @@ double render_once(int workers, int jobs, const char* mins, double& seconds) {
     if (!QTest::qWaitFor([&] { return log_has(app, "loaded "); }, 20000))
         throw std::runtime_error("the lesson data did not load");
     app.set_field("preset", "Recognition");
-    app._on_preset(true);
+    app.picker().fill_preset(true);
     app.set_field("lesson", "REA Familiarity");
-    app._add_job();
-    if (app.queue->size() != 1) throw std::runtime_error(app.log->toPlainText().toStdString());
-    gui::QueuedJob job = app.queue->at(0);
+    app.jobs().add_job();
+    if (app.jobs().queue()->size() != 1)
+        throw std::runtime_error(app.log().pane()->toPlainText().toStdString());
+    gui::QueuedJob job = app.jobs().queue()->at(0);
     for (int i = 1; i < jobs; ++i) {
         job.asked.file = "lesson" + std::to_string(i) + ".mp3";
-        app.queue->add(job);
+        app.jobs().queue()->add(job);
     }
 
     gui_test::StallProbe probe;
-    app.b_render->click();
+    app.rendering().button()->click();
     if (!QTest::qWaitFor([&] { return log_has(app, "done: "); }, 600000))
         throw std::runtime_error("the render did not finish");
     seconds = static_cast<double>(probe.elapsed_ms()) / 1000.0;
     probe.stop();
     if (!log_has(app, "done: " + QString::number(jobs) + "/"))
-        throw std::runtime_error("a job failed: " + app.log->toPlainText().toStdString());
+        throw std::runtime_error("a job failed: " + app.log().pane()->toPlainText().toStdString());
     return static_cast<double>(probe.worst_ms());
 }
 

@@ -1,5 +1,6 @@
 // Finding a class's presets in the club's presets folder.
 #include <algorithm>
+#include <system_error>
 
 #include "base/errors.h"
 #include "base/files.h"
@@ -71,6 +72,13 @@ std::vector<std::pair<std::string, std::string>> PresetLibrary::options(
         out.emplace_back(need_text(option, "display", where + " option"),
                          need_text(option, "filename", where + " option"));
     return out;
+}
+
+std::optional<std::string> PresetLibrary::unavailable(std::string_view file) const {
+    const fs::path path = lessons::file_in(dir / "configs", std::string(file), "preset file");
+    std::error_code ec;
+    if (fs::exists(path, ec)) return std::nullopt;
+    return "its file " + std::string(file) + " is missing";
 }
 
 std::pair<std::string, Preset> PresetLibrary::load(std::string_view cls,

@@ -86,6 +86,11 @@ class PresetLibrary {
     // no "display" or "filename".
     std::vector<std::pair<std::string, std::string>> options(std::string_view cls) const;
 
+    // Why the preset of file name `file` (as options() gives it) cannot be
+    // loaded: "its file {file} is missing" when "configs" holds no such file;
+    // std::nullopt when it is there. ValueError when it lies outside "configs".
+    std::optional<std::string> unavailable(std::string_view file) const;
+
     // The preset `display` of the class: matched by display name (upper-
     // cased), else by file name with or without ".json". Returns the matched
     // file name and the preset. LookupError "no preset 'Fast' for K7.

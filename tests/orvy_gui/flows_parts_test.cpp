@@ -198,6 +198,21 @@ gui::Job good_job() {
     return job;
 }
 
+// One field's text and what checking a job with it says.
+struct FieldCase {
+    std::string gui::Job::*field;
+    std::string text;
+    std::string error;
+};
+
+// The error of `check` on the good job with the case's field replaced.
+template <class Check>
+std::string error_with(const FieldCase& c, Check check) {
+    gui::Job job = good_job();
+    job.*c.field = c.text;
+    return testing_support::error_of([&] { check(job); });
+}
+
 TEST(lesson_job, the_typed_job_of_a_queued_one) {
     const gui::JobPlace place{"/out", "/cover.jpg", "drill", 4, 99};
     const voice::LessonJob job = gui::lesson_job(good_job(), *fixture_data()->index, place);
@@ -223,15 +238,11 @@ TEST(lesson_job, the_typed_job_of_a_queued_one) {
 }
 
 TEST(lesson_job, a_bad_value_is_refused_with_its_fields_name) {
-    struct Case {
-        std::string gui::Job::*field;
-        const char* text;
-        std::string error;
-    } cases[] = {
+    const FieldCase cases[] = {
         {&gui::Job::freq, "x", "ValueError: Tone Hz: 'x' is not a number"},
         {&gui::Job::wpm, "", "ValueError: wpm: '' is not a number"},
         {&gui::Job::fwpm, "inf", "ValueError: Farnsworth: 'inf' is not a number"},
-        {&gui::Job::mins, "5 min", "ValueError: Minutes: '5 min' is not a number"},
+        {&gui::Job::mins, "5 min", "ValueError: Morse minutes: '5 min' is not a number"},
         {&gui::Job::delay_after, "2,5", "ValueError: Delay after: '2,5' is not a number"},
         {&gui::Job::voice_gain, "loud", "ValueError: Voice gain: 'loud' is not a number"},
         {&gui::Job::voice_rate, "fast", "ValueError: Voice rate: 'fast' is not a number"},
@@ -240,11 +251,11 @@ TEST(lesson_job, a_bad_value_is_refused_with_its_fields_name) {
          "ValueError: kbps: 320 is not a bitrate of MP3 files at 22050 Hz; use one of 32, 40, 48, "
          "56, 64, 80, 96, 112, 128, 144, 160"},
     };
-    for (const Case& c : cases) {
-        gui::Job job = good_job();
-        job.*c.field = c.text;
-        EXPECT_EQ(testing_support::error_of(
-                      [&] { gui::lesson_job(job, *fixture_data()->index, gui::JobPlace{}); }),
+    for (const FieldCase& c : cases) {
+        EXPECT_EQ(error_with(c,
+                             [](const gui::Job& job) {
+                                 gui::lesson_job(job, *fixture_data()->index, gui::JobPlace{});
+                             }),
                   c.error);
     }
 }
@@ -252,18 +263,14 @@ TEST(lesson_job, a_bad_value_is_refused_with_its_fields_name) {
 // Every number is refused outside the window's range for its field, with
 // the field's caption, the value and the bound it passed.
 TEST(checked_job, numbers_out_of_the_windows_ranges_are_refused) {
-    const struct Case {
-        std::string gui::Job::*field;
-        std::string text;
-        std::string message;
-    } cases[] = {
+    const FieldCase cases[] = {
         {&gui::Job::freq, "20000", "Tone Hz: 20000 is above 4000"},
         {&gui::Job::freq, "99.5", "Tone Hz: 99.5 is below 100"},
         {&gui::Job::wpm, "0", "wpm: 0 is not above 0"},
         {&gui::Job::wpm, "100.5", "wpm: 100.5 is above 100"},
         {&gui::Job::fwpm, "-3", "Farnsworth: -3 is not above 0"},
-        {&gui::Job::mins, "0", "Minutes: 0 is not above 0"},
-        {&gui::Job::mins, "1e8", "Minutes: 100000000 is above 600"},
+        {&gui::Job::mins, "0", "Morse minutes: 0 is not above 0"},
+        {&gui::Job::mins, "1e8", "Morse minutes: 100000000 is above 600"},
         {&gui::Job::delay_before, "-1", "Delay before: -1 is below 0"},
         {&gui::Job::delay_after, "60.5", "Delay after: 60.5 is above 60"},
         {&gui::Job::voice_rate, "1e-9", "Voice rate: 1e-09 is below 0.25"},
@@ -274,11 +281,11 @@ TEST(checked_job, numbers_out_of_the_windows_ranges_are_refused) {
          "kbps: 0 is not a bitrate of MP3 files at 22050 Hz; use one of 32, 40, 48, 56, 64, 80, "
          "96, 112, 128, 144, 160"},
     };
-    for (const auto& c : cases) {
-        gui::Job job = good_job();
-        job.*c.field = c.text;
-        EXPECT_EQ(testing_support::error_of([&] { gui::checked_job(job, *fixture_data()->index); }),
-                  "ValueError: " + c.message);
+    for (const FieldCase& c : cases) {
+        EXPECT_EQ(
+            error_with(c,
+                       [](const gui::Job& job) { gui::checked_job(job, *fixture_data()->index); }),
+            "ValueError: " + c.error);
     }
     // The bounds themselves pass.
     gui::Job edge = good_job();
@@ -328,24 +335,31 @@ TEST(render_jobs, an_output_folder_that_cannot_be_made_renders_nothing) {
     EXPECT_TRUE(r.events.empty());
 }
 
-TEST(render_jobs, missing_cover_art_is_skipped_and_failed_jobs_are_counted) {
+// Cover art that is not there costs each job its picture, as that job's
+// result says; a failed job is counted out.
+TEST(render_jobs, missing_cover_art_is_left_out_and_failed_jobs_are_counted) {
     TempDir t;
     gui::RenderSnapshot snap;
     snap.outdir = (t / "out").string();
     snap.artwork = (t / "cover.jpg").string();
     snap.data = fixture_data();
+    gui::Job plain = good_job();
+    plain.voice.clear();
     gui::Job job = good_job();
     job.voice = (t / "none.onnx").string();  // a voice that is not there fails the job
-    snap.jobs = {item(7, "x.mp3", job)};
+    snap.jobs = {item(6, "w.mp3", plain), item(7, "x.mp3", job)};
     Recorded r;
-    EXPECT_EQ(gui::render_jobs(snap, r.events_()), 0);
-    ASSERT_EQ(r.lines.size(), 4u);
-    EXPECT_EQ(r.lines[0], "cover art not found, skipping: " + snap.artwork);
-    EXPECT_EQ(r.lines[1], "rendering x.mp3 ...");
-    EXPECT_EQ(r.lines[2].rfind("  FAILED x.mp3: ", 0), 0u) << r.lines[2];
-    EXPECT_EQ(r.lines[3], "done: 0/1 rendered into " + snap.outdir);
-    EXPECT_EQ(r.events, std::vector<std::string>{"failed 7"});
-    EXPECT_TRUE(fs::is_empty(t / "out"));
+    EXPECT_EQ(gui::render_jobs(snap, r.events_()), 1);
+    ASSERT_EQ(r.lines.size(), 6u);
+    EXPECT_EQ(r.lines[0], "cover art: cover.jpg");
+    EXPECT_EQ(r.lines[1], "rendering w.mp3 ...");
+    EXPECT_EQ(r.lines[2].rfind("  w.mp3  ", 0), 0u) << r.lines[2];
+    EXPECT_TRUE(r.lines[2].ends_with(" cards  NO ART (not found)")) << r.lines[2];
+    EXPECT_EQ(r.lines[3], "rendering x.mp3 ...");
+    EXPECT_EQ(r.lines[4].rfind("  FAILED x.mp3: ", 0), 0u) << r.lines[4];
+    EXPECT_EQ(r.lines[5], "done: 1/2 rendered into " + snap.outdir);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"done 6", "failed 7"}));
+    EXPECT_FALSE(fs::exists(t / "out" / "x.mp3"));
 }
 
 // Stopped before it starts, a render writes nothing and says so.

@@ -11,6 +11,7 @@
 
 #include "orvy_gui/fields.h"
 #include "orvy_gui/styles.h"
+#include "tests/orvy_gui/gui_harness.h"
 #include "tests/support/support.h"
 
 namespace gui_test {
@@ -30,7 +31,7 @@ fs::path copy_lessons(const fs::path& root) {
 }
 
 QStringList log_lines(const gui::App& app) {
-    QString text = app.log->toPlainText();
+    QString text = widget<QPlainTextEdit>(app, "log")->toPlainText();
     if (text.endsWith('\n')) text.chop(1);
     return text.isEmpty() ? QStringList() : text.split('\n');
 }

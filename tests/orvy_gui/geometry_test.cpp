@@ -12,13 +12,15 @@ class GeometryTest : public QObject {
         QTest::addColumn<int>("screen_w");
         QTest::addColumn<int>("screen_h");
         QTest::addColumn<QString>("expected");
-        // The window asks for less than the floor of 1060 x 940.
-        QTest::newRow("full HD") << 900 << 700 << 1920 << 1080 << "1060x940+430+46";
-        // The height is limited to the screen less 60, the width is not.
-        QTest::newRow("800 high") << 1060 << 940 << 1920 << 800 << "1060x740+430+20";
-        QTest::newRow("1024 wide") << 1060 << 940 << 1024 << 768 << "1060x708+0+20";
-        // A larger request is kept, up to the screen's height less 60.
-        QTest::newRow("tall request") << 1200 << 1500 << 2560 << 1440 << "1200x1380+680+20";
+        // The screens are the available areas: the window asks for less than
+        // the floor of 1060 x 940.
+        QTest::newRow("full HD") << 900 << 700 << 1920 << 1050 << "1060x940+430+36";
+        // Limited to the available area in both directions.
+        QTest::newRow("laptop 1366x768") << 1095 << 738 << 1366 << 740 << "1095x740+135+0";
+        QTest::newRow("1280x720") << 1060 << 940 << 1280 << 690 << "1060x690+110+0";
+        QTest::newRow("1024 wide") << 1100 << 940 << 1024 << 740 << "1024x740+0+0";
+        // A larger request is kept, up to the available area.
+        QTest::newRow("tall request") << 1200 << 1500 << 2560 << 1400 << "1200x1400+680+0";
         QTest::newRow("request fits") << 1100 << 1000 << 2560 << 1440 << "1100x1000+730+146";
         // Odd free space rounds down.
         QTest::newRow("odd free space") << 1061 << 941 << 1920 << 1200 << "1061x941+429+86";
@@ -35,11 +37,9 @@ class GeometryTest : public QObject {
         QCOMPARE(QString::fromStdString(g.text()), expected);
     }
 
-    void floor_is_never_negative() {
-        // A window wider than the screen still starts at the left edge.
-        const auto g = gui::window_geometry(3001, 940, 1000, 1000);
-        QCOMPARE(g.x, 0);
-        QCOMPARE(g.width, 3001);
+    void never_outside_the_available_area() {
+        const auto g = gui::window_geometry(3001, 2000, 1000, 1000);
+        QCOMPARE(QString::fromStdString(g.text()), QString("1000x1000+0+0"));
     }
 };
 

@@ -23,20 +23,28 @@ void ScriptedDesktop::show_info(QWidget*, const std::string& title, const std::s
 }
 
 std::optional<std::string> ScriptedDesktop::open_file(QWidget*, const std::string& title,
-                                                      const std::vector<gui::FileFilter>&) {
+                                                      const std::vector<gui::FileFilter>&,
+                                                      const std::string& start) {
     file_titles.push_back(title);
+    starts.push_back(start);
     if (files.empty()) return std::nullopt;
     auto answer = files.front();
     files.pop_front();
     return answer;
 }
 
-std::optional<std::string> ScriptedDesktop::choose_folder(QWidget*, const std::string& title) {
+std::optional<std::string> ScriptedDesktop::choose_folder(QWidget*, const std::string& title,
+                                                          const std::string& start) {
     folder_titles.push_back(title);
+    starts.push_back(start);
     if (folders.empty()) return std::nullopt;
     auto answer = folders.front();
     folders.pop_front();
     return answer;
+}
+
+void ScriptedDesktop::open_folder(const std::string& path) {
+    shown_folders.push_back(path);
 }
 
 void ScriptedDesktop::open_url(const std::string& url) {
@@ -46,6 +54,9 @@ void ScriptedDesktop::open_url(const std::string& url) {
 Harness::Harness() {
     // Whatever the window asks of the app folder stays inside the test's own folder.
     qputenv("TORVEK_DATA_DIR", QByteArray::fromStdString((here() / "appdata").string()));
+    // The user's settings file too.
+    qputenv("HOME", QByteArray::fromStdString((here() / "home").string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((here() / "xdg").string()));
     // Every outside address points at a loopback port where nothing listens,
     // until a test points one at a server of its own: no test ever reaches
     // the club's repository, the maker's pages or the voice repository.
@@ -66,8 +77,12 @@ void Harness::write_config(const std::string& text) const {
     std::ofstream(config(), std::ios::binary) << text;
 }
 
+fs::path Harness::saved() const {
+    return window ? app().context().settings_file.write : config();
+}
+
 std::string Harness::read_config() const {
-    std::ifstream in(config(), std::ios::binary);
+    std::ifstream in(saved(), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

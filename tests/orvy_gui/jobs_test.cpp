@@ -30,6 +30,8 @@
 
 using gui_test::Harness;
 using gui_test::pick;
+using gui_test::queue_of;
+using gui_test::widget;
 namespace fs = std::filesystem;
 
 namespace {
@@ -80,14 +82,14 @@ bool has_line_matching(const gui::App& app, const std::string& pattern) {
 // The cells of a row of the queue as the list shows them.
 QStringList row(const gui::App& app, int i) {
     QStringList cells;
-    const auto* model = app.tree->model();
+    const auto* model = widget<QTreeView>(app, "tree")->model();
     for (int c = 0; c < model->columnCount(); ++c)
         cells << model->data(model->index(i, c)).toString();
     return cells;
 }
 
 gui::JobState state_of(const gui::App& app, int i) {
-    return app.queue->at(i).state;
+    return queue_of(app)->at(i).state;
 }
 
 // The entries of a folder, or none when it does not exist.
@@ -103,10 +105,10 @@ std::vector<fs::path> entries(const fs::path& folder) {
 class StateTrail {
   public:
     StateTrail(const gui::App& app, int id) {
-        QObject::connect(app.queue, &gui::JobQueue::changed, app.queue, [this, &app, id] {
-            const int r = app.queue->row_of(id);
+        QObject::connect(queue_of(app), &gui::JobQueue::changed, queue_of(app), [this, &app, id] {
+            const int r = queue_of(app)->row_of(id);
             if (r < 0) return;
-            const gui::JobState s = app.queue->at(r).state;
+            const gui::JobState s = queue_of(app)->at(r).state;
             if (trail.empty() || trail.back() != s) trail.push_back(s);
         });
     }
@@ -117,7 +119,7 @@ class StateTrail {
 // longest gap between ticks of a 5 ms timer on the UI thread.
 int render_and_probe(gui::App& app, const QString& summary) {
     gui_test::StallProbe probe;
-    app.b_render->click();
+    widget<QPushButton>(app, "b_render")->click();
     const bool done = gui_test::wait_for_line(app, summary, 120000);
     probe.stop();
     if (!done) qWarning("no summary line");
@@ -134,36 +136,41 @@ class JobsTest : public QObject {
         auto& app = open_on(h, gui_test::fixture_wordlists());
         QCOMPARE(gui_test::lit(app), QStringList({"b_add"}));
 
-        pick(app.cb_lesson, "REA Familiarity");
-        pick(app.cb_preset, "Recognition");
-        app.b_add->click();
+        pick(widget<gui::Choice>(app, "cb_lesson"), "REA Familiarity");
+        pick(widget<gui::Choice>(app, "cb_preset"), "Recognition");
+        widget<QPushButton>(app, "b_add")->click();
         QCOMPARE(gui_test::lit(app), QStringList({"b_add", "b_render"}));
 
         // A voice model that is no voice fails its job at render time only.
-        pick(app.cb_lesson, "REA Words");
+        pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
         const fs::path bad_voice = testing_support::fixtures() / "voice" / "not_a_voice.onnx";
         app.set_field("voice", bad_voice.string());
-        app.b_add->click();
+        widget<QPushButton>(app, "b_add")->click();
 
-        pick(app.cb_cls, "BC2");
-        pick(app.cb_preset, "QSO Words");
+        pick(widget<gui::Choice>(app, "cb_cls"), "BC2");
+        pick(widget<gui::Choice>(app, "cb_preset"), "QSO Words");
         const fs::path voice = testing_support::fixtures() / "voice" / "test_voice.onnx";
         app.set_field("voice", voice.string());
-        app.b_add->click();
-        QCOMPARE(app.queue->size(), 3);
-        QCOMPARE(app.queue->at(2).asked.voice, voice.string());
+        widget<QPushButton>(app, "b_add")->click();
+        QCOMPARE(queue_of(app)->size(), 3);
+        QCOMPARE(queue_of(app)->at(2).asked.voice, voice.string());
         QCOMPARE(row(app, 0).mid(0, 5), QStringList({"BC1 REA / REA Familiarity", "Recognition",
                                                      "spelled", "0.1", "15/15"}));
         QCOMPARE(row(app, 0)[6], QString("BC1-REAFamiliarity-Recognition.mp3"));
         QCOMPARE(row(app, 0)[7], QString("queued"));
-        StateTrail first(app, app.queue->at(0).id), second(app, app.queue->at(1).id);
+        StateTrail first(app, queue_of(app)->at(0).id), second(app, queue_of(app)->at(1).id);
 
+        QVERIFY(!widget<QPushButton>(app, "b_open_out")->isVisibleTo(h.window.get()));
         const std::string out = (h.here() / "out").string();
         const int stall =
             render_and_probe(app, QString::fromStdString("done: 2/3 rendered into " + out));
         qInfo("UI thread during the render: longest gap between 5 ms timer ticks %d ms", stall);
 
         QVERIFY(gui_test::log_lines(app).contains("cover art: TORVEK-WEXLOR-dark.jpg"));
+        // The folder the files went into opens through the desktop.
+        QVERIFY(widget<QPushButton>(app, "b_open_out")->isVisibleTo(h.window.get()));
+        widget<QPushButton>(app, "b_open_out")->click();
+        QCOMPARE(h.desktop->shown_folders, std::vector<std::string>{out});
         QVERIFY(
             gui_test::log_lines(app).contains("rendering BC1-REAFamiliarity-Recognition.mp3 ..."));
         QVERIFY(has_line_matching(
@@ -192,7 +199,7 @@ class JobsTest : public QObject {
                  (std::vector<gui::JobState>{gui::JobState::queued, gui::JobState::rendering,
                                              gui::JobState::done}));
         QCOMPARE(second.trail.back(), gui::JobState::failed);
-        QCOMPARE(app.queue->size(), 3);
+        QCOMPARE(queue_of(app)->size(), 3);
         QVERIFY(row(app, 0)[7].startsWith("done "));
         QVERIFY(row(app, 0)[7].endsWith(" kB") || row(app, 0)[7].endsWith(" MB"));
         QVERIFY(row(app, 1)[7].startsWith("failed: "));
@@ -201,7 +208,7 @@ class JobsTest : public QObject {
         QVERIFY(
             gui_test::wait_for_line(app, "next: press Find phone, with VLC open on the handset"));
         QCOMPARE(gui_test::lit(app), QStringList({"b_find"}));
-        QVERIFY(!app.b_send->isEnabled());
+        QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());
     }
 
     // Each number is checked when the job is added, with its caption and its
@@ -218,7 +225,7 @@ class JobsTest : public QObject {
             {"freq", "50", "not added: Tone Hz: 50 is below 100"},
             {"wpm", "0", "not added: wpm: 0 is not above 0"},
             {"fwpm", "101", "not added: Farnsworth: 101 is above 100"},
-            {"mins", "601", "not added: Minutes: 601 is above 600"},
+            {"mins", "601", "not added: Morse minutes: 601 is above 600"},
             {"delay_before", "61", "not added: Delay before: 61 is above 60"},
             {"delay_after", "-1", "not added: Delay after: -1 is below 0"},
             {"cw_gain", "1.5", "not added: CW gain: 1.5 is above 1"},
@@ -232,28 +239,28 @@ class JobsTest : public QObject {
         for (const Case& c : cases) {
             const std::string was = app.field(c.field);
             gui_test::type_into(app, c.field, c.text);
-            app.b_add->click();
+            widget<QPushButton>(app, "b_add")->click();
             QVERIFY2(gui_test::wait_for_line(app, c.line, 2000), c.line);
-            QCOMPARE(app.queue->size(), 0);
+            QCOMPARE(queue_of(app)->size(), 0);
             gui_test::type_into(app, c.field, QString::fromStdString(was));
         }
-        app.b_add->click();
-        QCOMPARE(app.queue->size(), 1);
+        widget<QPushButton>(app, "b_add")->click();
+        QCOMPARE(queue_of(app)->size(), 1);
     }
 
     void a_second_job_for_the_same_file_is_refused_naming_its_row() {
         Harness h;
         auto& app = open_on(h, gui_test::fixture_wordlists());
-        pick(app.cb_lesson, "REA Words");
-        app.b_add->click();
-        pick(app.cb_lesson, "REA Familiarity");
-        app.b_add->click();
+        pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
+        widget<QPushButton>(app, "b_add")->click();
+        pick(widget<gui::Choice>(app, "cb_lesson"), "REA Familiarity");
+        widget<QPushButton>(app, "b_add")->click();
         gui_test::type_into(app, "wpm", "20");  // another speed, the same file
-        app.b_add->click();
+        widget<QPushButton>(app, "b_add")->click();
         QVERIFY(gui_test::wait_for_line(
             app, "not added: BC1-REAFamiliarity-Familiarity.mp3 is already in the queue (row 2)",
             2000));
-        QCOMPARE(app.queue->size(), 2);
+        QCOMPARE(queue_of(app)->size(), 2);
     }
 
     // The estimate shown before rendering is within a tenth of the file's length.
@@ -278,18 +285,18 @@ class JobsTest : public QObject {
             {"BC1", "REA", "REA Prosigns", "Recognition", true},
         };
         for (const Pick& p : picks) {
-            pick(app.cb_cls, p.cls);
-            pick(app.cb_group, p.group);
-            pick(app.cb_lesson, p.lesson);
-            pick(app.cb_preset, p.preset);
+            pick(widget<gui::Choice>(app, "cb_cls"), p.cls);
+            pick(widget<gui::Choice>(app, "cb_group"), p.group);
+            pick(widget<gui::Choice>(app, "cb_lesson"), p.lesson);
+            pick(widget<gui::Choice>(app, "cb_preset"), p.preset);
             app.set_field("voice", p.voice ? voice.string() : "");
-            app.b_add->click();
+            widget<QPushButton>(app, "b_add")->click();
         }
-        QCOMPARE(app.queue->size(), int(std::size(picks)));
-        app.b_render->click();
+        QCOMPARE(queue_of(app)->size(), int(std::size(picks)));
+        widget<QPushButton>(app, "b_render")->click();
         QVERIFY(gui_test::wait_for_line(app, "done: ", 120000, false));
-        for (int i = 0; i < app.queue->size(); ++i) {
-            const gui::QueuedJob& job = app.queue->at(i);
+        for (int i = 0; i < queue_of(app)->size(); ++i) {
+            const gui::QueuedJob& job = queue_of(app)->at(i);
             QCOMPARE(job.state, gui::JobState::done);
             qInfo("%s: estimated %.1f s, rendered %.1f s", job.asked.file.c_str(), job.estimate,
                   job.seconds);
@@ -304,29 +311,31 @@ class JobsTest : public QObject {
         Harness h;
         auto& app = open_on(h, gui_test::fixture_wordlists());
         gui_test::type_into(app, "mins", "60");
-        app.b_add->click();
-        QCOMPARE(app.queue->size(), 1);
-        app.b_render->click();
-        QVERIFY(app.render_bar->isVisible() || !app.render_bar->isHidden());
+        widget<QPushButton>(app, "b_add")->click();
+        QCOMPARE(queue_of(app)->size(), 1);
+        widget<QPushButton>(app, "b_render")->click();
+        QVERIFY(widget<gui::TaskBar>(app, "render")->isVisible() ||
+                !widget<gui::TaskBar>(app, "render")->isHidden());
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return state_of(app, 0) == gui::JobState::rendering &&
-                       app.queue->at(0).percent >= 15;
+                       queue_of(app)->at(0).percent >= 15;
             },
             60000));
-        QVERIFY(!app.b_render->isEnabled());
+        QVERIFY(!widget<QPushButton>(app, "b_render")->isEnabled());
         QElapsedTimer clock;
         clock.start();
-        app.render_bar->cancel()->click();
+        widget<gui::TaskBar>(app, "render")->cancel()->click();
         QVERIFY(gui_test::wait_for_line(app, "cancelled: 0/1 rendered into ", 5000, false));
         qInfo("Cancel to the end of the render: %lld ms", static_cast<long long>(clock.elapsed()));
         QVERIFY(clock.elapsed() < 1500);
         QVERIFY(gui_test::log_lines(app).contains(
-            QString::fromStdString("  cancelled " + app.queue->at(0).asked.file)));
+            QString::fromStdString("  cancelled " + queue_of(app)->at(0).asked.file)));
         QCOMPARE(state_of(app, 0), gui::JobState::cancelled);
         QCOMPARE(entries(h.here() / "out"), std::vector<fs::path>{});
-        QVERIFY(QTest::qWaitFor([&] { return app.render_bar->isHidden(); }, 2000));
-        QVERIFY(app.b_render->isEnabled());
+        QVERIFY(
+            QTest::qWaitFor([&] { return widget<gui::TaskBar>(app, "render")->isHidden(); }, 2000));
+        QVERIFY(widget<QPushButton>(app, "b_render")->isEnabled());
     }
 
     // Closing the window mid-render cancels the render and waits for it.
@@ -334,12 +343,12 @@ class JobsTest : public QObject {
         Harness h;
         auto& app = open_on(h, gui_test::fixture_wordlists());
         gui_test::type_into(app, "mins", "60");
-        app.b_add->click();
-        app.b_render->click();
+        widget<QPushButton>(app, "b_add")->click();
+        widget<QPushButton>(app, "b_render")->click();
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return state_of(app, 0) == gui::JobState::rendering &&
-                       app.queue->at(0).percent >= 15;
+                       queue_of(app)->at(0).percent >= 15;
             },
             60000));
         QElapsedTimer clock;
@@ -359,11 +368,11 @@ class JobsTest : public QObject {
         app.set_field("artwork", "");
         std::vector<std::string> files;
         for (const char* lesson : {"REA Familiarity", "REA Words", "REA Prosigns"}) {
-            pick(app.cb_lesson, lesson);
-            app.b_add->click();
-            files.push_back(app.queue->at(app.queue->size() - 1).asked.file);
+            pick(widget<gui::Choice>(app, "cb_lesson"), lesson);
+            widget<QPushButton>(app, "b_add")->click();
+            files.push_back(queue_of(app)->at(queue_of(app)->size() - 1).asked.file);
         }
-        app.b_render->click();
+        widget<QPushButton>(app, "b_render")->click();
         QVERIFY(gui_test::wait_for_line(app, "done: 3/3 rendered into ", 120000, false));
         QStringList lines = gui_test::log_lines(app);
         const auto at = lines.indexOf("no cover art set (Settings > Cover art)");
@@ -387,9 +396,9 @@ class JobsTest : public QObject {
         testing_support::write_bytes(data / "wordfiles" / "t.txt", "CQ TEST");
         auto& app = open_on(h, data / "wordfilesconfigs" / "wordlists.json");
         QCOMPARE(app.field("lesson"), std::string("Why? A/B: <test>"));
-        app.b_add->click();
+        widget<QPushButton>(app, "b_add")->click();
         const std::string file = "B_C-Why_A_B__test_-custom.mp3";
-        QCOMPARE(app.queue->at(0).asked.file, file);
+        QCOMPARE(queue_of(app)->at(0).asked.file, file);
 
         const std::string out = (h.here() / "out").string();
         render_and_probe(app, QString::fromStdString("done: 1/1 rendered into " + out));
@@ -404,25 +413,47 @@ class JobsTest : public QObject {
                  std::string("../up Why? A/B: <test> - custom - 14/14wpm spelled"));
     }
 
+    // A class whose presets config lists none renders with "(no preset)":
+    // the settings as typed, the file and title named "custom".
+    void an_instructor_lesson_renders_with_no_preset() {
+        Harness h;
+        auto& app = open_on(h, gui_test::fixture_wordlists());
+        pick(widget<gui::Choice>(app, "cb_preset"), "Recognition");
+        pick(widget<gui::Choice>(app, "cb_who"), "INSTRUCTOR");
+        QCOMPARE(app.field("preset"), std::string("(no preset)"));
+        app.set_field("wpm", "22");
+        app.set_field("fwpm", "18");
+        widget<QPushButton>(app, "b_add")->click();
+        QCOMPARE(queue_of(app)->size(), 1);
+        QCOMPARE(queue_of(app)->at(0).asked.preset, std::string());
+        const std::string file = "1-CoastalRecap-custom.mp3";
+        QCOMPARE(queue_of(app)->at(0).asked.file, file);
+        const std::string out = (h.here() / "out").string();
+        render_and_probe(app, QString::fromStdString("done: 1/1 rendered into " + out));
+        QCOMPARE(queue_of(app)->at(0).state, gui::JobState::done);
+        QVERIFY(read_tags(h.here() / "out" / file).title.find(" - custom - 22/18wpm") !=
+                std::string::npos);
+    }
+
     void the_tool_and_the_window_write_the_same_file() {
         Harness h;
         auto& app = open_on(h, gui_test::fixture_wordlists());
-        pick(app.cb_lesson, "REA Words");
-        pick(app.cb_preset, "Recognition");
-        pick(app.cb_letters, "phonetic");
+        pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
+        pick(widget<gui::Choice>(app, "cb_preset"), "Recognition");
+        pick(widget<gui::Choice>(app, "cb_letters"), "phonetic");
         const fs::path voice = testing_support::fixtures() / "voice" / "test_voice.onnx";
         app.set_field("voice", voice.string());
         gui_test::type_into(app, "wpm", "18");
         gui_test::type_into(app, "cw_gain", "0.8");
         gui_test::type_into(app, "bitrate", "48");
-        app.b_add->click();
+        widget<QPushButton>(app, "b_add")->click();
         const std::string out = (h.here() / "out").string();
         render_and_probe(app, QString::fromStdString("done: 1/1 rendered into " + out));
         const fs::path window_file = h.here() / "out" / "BC1-REAWords-Recognition.mp3";
         QVERIFY(fs::exists(window_file));
 
         // The same job on the command line, every value the window's.
-        const gui::Job& job = app.queue->at(0).asked;
+        const gui::Job& job = queue_of(app)->at(0).asked;
         const fs::path tool_file = h.here() / "tool.mp3";
         const auto r = testing_support::run_tool(
             "orvy_voice",
@@ -485,7 +516,7 @@ class JobsTest : public QObject {
         auto& app = open_on(h, gui_test::fixture_wordlists());
         app.set_field("artwork", "");
         QCOMPARE(gui_test::lit(app), QStringList({"b_add"}));
-        app.b_add->click();
+        widget<QPushButton>(app, "b_add")->click();
         QCOMPARE(gui_test::lit(app), QStringList({"b_add", "b_render"}));
         const std::string out = (h.here() / "out").string();
         render_and_probe(app, QString::fromStdString("done: 1/1 rendered into " + out));
@@ -493,48 +524,48 @@ class JobsTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return gui_test::lit(app) == QStringList({"b_find"}); }));
 
         app.set_field("vlc_ip", "127.0.0.1");
-        app.b_find->click();
+        widget<QPushButton>(app, "b_find")->click();
         QVERIFY(gui_test::wait_for_line(app, "found VLC at 127.0.0.1"));
         QCOMPARE(gui_test::lit(app), QStringList({"b_send"}));
 
         // With the address known, the next render highlights Send at once, with no hint.
-        pick(app.cb_lesson, "REA Words");
-        app.b_add->click();
+        pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
+        widget<QPushButton>(app, "b_add")->click();
         QCOMPARE(gui_test::lit(app), QStringList({"b_add", "b_render"}));
         render_and_probe(app, QString::fromStdString("done: 2/2 rendered into " + out));
         QVERIFY(QTest::qWaitFor([&] { return gui_test::lit(app) == QStringList({"b_send"}); }));
         QCOMPARE(gui_test::count_lines(app, "next: press Find phone, with VLC open on the handset"),
                  1);
 
-        QVERIFY(app.b_send->isEnabled());
-        app.b_clear->click();
+        QVERIFY(widget<QPushButton>(app, "b_send")->isEnabled());
+        widget<QPushButton>(app, "b_clear")->click();
         QCOMPARE(gui_test::lit(app), QStringList({"b_add"}));
-        QVERIFY(!app.b_send->isEnabled());
+        QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());
         app.set_field("lesson", "");
-        app._refresh_steps();
+        app.refresh_steps();
         QCOMPARE(gui_test::lit(app), QStringList());
     }
 
     void a_second_render_all_is_refused_while_one_runs() {
         Harness h;
         auto& app = open_on(h, gui_test::fixture_wordlists());
-        app.b_add->click();
+        widget<QPushButton>(app, "b_add")->click();
         const std::string out = (h.here() / "out").string();
         const QString summary = QString::fromStdString("done: 1/1 rendered into " + out);
-        app.b_render->click();
+        widget<QPushButton>(app, "b_render")->click();
         // The button waits for the render; asked anyway, the window refuses.
-        QVERIFY(!app.b_render->isEnabled());
-        QVERIFY(!app.b_clear->isEnabled());
-        QVERIFY(!app.b_remove->isEnabled());
-        app._render_all();
+        QVERIFY(!widget<QPushButton>(app, "b_render")->isEnabled());
+        QVERIFY(!widget<QPushButton>(app, "b_clear")->isEnabled());
+        QVERIFY(!widget<QPushButton>(app, "b_remove")->isEnabled());
+        app.rendering().render_all();
         QVERIFY(gui_test::wait_for_line(app, summary, 120000));
         QCOMPARE(gui_test::count_lines(app, "a render is already running; wait for it to finish"),
                  1);
         QTest::qWait(300);
         QCOMPARE(gui_test::count_lines(app, summary), 1);
         // Once it has ended, Render all works again.
-        QVERIFY(QTest::qWaitFor([&] { return app.b_render->isEnabled(); }));
-        app.b_render->click();
+        QVERIFY(QTest::qWaitFor([&] { return widget<QPushButton>(app, "b_render")->isEnabled(); }));
+        widget<QPushButton>(app, "b_render")->click();
         QVERIFY(QTest::qWaitFor([&] { return gui_test::count_lines(app, summary) == 2; }, 120000));
     }
 
@@ -542,41 +573,41 @@ class JobsTest : public QObject {
         Harness h;
         auto& app = open_on(h, gui_test::fixture_wordlists());
         for (const char* lesson : {"REA Prosigns", "REA Words", "REA Familiarity"}) {
-            pick(app.cb_lesson, lesson);
-            app.b_add->click();
+            pick(widget<gui::Choice>(app, "cb_lesson"), lesson);
+            widget<QPushButton>(app, "b_add")->click();
         }
-        pick(app.cb_group, "TIN");
-        app.b_add->click();
-        auto* select = app.tree->selectionModel();
-        select->select(app.queue->index(2, 0),
+        pick(widget<gui::Choice>(app, "cb_group"), "TIN");
+        widget<QPushButton>(app, "b_add")->click();
+        auto* select = widget<QTreeView>(app, "tree")->selectionModel();
+        select->select(queue_of(app)->index(2, 0),
                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        select->select(app.queue->index(0, 0),
+        select->select(queue_of(app)->index(0, 0),
                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        app.b_remove->click();
-        QCOMPARE(app.queue->size(), 2);
-        QCOMPARE(app.queue->at(0).asked.lesson, std::string("REA Words"));
-        QCOMPARE(app.queue->at(1).asked.lesson, std::string("TIN Sticky BK"));
+        widget<QPushButton>(app, "b_remove")->click();
+        QCOMPARE(queue_of(app)->size(), 2);
+        QCOMPARE(queue_of(app)->at(0).asked.lesson, std::string("REA Words"));
+        QCOMPARE(queue_of(app)->at(1).asked.lesson, std::string("TIN Sticky BK"));
         QCOMPARE(row(app, 0)[0], QString("BC1 REA / REA Words"));
         QCOMPARE(row(app, 1)[0], QString("BC1 TIN / TIN Sticky BK"));
         QCOMPARE(row(app, 1)[6], QString("BC1-TINStickyBK-Familiarity.mp3"));
 
-        app.tree->clearSelection();
-        app.b_remove->click();  // nothing selected: nothing removed
-        QCOMPARE(app.queue->size(), 2);
-        app.b_clear->click();
-        QVERIFY(app.queue->empty());
-        QCOMPARE(app.tree->model()->rowCount(), 0);
+        widget<QTreeView>(app, "tree")->clearSelection();
+        widget<QPushButton>(app, "b_remove")->click();  // nothing selected: nothing removed
+        QCOMPARE(queue_of(app)->size(), 2);
+        widget<QPushButton>(app, "b_clear")->click();
+        QVERIFY(queue_of(app)->empty());
+        QCOMPARE(widget<QTreeView>(app, "tree")->model()->rowCount(), 0);
     }
 
     void refusals_of_an_empty_queue_and_a_missing_lesson() {
         Harness h;
         auto& app = h.open();  // no lesson data: the first-run question is declined
         QVERIFY(gui_test::wait_for_line(app, "no lesson data. ", 20000, false));
-        app.b_add->click();
-        app.b_render->click();
+        widget<QPushButton>(app, "b_add")->click();
+        widget<QPushButton>(app, "b_render")->click();
         QVERIFY(gui_test::wait_for_line(app, "pick a lesson first"));
         QVERIFY(gui_test::wait_for_line(app, "queue is empty"));
-        QVERIFY(app.queue->empty());
+        QVERIFY(queue_of(app)->empty());
     }
 
     void an_output_folder_that_cannot_be_made_renders_nothing() {
@@ -585,18 +616,18 @@ class JobsTest : public QObject {
         testing_support::write_bytes(h.here() / "file", "x");
         const std::string out = (h.here() / "file" / "out").string();
         app.set_field("outdir", out);
-        app.b_add->click();
-        app.b_render->click();
+        widget<QPushButton>(app, "b_add")->click();
+        widget<QPushButton>(app, "b_render")->click();
         QVERIFY(gui_test::wait_for_line(
             app, "cannot create the output folder " + QString::fromStdString(out), 20000, false));
         QTest::qWait(300);
         QVERIFY(!gui_test::wait_for_line(app, "done: ", 10, false));
-        QVERIFY(!app.queue->any(gui::JobState::done));
-        QVERIFY(!app.b_send->isEnabled());
+        QVERIFY(!queue_of(app)->any(gui::JobState::done));
+        QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());
         // The render's running state was dropped: the next press renders again.
-        QVERIFY(QTest::qWaitFor([&] { return app.b_render->isEnabled(); }));
+        QVERIFY(QTest::qWaitFor([&] { return widget<QPushButton>(app, "b_render")->isEnabled(); }));
         app.set_field("outdir", (h.here() / "out").string());
-        app.b_render->click();
+        widget<QPushButton>(app, "b_render")->click();
         QVERIFY(gui_test::wait_for_line(app, "done: 1/1 rendered into ", 120000, false));
     }
 };

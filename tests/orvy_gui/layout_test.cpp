@@ -13,11 +13,14 @@
 #include "base/errors.h"
 #include "orvy_gui/fields.h"
 #include "orvy_gui/links.h"
+#include "orvy_gui/panels/parts.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/tip.h"
 #include "tests/orvy_gui/gui_harness.h"
 
 using gui_test::Harness;
+using gui_test::queue_of;
+using gui_test::widget;
 
 namespace {
 
@@ -54,43 +57,46 @@ class LayoutTest : public QObject {
         Harness h;
         auto& app = h.open();
         const std::pair<const char*, QWidget*> named[] = {
-            {"lbl_app", app.lbl_app},
-            {"lbl_ver", app.lbl_ver},
-            {"lbl_steps", app.lbl_steps},
-            {"right_col", app.right_col},
-            {"cb_who", app.cb_who},
-            {"cb_cls", app.cb_cls},
-            {"cb_group", app.cb_group},
-            {"cb_lesson", app.cb_lesson},
-            {"cb_preset", app.cb_preset},
-            {"cb_letters", app.cb_letters},
-            {"cb_voice", app.cb_voice},
-            {"cb_art", app.cb_art},
-            {"b_add", app.b_add},
-            {"b_render", app.b_render},
-            {"b_find", app.b_find},
-            {"b_send", app.b_send},
-            {"tree", app.tree},
-            {"coffee", app.coffee},
-            {"log", app.log},
+            {"lbl_app", widget<QLabel>(app, "lbl_app")},
+            {"lbl_ver", widget<QLabel>(app, "lbl_ver")},
+            {"lbl_steps", widget<QLabel>(app, "lbl_steps")},
+            {"right_col", widget<QWidget>(app, "right_col")},
+            {"cb_who", widget<gui::Choice>(app, "cb_who")},
+            {"cb_cls", widget<gui::Choice>(app, "cb_cls")},
+            {"cb_group", widget<gui::Choice>(app, "cb_group")},
+            {"cb_lesson", widget<gui::Choice>(app, "cb_lesson")},
+            {"cb_preset", widget<gui::Choice>(app, "cb_preset")},
+            {"cb_letters", widget<gui::Choice>(app, "cb_letters")},
+            {"cb_voice", widget<gui::Choice>(app, "cb_voice")},
+            {"cb_art", widget<gui::Choice>(app, "cb_art")},
+            {"b_add", widget<QPushButton>(app, "b_add")},
+            {"b_render", widget<QPushButton>(app, "b_render")},
+            {"b_find", widget<QPushButton>(app, "b_find")},
+            {"b_send", widget<QPushButton>(app, "b_send")},
+            {"tree", widget<QTreeView>(app, "tree")},
+            {"coffee", widget<QLabel>(app, "coffee")},
+            {"log", widget<QPlainTextEdit>(app, "log")},
         };
         for (const auto& [name, widget] : named) {
             QVERIFY2(widget, name);
             QCOMPARE(app.findChild<QWidget*>(name), widget);
         }
-        QCOMPARE(app.lbl_app->text(), QString("Ditmark"));
-        QCOMPARE(app.lbl_ver->text(), QString("v1.00"));
+        QCOMPARE(widget<QLabel>(app, "lbl_app")->text(), QString("Ditmark"));
+        QCOMPARE(widget<QLabel>(app, "lbl_ver")->text(), QString("v1.00"));
         QCOMPARE(h.window->windowTitle(), QString("Ditmark  v1.00"));
-        QCOMPARE(gui::style_of(app.lbl_app), QString("AppTitle.TLabel"));
-        QCOMPARE(gui::style_of(app.lbl_ver), QString("AppVer.TLabel"));
-        QVERIFY(app.lbl_steps->text().startsWith("1)  Pick lesson and preset.\n     Mouse over"));
-        QCOMPARE(app.cb_letters->values(), (QStringList{"plain", "spelled", "phonetic"}));
-        QVERIFY(app.cb_who->values().isEmpty());
-        QVERIFY(!app.cb_art->values().isEmpty());
-        QVERIFY(app.cb_art->isEditable());
-        QVERIFY(!app.cb_voice->isEditable());
-        QCOMPARE(app.b_add->text(), QString("Add"));
-        QCOMPARE(app.b_send->text(), QString("Send to VLC"));
+        QCOMPARE(gui::style_of(widget<QLabel>(app, "lbl_app")), QString("AppTitle.TLabel"));
+        QCOMPARE(gui::style_of(widget<QLabel>(app, "lbl_ver")), QString("AppVer.TLabel"));
+        QVERIFY(widget<QLabel>(app, "lbl_steps")
+                    ->text()
+                    .startsWith("1)  Pick lesson and preset.\n     Mouse over"));
+        QCOMPARE(widget<gui::Choice>(app, "cb_letters")->values(),
+                 (QStringList{"plain", "spelled", "phonetic"}));
+        QVERIFY(widget<gui::Choice>(app, "cb_who")->values().isEmpty());
+        QVERIFY(!widget<gui::Choice>(app, "cb_art")->values().isEmpty());
+        QVERIFY(widget<gui::Choice>(app, "cb_art")->isEditable());
+        QVERIFY(!widget<gui::Choice>(app, "cb_voice")->isEditable());
+        QCOMPARE(widget<QPushButton>(app, "b_add")->text(), QString("Add"));
+        QCOMPARE(widget<QPushButton>(app, "b_send")->text(), QString("Send to VLC"));
     }
 
     void every_field_is_bound() {
@@ -101,7 +107,7 @@ class LayoutTest : public QObject {
             "delay_before", "freq",       "fwpm",    "group",     "lesson",  "letters",
             "mins",         "outdir",     "preset",  "theme",     "vlc_ip",  "voice",
             "voice_gain",   "voice_rate", "who",     "wordlists", "wpm"};
-        QCOMPARE(app.field_names(), expected);
+        QCOMPARE(app.context().fields.names(), expected);
         bool refused = false;
         try {
             app.field("nope");
@@ -118,15 +124,15 @@ class LayoutTest : public QObject {
         QCOMPARE(app.field("wpm"), std::string("18"));
         // A read-only drop-down shows any text that code sets, also one not in its list.
         app.set_field("letters", "morse-ish");
-        QCOMPARE(app.cb_letters->text(), QString("morse-ish"));
-        app.cb_letters->setValues({"a", "b"});
+        QCOMPARE(widget<gui::Choice>(app, "cb_letters")->text(), QString("morse-ish"));
+        widget<gui::Choice>(app, "cb_letters")->setValues({"a", "b"});
         QCOMPARE(app.field("letters"), std::string("morse-ish"));
     }
 
     void queue_list_columns() {
         Harness h;
         auto& app = h.open();
-        QTreeView* tree = app.tree;
+        QTreeView* tree = widget<QTreeView>(app, "tree");
         const QStringList headings = {"Lesson", "Preset", "Letters", "Mins",
                                       "Speed",  "Length", "File",    "State"};
         const int widths[] = {210, 110, 80, 55, 80, 60, 240, 150};
@@ -147,7 +153,7 @@ class LayoutTest : public QObject {
         auto* g = new QGridLayout(&host);
         int calls = 0;
         std::string seen;
-        gui::Choice* box = app._combo(g, "Preset", "test_choice", 0, 0, [&] {
+        gui::Choice* box = gui::combo(app.context().fields, g, "Preset", "test_choice", 0, 0, [&] {
             ++calls;
             seen = app.field("test_choice");
         });
@@ -180,7 +186,9 @@ class LayoutTest : public QObject {
         Harness h;
         auto& app = h.open();
         for (auto* box :
-             {app.cb_who, app.cb_cls, app.cb_group, app.cb_lesson, app.cb_preset, app.cb_letters}) {
+             {widget<gui::Choice>(app, "cb_who"), widget<gui::Choice>(app, "cb_cls"),
+              widget<gui::Choice>(app, "cb_group"), widget<gui::Choice>(app, "cb_lesson"),
+              widget<gui::Choice>(app, "cb_preset"), widget<gui::Choice>(app, "cb_letters")}) {
             QCOMPARE(gui::style_of(box), QString("Lesson.TCombobox"));
             QVERIFY(box->font().bold());
             QVERIFY(has_tip(box));
@@ -198,7 +206,7 @@ class LayoutTest : public QObject {
     void hover_help_where_it_belongs() {
         Harness h;
         auto& app = h.open();
-        for (const char* caption : {"Minutes", "wpm", "Farnsworth", "Tone Hz", "Delay before",
+        for (const char* caption : {"Morse minutes", "wpm", "Farnsworth", "Tone Hz", "Delay before",
                                     "Delay after", "CW gain", "Voice gain", "Voice rate", "kbps",
                                     "Voice", "Output folder", "Cover art", "Group by", "Theme"}) {
             QLabel* label = label_named(app, caption);
@@ -208,9 +216,11 @@ class LayoutTest : public QObject {
                                   "cw_gain", "voice_gain", "voice_rate", "bitrate"}) {
             QVERIFY2(has_tip(app.findChild<QLineEdit*>(entry)), entry);
         }
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{app.b_add, app.b_render, app.b_find, app.b_send,
-                                             app.lbl_ver, app.coffee, app.cb_voice}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 widget<QPushButton>(app, "b_add"), widget<QPushButton>(app, "b_render"),
+                 widget<QPushButton>(app, "b_find"), widget<QPushButton>(app, "b_send"),
+                 widget<QLabel>(app, "lbl_ver"), widget<QLabel>(app, "coffee"),
+                 widget<gui::Choice>(app, "cb_voice")}) {
             QVERIFY2(has_tip(w), qPrintable(w->objectName()));
         }
         QVERIFY(has_tip(button_named(app, "Download / update")));
@@ -224,19 +234,18 @@ class LayoutTest : public QObject {
         for (int i = 0; i < 3; ++i)
             QVERIFY(!has_tip(button_named(app, "Browse", i)));
         QVERIFY(!has_tip(app.findChild<QLineEdit*>("outdir")));
-        QVERIFY(!has_tip(app.cb_art));
+        QVERIFY(!has_tip(widget<gui::Choice>(app, "cb_art")));
         QVERIFY(!has_tip(app.findChild<QLineEdit*>("wordlists")));
         QVERIFY(!has_tip(label_named(app, "wordlists.json")));
         QVERIFY(!has_tip(app.findChild<QLineEdit*>("vlc_ip")));
         QVERIFY(!has_tip(label_named(app, "VLC IP")));
-        QVERIFY(!has_tip(app.log));
+        QVERIFY(!has_tip(widget<QPlainTextEdit>(app, "log")));
     }
 
     void qr_block() {
         Harness h;
         auto& app = h.open();
-        QCOMPARE(app._qr_images.size(), size_t(2));
-        QVERIFY(!app._qr_missing);
+        QVERIFY(!app.phone().qr_missing());
         for (const char* name : {"qr_Apple", "qr_Android"}) {
             auto* picture = app.findChild<QLabel*>(name);
             QVERIFY2(picture && !picture->pixmap().isNull(), name);
@@ -250,33 +259,36 @@ class LayoutTest : public QObject {
     void coffee_link_opens_the_page() {
         Harness h;
         auto& app = h.open(true);
-        QCOMPARE(app.coffee->text(), QString("If you like this app, Buy me a coffee"));
-        QVERIFY(app.coffee->font().underline());
-        QCOMPARE(app.coffee->cursor().shape(), Qt::PointingHandCursor);
-        QTest::mouseClick(app.coffee, Qt::RightButton);
+        QCOMPARE(widget<QLabel>(app, "coffee")->text(),
+                 QString("If you like this app, Buy me a coffee"));
+        QVERIFY(widget<QLabel>(app, "coffee")->font().underline());
+        QCOMPARE(widget<QLabel>(app, "coffee")->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(widget<QLabel>(app, "coffee"), Qt::RightButton);
         QVERIFY(h.desktop->urls.empty());
-        QTest::mouseClick(app.coffee, Qt::LeftButton);
+        QTest::mouseClick(widget<QLabel>(app, "coffee"), Qt::LeftButton);
         QCOMPARE(h.desktop->urls, std::vector<std::string>{std::string(gui::COFFEE_URL)});
     }
 
     void browse_artwork_adds_a_new_path_once() {
         Harness h;
         auto& app = h.open();
-        const QStringList before = app.cb_art->values();
+        const QStringList before = widget<gui::Choice>(app, "cb_art")->values();
         const std::string own = (h.here() / "my cover.png").string();
         h.desktop->files = {std::nullopt, own, own, before.first().toStdString()};
         const std::string shown = app.field("artwork");
         button_named(app, "Browse", 2)->click();  // cancelled
         QCOMPARE(app.field("artwork"), shown);
-        QCOMPARE(app.cb_art->values(), before);
+        QCOMPARE(widget<gui::Choice>(app, "cb_art")->values(), before);
         button_named(app, "Browse", 2)->click();
         QCOMPARE(app.field("artwork"), own);
-        QCOMPARE(app.cb_art->values(), before + QStringList{QString::fromStdString(own)});
+        QCOMPARE(widget<gui::Choice>(app, "cb_art")->values(),
+                 before + QStringList{QString::fromStdString(own)});
         button_named(app, "Browse", 2)->click();  // the same path again
-        QCOMPARE(app.cb_art->values().count(QString::fromStdString(own)), 1);
+        QCOMPARE(widget<gui::Choice>(app, "cb_art")->values().count(QString::fromStdString(own)),
+                 1);
         button_named(app, "Browse", 2)->click();  // one of the supplied images
         QCOMPARE(app.field("artwork"), before.first().toStdString());
-        QCOMPARE(app.cb_art->values().size(), before.size() + 1);
+        QCOMPARE(widget<gui::Choice>(app, "cb_art")->values().size(), before.size() + 1);
         QCOMPARE(h.desktop->file_titles,
                  (std::vector<std::string>{"Cover art", "Cover art", "Cover art", "Cover art"}));
     }

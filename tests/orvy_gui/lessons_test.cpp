@@ -16,6 +16,8 @@
 using gui_test::Harness;
 using gui_test::items;
 using gui_test::pick;
+using gui_test::queue_of;
+using gui_test::widget;
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,7 +33,7 @@ gui::App& open_on_fixture(Harness& h, const std::string& extra_config = "") {
 
 QStringList preset_values(const gui::App& app) {
     QStringList out;
-    for (const auto& [name, caption] : gui::App::_PRESET_FIELDS)
+    for (const auto& [name, caption] : gui::LessonPicker::PRESET_FIELDS)
         out << QString::fromStdString(app.field(name));
     return out;
 }
@@ -44,24 +46,26 @@ class LessonsTest : public QObject {
     void loading_fills_the_cascade_and_the_preset_fields() {
         Harness h;
         auto& app = open_on_fixture(h);
-        QVERIFY(app.data && app.data->presets && app.data->wordifier);
-        QCOMPARE(items(app.cb_who), QStringList({"STUDENT", "INSTRUCTOR"}));
+        QVERIFY(app.picker().data() && app.picker().data()->presets &&
+                app.picker().data()->wordifier);
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_who")), QStringList({"STUDENT", "INSTRUCTOR"}));
         QCOMPARE(app.field("who"), std::string("STUDENT"));
-        QCOMPARE(items(app.cb_cls), QStringList({"BC1", "BC2", "INT"}));
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_cls")), QStringList({"BC1", "BC2", "INT"}));
         QCOMPARE(app.field("cls"), std::string("BC1"));
-        QCOMPARE(items(app.cb_group), QStringList({"REA", "TIN"}));
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_group")), QStringList({"REA", "TIN"}));
         QCOMPARE(app.field("group"), std::string("REA"));
         // Ordered by "sort" (missing counts as 0).
-        QCOMPARE(items(app.cb_lesson),
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_lesson")),
                  QStringList({"REA Prosigns", "REA Words", "REA Familiarity"}));
         QCOMPARE(app.field("lesson"), std::string("REA Prosigns"));
-        QCOMPARE(items(app.cb_preset), QStringList({"Familiarity", "Recognition",
-                                                    "Sending Drill (beta)", "Hand-edited"}));
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")),
+                 QStringList({"Familiarity", "Recognition", "Sending Drill (beta)", "Hand-edited",
+                              "(no preset)"}));
         QCOMPARE(app.field("preset"), std::string("Familiarity"));
         // Familiarity: wpm 18 then 20 (the later key wins), fwpm 10, no tone,
         // thinking 1 s, after-thinking 0.5 s.
         QCOMPARE(preset_values(app), QStringList({"20", "10", "500", "1", "0.5"}));
-        QVERIFY(app._touched.empty());
+        QVERIFY(app.picker().edited().empty());
         const QStringList log = gui_test::log_lines(app);
         QVERIFY(log.contains("Ditmark v1.00"));
         QVERIFY(!log.contains("warning: wordify.json not found, voice will be rough"));
@@ -71,33 +75,61 @@ class LessonsTest : public QObject {
     void choosing_down_the_cascade_resets_what_lies_below() {
         Harness h;
         auto& app = open_on_fixture(h);
-        pick(app.cb_lesson, "REA Words");
+        pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
         QCOMPARE(app.field("lesson"), std::string("REA Words"));
-        pick(app.cb_group, "TIN");
-        QCOMPARE(items(app.cb_lesson), QStringList({"TIN Sticky BK"}));
+        pick(widget<gui::Choice>(app, "cb_group"), "TIN");
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_lesson")), QStringList({"TIN Sticky BK"}));
         QCOMPARE(app.field("lesson"), std::string("TIN Sticky BK"));
 
         // A new class: its presets; the chosen preset survives when the class offers it.
-        pick(app.cb_preset, "Recognition");
-        pick(app.cb_cls, "BC2");
-        QCOMPARE(items(app.cb_group), QStringList({"QSO"}));
-        QCOMPARE(items(app.cb_lesson), QStringList({"QSO Phrases", "Signal Reports"}));
-        QCOMPARE(items(app.cb_preset), QStringList({"Recognition", "QSO Words"}));
+        pick(widget<gui::Choice>(app, "cb_preset"), "Recognition");
+        pick(widget<gui::Choice>(app, "cb_cls"), "BC2");
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_group")), QStringList({"QSO"}));
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_lesson")),
+                 QStringList({"QSO Phrases", "Signal Reports"}));
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")),
+                 QStringList({"Recognition", "QSO Words", "(no preset)"}));
         QCOMPARE(app.field("preset"), std::string("Recognition"));
         // ... and falls back to the first one when it does not.
-        pick(app.cb_preset, "QSO Words");
+        pick(widget<gui::Choice>(app, "cb_preset"), "QSO Words");
         QCOMPARE(preset_values(app), QStringList({"20", "12", "500", "1", "0"}));
-        pick(app.cb_cls, "INT");
-        QCOMPARE(items(app.cb_preset), QStringList({"Words"}));
+        pick(widget<gui::Choice>(app, "cb_cls"), "INT");
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")),
+                 QStringList({"Words", "Lost Speed", "(no preset)"}));
         QCOMPARE(app.field("preset"), std::string("Words"));
 
         // INSTRUCTOR has a class stored as the number 1 and one as the text "1".
-        pick(app.cb_who, "INSTRUCTOR");
+        pick(widget<gui::Choice>(app, "cb_who"), "INSTRUCTOR");
         QCOMPARE(app.field("cls"), std::string("1"));
-        QCOMPARE(items(app.cb_group), QStringList({"Recap"}));
-        QCOMPARE(items(app.cb_lesson), QStringList({"Coastal Recap"}));
-        // No presets for this class: the list empties, the text stays, nothing is filled.
-        QVERIFY(items(app.cb_preset).isEmpty());
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_group")), QStringList({"Recap"}));
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_lesson")), QStringList({"Coastal Recap"}));
+        // No presets for this class: only "(no preset)", chosen; nothing is filled.
+        const QStringList before = preset_values(app);
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")), QStringList({"(no preset)"}));
+        QCOMPARE(app.field("preset"), std::string("(no preset)"));
+        QCOMPARE(preset_values(app), before);
+        QCOMPARE(app.picker().preset(), std::string());
+    }
+
+    // A preset whose file is missing is listed greyed out, with the reason in
+    // its hover help, and cannot be chosen: the keys pass over it.
+    void a_preset_whose_file_is_missing_is_listed_as_unavailable() {
+        Harness h;
+        auto& app = open_on_fixture(h);
+        auto* presets = widget<gui::Choice>(app, "cb_preset");
+        pick(widget<gui::Choice>(app, "cb_cls"), "INT");
+        QCOMPARE(app.field("preset"), std::string("Words"));
+        const int lost = static_cast<int>(items(presets).indexOf("Lost Speed"));
+        QVERIFY(lost > 0);
+        QVERIFY(!presets->isAvailable(lost));
+        QVERIFY(presets->isAvailable(0));
+        QCOMPARE(presets->itemData(lost, Qt::ToolTipRole).toString(),
+                 QString("its file INT_lost.json is missing"));
+        QTest::keyClick(presets, Qt::Key_Down);
+        QCOMPARE(app.field("preset"), std::string("(no preset)"));
+        // A stored choice of that preset is not kept either.
+        app.set_field("preset", "Lost Speed");
+        pick(widget<gui::Choice>(app, "cb_cls"), "INT");
         QCOMPARE(app.field("preset"), std::string("Words"));
     }
 
@@ -105,23 +137,23 @@ class LessonsTest : public QObject {
         Harness h;
         auto& app = open_on_fixture(h);
         gui_test::type_into(app, "wpm", "18");
-        QCOMPARE(app._touched, std::set<std::string>{"wpm"});
-        pick(app.cb_preset, "Recognition");
+        QCOMPARE(app.picker().edited(), std::set<std::string>{"wpm"});
+        pick(widget<gui::Choice>(app, "cb_preset"), "Recognition");
         // Recognition: 15/15, thinking 2.5 s, nothing after.
         QCOMPARE(preset_values(app), QStringList({"18", "15", "500", "2.5", "0"}));
         QVERIFY(gui_test::wait_for_line(app, "preset Recognition: kept your wpm"));
 
         // Two kept fields are named in table order.
         gui_test::type_into(app, "delay_after", "3");
-        pick(app.cb_preset, "Familiarity");
+        pick(widget<gui::Choice>(app, "cb_preset"), "Familiarity");
         QCOMPARE(preset_values(app), QStringList({"18", "10", "500", "1", "3"}));
         QVERIFY(gui_test::wait_for_line(app, "preset Familiarity: kept your wpm, delay_after"));
 
         // Another lesson forgets the edits and refills all five.
-        pick(app.cb_lesson, "REA Words");
+        pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
         QCOMPARE(preset_values(app), QStringList({"20", "10", "500", "1", "0.5"}));
-        QVERIFY(app._touched.empty());
-        pick(app.cb_preset, "Recognition");
+        QVERIFY(app.picker().edited().empty());
+        pick(widget<gui::Choice>(app, "cb_preset"), "Recognition");
         QCOMPARE(preset_values(app), QStringList({"15", "15", "500", "2.5", "0"}));
         QCOMPARE(gui_test::count_lines(app, "preset Recognition: kept your wpm"), 1);
     }
@@ -130,17 +162,17 @@ class LessonsTest : public QObject {
         Harness h;
         auto& app = open_on_fixture(h);
         app.set_field("preset", "No Such Preset");
-        app._on_preset(true);
+        app.picker().fill_preset(true);
         QCOMPARE(preset_values(app), QStringList({"20", "10", "500", "1", "0.5"}));
     }
 
     void reloading_resets_the_cascade() {
         Harness h;
         auto& app = open_on_fixture(h);
-        pick(app.cb_cls, "BC2");
+        pick(widget<gui::Choice>(app, "cb_cls"), "BC2");
         gui_test::type_into(app, "wpm", "33");
         h.desktop->files = {gui_test::fixture_wordlists().string()};
-        app._browse_wordlists();
+        app.lesson_data().browse();
         QCOMPARE(app.field("cls"), std::string("BC1"));
         QCOMPARE(app.field("lesson"), std::string("REA Prosigns"));
         // BC2 made the preset Recognition, which BC1 offers too; the typed 33 is gone.
@@ -148,31 +180,49 @@ class LessonsTest : public QObject {
         QCOMPARE(app.field("wpm"), std::string("15"));
     }
 
+    // Enter in the wordlists.json box loads the typed path; Browse opens
+    // where that path points.
+    void enter_loads_a_typed_path_and_browse_starts_there() {
+        Harness h;
+        auto& app = h.open();
+        QVERIFY(gui_test::wait_for_line(app,
+                                        "no lesson data. Use Browse to select wordlists.json, "
+                                        "or press Download / update."));
+        QVERIFY(!app.picker().data());
+        const fs::path copy = gui_test::copy_lessons(h.here() / "mine");
+        gui_test::type_into(app, "wordlists", QString::fromStdString(copy.string()));
+        QTest::keyClick(app.findChild<QLineEdit*>("wordlists"), Qt::Key_Return);
+        QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
+        QVERIFY(app.picker().data());
+        app.lesson_data().browse();
+        QCOMPARE(h.desktop->starts.back(), copy.string());
+    }
+
     void broken_or_missing_data_keeps_what_was_loaded() {
         Harness h;
         auto& app = open_on_fixture(h);
-        const auto loaded = app.data;
+        const auto loaded = app.picker().data();
 
         testing_support::write_bytes(h.here() / "bad" / "wordlists.json", "{\"fileOptions\": 3}");
         h.desktop->files = {(h.here() / "bad" / "wordlists.json").string()};
-        app._browse_wordlists();
+        app.lesson_data().browse();
         QCOMPARE(h.desktop->errors.size(), size_t(1));
         QVERIFY(h.desktop->errors[0].rfind("Lesson data: ", 0) == 0);
-        QCOMPARE(app.data, loaded);
+        QCOMPARE(app.picker().data(), loaded);
 
         // A broken wordify.json beside good lessons: the same, as one unit.
         const fs::path copy = gui_test::copy_lessons(h.here() / "copy");
         testing_support::write_bytes(h.here() / "copy" / "src" / "configs" / "wordify.json", "{");
         app.set_field("wordlists", copy.string());
-        app._load_data();
+        app.load_data();
         QCOMPARE(h.desktop->errors.size(), size_t(2));
-        QCOMPARE(app.data, loaded);
+        QCOMPARE(app.picker().data(), loaded);
 
         const std::string gone = (h.here() / "gone.json").string();
         app.set_field("wordlists", gone);
-        app._load_data();
+        app.load_data();
         QVERIFY(gui_test::wait_for_line(app, QString::fromStdString("not found: " + gone)));
-        QCOMPARE(app.data, loaded);
+        QCOMPARE(app.picker().data(), loaded);
     }
 
     void data_without_rules_or_presets_still_loads() {
@@ -185,8 +235,9 @@ class LessonsTest : public QObject {
         QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
         QVERIFY(
             gui_test::wait_for_line(app, "warning: wordify.json not found, voice will be rough"));
-        QVERIFY(!app.data->wordifier && !app.data->presets);
-        QVERIFY(items(app.cb_preset).isEmpty());
+        QVERIFY(!app.picker().data()->wordifier && !app.picker().data()->presets);
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")), QStringList({"(no preset)"}));
+        QCOMPARE(app.field("preset"), std::string("(no preset)"));
         QCOMPARE(preset_values(app), QStringList({"14", "14", "500", "1.5", "2"}));
     }
 
@@ -205,14 +256,16 @@ class LessonsTest : public QObject {
         QVERIFY(gui_test::wait_for_line(app, "4 voice model(s)"));
         const QString claire = QString::fromStdString(setup::voice_label("en_US-lessac-high.onnx"));
         const QString alan = QString::fromStdString(setup::voice_label("en_GB-alan-low.ONNX"));
-        QCOMPARE(items(app.cb_voice), QStringList({alan, claire, claire + " ", claire + "  "}));
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_voice")),
+                 QStringList({alan, claire, claire + " ", claire + "  "}));
         QCOMPARE(QString::fromStdString(app.field("voice")), claire + " ");
-        QCOMPARE(app.voice_path(), (h.here() / "en_US-lessac-high.onnx").string());
+        QCOMPARE(app.settings().voice_path(), (h.here() / "en_US-lessac-high.onnx").string());
 
         // The output folder is the program's folder: that model is listed once.
         app.set_field("outdir", h.here().string());
-        app._scan_voices();
-        QCOMPARE(items(app.cb_voice), QStringList({alan, claire, claire + " "}));
+        app.settings().scan_voices();
+        QCOMPARE(items(widget<gui::Choice>(app, "cb_voice")),
+                 QStringList({alan, claire, claire + " "}));
         QCOMPARE(QString::fromStdString(app.field("voice")), claire + " ");
     }
 
@@ -225,11 +278,11 @@ class LessonsTest : public QObject {
         QCOMPARE(app.field("voice"), setup::voice_label("en_US-lessac-high.onnx"));
 
         fs::remove(h.here() / "appdata" / "voices" / "en_US-lessac-high.onnx");
-        app._scan_voices();
+        app.settings().scan_voices();
         QVERIFY(gui_test::wait_for_line(app, "0 voice model(s)"));
-        QVERIFY(items(app.cb_voice).isEmpty());
+        QVERIFY(items(widget<gui::Choice>(app, "cb_voice")).isEmpty());
         QCOMPARE(app.field("voice"), std::string());
-        QCOMPARE(app.voice_path(), std::nullopt);
+        QCOMPARE(app.settings().voice_path(), std::nullopt);
     }
 };
 

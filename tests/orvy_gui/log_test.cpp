@@ -1,24 +1,31 @@
 // The activity log: lines from any thread reach the pane whole and in the
 // order in which they were sent, and every error of a handler or a worker
 // becomes a line of it.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <atomic>
 #include <chrono>
 #include <regex>
 #include <thread>
 
 #include "base/errors.h"
+#include "orvy_gui/styles.h"
 #include "orvy_gui/threads.h"
 #include "tests/orvy_gui/gui_harness.h"
 
 using gui_test::Harness;
+using gui_test::queue_of;
+using gui_test::widget;
 
 namespace {
 
 QStringList pane_lines(const gui::App& app) {
-    QString text = app.log->toPlainText();
+    QString text = widget<QPlainTextEdit>(app, "log")->toPlainText();
     if (text.endsWith('\n')) text.chop(1);
     return text.isEmpty() ? QStringList() : text.split('\n');
 }
@@ -44,7 +51,7 @@ class LogTest : public QObject {
         app.say("  indented second");
         app.say("");
         app.say("fourth: \u00e9\u2713");
-        QTRY_COMPARE(app.log->toPlainText(),
+        QTRY_COMPARE(widget<QPlainTextEdit>(app, "log")->toPlainText(),
                      QString::fromUtf8("first\n  indented second\n\nfourth: \u00e9\u2713\n"));
     }
 
@@ -54,15 +61,22 @@ class LogTest : public QObject {
         constexpr int N = 400;
         auto writer = [&app](const char* tag) {
             // say() from a worker: through the link, as every worker does.
-            const gui::WorkerLink ui = app.link();
+            const gui::WorkerLink ui = app.context().link();
             for (int i = 0; i < N; ++i)
                 ui.say(std::string(tag) + " " + std::to_string(i));
         };
         std::thread a(writer, "alpha"), b(writer, "beta");
         a.join();
         b.join();
-        QTRY_COMPARE_WITH_TIMEOUT(pane_lines(app).size(), qsizetype(2 * N), 10000);
-        const QStringList lines = pane_lines(app);
+        // The window's own start-up may say a line in between when the writers are slow.
+        const auto written = [&app] {
+            QStringList mine;
+            for (const QString& line : pane_lines(app))
+                if (line.contains("alpha") || line.contains("beta")) mine << line;
+            return mine;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(written().size(), qsizetype(2 * N), 10000);
+        const QStringList lines = written();
         const QRegularExpression whole("^(alpha|beta) \\d+$");
         for (const QString& line : lines)
             QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
@@ -78,10 +92,43 @@ class LogTest : public QObject {
         auto& app = h.open(true);
         for (int i = 0; i < 200; ++i)
             app.say("line " + std::to_string(i));
-        QTRY_VERIFY(app.log->toPlainText().contains("line 199"));
-        QScrollBar* bar = app.log->verticalScrollBar();
+        QTRY_VERIFY(widget<QPlainTextEdit>(app, "log")->toPlainText().contains("line 199"));
+        QScrollBar* bar = widget<QPlainTextEdit>(app, "log")->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // Every line stays, the pane scrolls, failed work stands out in the
+    // palette's error colour (in both palettes), and Copy log takes it all.
+    void a_log_you_can_read_and_copy() {
+        Harness h;
+        auto& app = h.open(true);
+        auto* log = widget<QPlainTextEdit>(app, "log");
+        QCOMPARE(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        for (int i = 0; i < 3000; ++i)
+            app.say("line " + std::to_string(i));
+        app.say("  FAILED a.mp3: the voice is broken");
+        app.say("done: 0/1 rendered into /tmp/out");
+        QTRY_VERIFY(log->toPlainText().contains("done: 0/1"));
+        QVERIFY(log->toPlainText().startsWith("line 0\n"));
+        QCOMPARE(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());
+        const auto colour_of = [log](const QString& start) {
+            for (QTextBlock b = log->document()->begin(); b.isValid(); b = b.next())
+                if (b.text().startsWith(start))
+                    return QTextCursor(b).charFormat().foreground().color();
+            return QColor();
+        };
+        for (const char* theme : {"light", "dark"}) {
+            app.apply_theme(theme);
+            const QColor failed = QColor(gui::palette(theme).failed);
+            QTextCursor at(log->document()->findBlockByNumber(3000));
+            at.movePosition(QTextCursor::NextCharacter);
+            QCOMPARE(at.charFormat().foreground().color(), failed);
+            QVERIFY(colour_of("done: ") != failed);
+        }
+        QGuiApplication::clipboard()->clear();
+        widget<QPushButton>(app, "b_copy_log")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), log->toPlainText());
     }
 
     void posted_tasks_run_in_order_on_the_ui_thread() {
@@ -92,7 +139,7 @@ class LogTest : public QObject {
         bool all_on_ui = true;
         std::thread worker([&] {
             for (int i = 0; i < 50; ++i) {
-                app.post([&, i] {
+                app.context().post([&, i] {
                     ran.push_back(i);
                     all_on_ui = all_on_ui && QThread::currentThread() == ui_thread;
                 });
@@ -109,13 +156,13 @@ class LogTest : public QObject {
         Harness h;
         auto& app = h.open();
         bool later_ran = false;
-        app.post([] { throw std::runtime_error("posted task fails"); });
-        app.post([&] { later_ran = true; });
+        app.context().post([] { throw std::runtime_error("posted task fails"); });
+        app.context().post([&] { later_ran = true; });
         QTRY_VERIFY(later_ran);
         QTRY_VERIFY(pane_lines(app).contains("posted task: posted task fails"));
         std::atomic<bool> worker_done{false};
         bool ended = false;
-        QVERIFY(app.tasks->start(
+        QVERIFY(app.context().tasks().start(
             gui::Task::scan,
             [&](std::stop_token, const gui::WorkerLink& ui) {
                 ui.say("worker started");
@@ -124,25 +171,27 @@ class LogTest : public QObject {
             },
             [&] { ended = true; }));
         // One task of a kind at a time.
-        QVERIFY(!app.tasks->start(gui::Task::scan, [](std::stop_token, const gui::WorkerLink&) {}));
+        QVERIFY(!app.context().tasks().start(gui::Task::scan,
+                                             [](std::stop_token, const gui::WorkerLink&) {}));
         QTRY_VERIFY(ended);
         QVERIFY(worker_done.load());
         const QStringList lines = pane_lines(app);
         QVERIFY(lines.indexOf("worker started") >= 0);
         QCOMPARE(lines.indexOf("error: IOError: worker fails"),
                  lines.indexOf("worker started") + 1);
-        QVERIFY(!app.tasks->running(gui::Task::scan));
+        QVERIFY(!app.context().tasks().running(gui::Task::scan));
     }
 
     void closing_stops_a_task_and_waits_for_it() {
         Harness h;
         auto& app = h.open();
         std::atomic<bool> saw_stop{false};
-        app.tasks->start(gui::Task::render, [&](std::stop_token stop, const gui::WorkerLink&) {
-            while (!stop.stop_requested())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            saw_stop = true;
-        });
+        app.context().tasks().start(
+            gui::Task::render, [&](std::stop_token stop, const gui::WorkerLink&) {
+                while (!stop.stop_requested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                saw_stop = true;
+            });
         QVERIFY(app.stop_work(std::chrono::milliseconds(2000)));
         QVERIFY(saw_stop.load());
     }
@@ -151,7 +200,7 @@ class LogTest : public QObject {
         gui::WorkerLink ui = [] {
             Harness h;
             auto& app = h.open();
-            return app.link();
+            return app.context().link();
         }();
         bool ran = false;
         ui.say("nobody reads this");

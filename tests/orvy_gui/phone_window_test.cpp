@@ -18,6 +18,8 @@
 #include "tests/support/support.h"
 
 using gui_test::Harness;
+using gui_test::queue_of;
+using gui_test::widget;
 using testing_support::LoopbackHttpServer;
 using testing_support::ServerReply;
 using testing_support::ServerRequest;
@@ -55,22 +57,37 @@ void queue_and_render(gui::App& app, int failing = -1) {
     const fs::path bad_voice = testing_support::fixtures() / "voice" / "not_a_voice.onnx";
     int i = 0;
     for (const char* lesson : {"REA Prosigns", "REA Words", "REA Familiarity"}) {
-        gui_test::pick(app.cb_lesson, lesson);
+        gui_test::pick(widget<gui::Choice>(app, "cb_lesson"), lesson);
         app.set_field("voice", i == failing ? bad_voice.string() : "");
-        app.b_add->click();
+        widget<QPushButton>(app, "b_add")->click();
         ++i;
     }
-    app.b_render->click();
+    widget<QPushButton>(app, "b_render")->click();
     if (!gui_test::wait_for_line(app, "done: ", 120000, false)) qWarning("no render");
-    if (!QTest::qWaitFor([&] { return app.b_render->isEnabled(); })) qWarning("render running");
+    if (!QTest::qWaitFor([&] { return widget<QPushButton>(app, "b_render")->isEnabled(); }))
+        qWarning("render running");
+}
+
+// Renders REA Words alone and sends it to the loopback port `port`; false
+// when the render or the Send button does not come.
+bool render_one_and_send(gui::App& app, int port) {
+    gui_test::pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
+    widget<QPushButton>(app, "b_add")->click();
+    widget<QPushButton>(app, "b_render")->click();
+    if (!gui_test::wait_for_line(app, "done: 1/1 rendered into ", 120000, false)) return false;
+    app.set_field("vlc_ip", "127.0.0.1:" + std::to_string(port));
+    if (!QTest::qWaitFor([&] { return widget<QPushButton>(app, "b_send")->isEnabled(); }))
+        return false;
+    widget<QPushButton>(app, "b_send")->click();
+    return true;
 }
 
 std::string file_of(const gui::App& app, int row) {
-    return app.queue->at(row).asked.file;
+    return queue_of(app)->at(row).asked.file;
 }
 
 QString send_help(const gui::App& app) {
-    for (auto* t : app.b_send->findChildren<gui::Tip*>())
+    for (auto* t : widget<QPushButton>(app, "b_send")->findChildren<gui::Tip*>())
         return t->text;
     return {};
 }
@@ -124,11 +141,11 @@ class PhoneWindowTest : public QObject {
         h.phone.phone_port = phone.port();
         auto& app = h.open();
         app.set_field("vlc_ip", "  127.0.0.7 ");
-        app.b_find->click();
+        widget<QPushButton>(app, "b_find")->click();
         QVERIFY(gui_test::wait_for_line(app, "looking for VLC ..."));
         QVERIFY(gui_test::wait_for_line(app, "found VLC at 127.0.0.7"));
         QCOMPARE(app.field("vlc_ip"), std::string("127.0.0.7"));
-        QCOMPARE(gui::config_text(gui::load_config(h.config()), "vlc_ip").value_or(""),
+        QCOMPARE(gui::config_text(gui::load_config(h.saved()), "vlc_ip").value_or(""),
                  std::string("127.0.0.7"));
         // The known address answered: its page was never asked for.
         QVERIFY(phone.requests().empty());
@@ -147,7 +164,7 @@ class PhoneWindowTest : public QObject {
         h.phone.phone_port = router.port();
         auto& app = h.open();
         app.set_field("vlc_ip", "127.0.0.250");
-        app.b_find->click();
+        widget<QPushButton>(app, "b_find")->click();
         QVERIFY(gui_test::wait_for_line(app, "found VLC at 127.0.0.23"));
         QCOMPARE(app.field("vlc_ip"), std::string("127.0.0.23"));
         QVERIFY(!gui_test::log_lines(app).contains("no VLC found."));
@@ -158,7 +175,7 @@ class PhoneWindowTest : public QObject {
         h.phone.phone_port = gui_test::unused_port();
         h.write_config("{\"vlc_ip\": \"127.0.0.250\"}");
         auto& app = h.open();
-        app.b_find->click();
+        widget<QPushButton>(app, "b_find")->click();
         QVERIFY(gui_test::wait_for_line(app, NOT_FOUND.back()));
         const QStringList log = gui_test::log_lines(app);
         const auto at = log.indexOf(NOT_FOUND.front());
@@ -175,8 +192,8 @@ class PhoneWindowTest : public QObject {
         const std::vector<std::string> files = {file_of(app, 0), file_of(app, 1), file_of(app, 2)};
         UploadServer vlc(files[1]);
         app.set_field("vlc_ip", vlc.host());
-        QVERIFY(app.b_send->isEnabled());
-        app.b_send->click();
+        QVERIFY(widget<QPushButton>(app, "b_send")->isEnabled());
+        widget<QPushButton>(app, "b_send")->click();
         const QString host = QString::fromStdString(vlc.host());
         QVERIFY(gui_test::wait_for_line(app, "sending 3 file(s) to " + host + " ..."));
         QVERIFY(gui_test::wait_for_line(app, "if uploads keep failing, open http://" + host +
@@ -192,9 +209,9 @@ class PhoneWindowTest : public QObject {
         QCOMPARE(failed, 1);
         QVERIFY(!log.contains("ready for the next batch"));
         // The refused job stays, done, for another try; the sent ones leave.
-        QVERIFY(QTest::qWaitFor([&] { return app.queue->size() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return queue_of(app)->size() == 1; }));
         QCOMPARE(file_of(app, 0), files[1]);
-        QCOMPARE(app.queue->at(0).state, gui::JobState::done);
+        QCOMPARE(queue_of(app)->at(0).state, gui::JobState::done);
 
         const auto uploads = vlc.uploads();
         QCOMPARE(uploads.size(), size_t(3));
@@ -211,50 +228,50 @@ class PhoneWindowTest : public QObject {
         Harness h;
         auto& app = open_on_fixture(h);
         queue_and_render(app, 1);
-        QCOMPARE(app.queue->at(1).state, gui::JobState::failed);
+        QCOMPARE(queue_of(app)->at(1).state, gui::JobState::failed);
         const std::string failed_file = file_of(app, 1);
         UploadServer vlc;
         app.set_field("vlc_ip", vlc.host());
         QCOMPARE(gui_test::lit(app), QStringList({"b_send"}));
-        app.b_send->click();
-        QVERIFY(!app.b_send->isEnabled());  // not twice at once
+        widget<QPushButton>(app, "b_send")->click();
+        QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());  // not twice at once
         const QString host = QString::fromStdString(vlc.host());
         QVERIFY(gui_test::wait_for_line(app, "sending 2 file(s) to " + host + " ..."));
         QVERIFY(gui_test::wait_for_line(app, "ready for the next batch"));
         QVERIFY(gui_test::log_lines(app).contains("sent 2 file(s)"));
-        QCOMPARE(app.queue->size(), 1);
+        QCOMPARE(queue_of(app)->size(), 1);
         QCOMPARE(file_of(app, 0), failed_file);
-        QCOMPARE(app.queue->at(0).state, gui::JobState::failed);
+        QCOMPARE(queue_of(app)->at(0).state, gui::JobState::failed);
         QCOMPARE(vlc.uploads().size(), size_t(2));
         for (const auto& up : vlc.uploads())
             QVERIFY(up.filename != failed_file);
         // Nothing done is left to send.
-        QVERIFY(!app.b_send->isEnabled());
+        QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());
     }
 
     void send_is_disabled_with_its_reason_until_a_render_and_an_address() {
         Harness h;
         auto& app = open_on_fixture(h);
         app.set_field("vlc_ip", "");
-        gui_test::pick(app.cb_lesson, "REA Words");
-        app.b_add->click();
-        QVERIFY(!app.b_send->isEnabled());
+        gui_test::pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
+        widget<QPushButton>(app, "b_add")->click();
+        QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());
         QVERIFY(send_help(app).endsWith("Nothing rendered yet: press Render all first."));
-        app.b_render->click();
+        widget<QPushButton>(app, "b_render")->click();
         QVERIFY(gui_test::wait_for_line(app, "done: 1/1 rendered into ", 120000, false));
-        QVERIFY(QTest::qWaitFor([&] { return app.b_render->isEnabled(); }));
-        QVERIFY(!app.b_send->isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return widget<QPushButton>(app, "b_render")->isEnabled(); }));
+        QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());
         QVERIFY(send_help(app).endsWith(
             "No phone address yet: press Find phone, or type the address VLC shows."));
         gui_test::type_into(app, "vlc_ip", "127.0.0.5");
-        QVERIFY(app.b_send->isEnabled());
+        QVERIFY(widget<QPushButton>(app, "b_send")->isEnabled());
         QVERIFY(!send_help(app).contains("No phone address"));
         // Asked anyway without an address, the window refuses with a line.
         app.set_field("vlc_ip", "   ");
-        QVERIFY(!app.b_send->isEnabled());
-        app._send();
+        QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());
+        app.phone().send();
         QVERIFY(gui_test::wait_for_line(app, "no VLC address; press Find phone first"));
-        QCOMPARE(app.queue->size(), 1);
+        QCOMPARE(queue_of(app)->size(), 1);
     }
 
     void a_stalled_upload_ends_with_the_phones_message() {
@@ -266,19 +283,13 @@ class PhoneWindowTest : public QObject {
         Harness h;
         h.phone.upload_stall = 1;
         auto& app = open_on_fixture(h);
-        gui_test::pick(app.cb_lesson, "REA Words");
-        app.b_add->click();
-        app.b_render->click();
-        QVERIFY(gui_test::wait_for_line(app, "done: 1/1 rendered into ", 120000, false));
-        app.set_field("vlc_ip", "127.0.0.1:" + std::to_string(vlc.port()));
-        QVERIFY(QTest::qWaitFor([&] { return app.b_send->isEnabled(); }));
-        app.b_send->click();
+        QVERIFY(render_one_and_send(app, vlc.port()));
         QVERIFY(gui_test::wait_for_line(
             app,
             QString::fromStdString("  FAILED " + file_of(app, 0) + ": the phone stopped answering"),
             10000));
-        QCOMPARE(app.queue->size(), 1);
-        QCOMPARE(app.queue->at(0).state, gui::JobState::done);
+        QCOMPARE(queue_of(app)->size(), 1);
+        QCOMPARE(queue_of(app)->at(0).state, gui::JobState::done);
     }
 
     void cancel_ends_an_upload_and_keeps_the_job() {
@@ -289,24 +300,19 @@ class PhoneWindowTest : public QObject {
         });
         Harness h;
         auto& app = open_on_fixture(h);
-        gui_test::pick(app.cb_lesson, "REA Words");
-        app.b_add->click();
-        app.b_render->click();
-        QVERIFY(gui_test::wait_for_line(app, "done: 1/1 rendered into ", 120000, false));
-        app.set_field("vlc_ip", "127.0.0.1:" + std::to_string(vlc.port()));
-        QVERIFY(QTest::qWaitFor([&] { return app.b_send->isEnabled(); }));
-        app.b_send->click();
-        QVERIFY(!app.upload_bar->isHidden());
+        QVERIFY(render_one_and_send(app, vlc.port()));
+        QVERIFY(!widget<gui::TaskBar>(app, "upload")->isHidden());
         QTest::qWait(300);
         QElapsedTimer clock;
         clock.start();
-        app.upload_bar->cancel()->click();
+        widget<gui::TaskBar>(app, "upload")->cancel()->click();
         QVERIFY(gui_test::wait_for_line(app, "sending cancelled", 3000));
         qInfo("Cancel to the end of the upload: %lld ms", static_cast<long long>(clock.elapsed()));
-        QVERIFY(QTest::qWaitFor([&] { return app.upload_bar->isHidden(); }, 2000));
-        QCOMPARE(app.queue->size(), 1);
-        QCOMPARE(app.queue->at(0).state, gui::JobState::done);
-        QVERIFY(app.b_send->isEnabled());
+        QVERIFY(
+            QTest::qWaitFor([&] { return widget<gui::TaskBar>(app, "upload")->isHidden(); }, 2000));
+        QCOMPARE(queue_of(app)->size(), 1);
+        QCOMPARE(queue_of(app)->at(0).state, gui::JobState::done);
+        QVERIFY(widget<QPushButton>(app, "b_send")->isEnabled());
     }
 
     void nothing_reachable_fails_every_file_once() {
@@ -315,7 +321,7 @@ class PhoneWindowTest : public QObject {
         queue_and_render(app);
         const std::string host = "127.0.0.1:" + std::to_string(gui_test::unused_port());
         app.set_field("vlc_ip", host);
-        app.b_send->click();
+        widget<QPushButton>(app, "b_send")->click();
         QVERIFY(gui_test::wait_for_line(
             app, QString::fromStdString("if uploads keep failing, open http://" + host +
                                         "/ in a browser and drag the files instead")));
@@ -330,7 +336,7 @@ class PhoneWindowTest : public QObject {
         }
         for (const QString& line : log)
             QVERIFY(!line.startsWith("sent "));
-        QCOMPARE(app.queue->size(), 3);
+        QCOMPARE(queue_of(app)->size(), 3);
     }
 };
 

@@ -8,9 +8,12 @@
 
 #include "orvy_gui/fields.h"
 #include "orvy_gui/settings_file.h"
+#include "orvy_setup/voices.h"
+#include "tests/orvy_gui/flows_support.h"
 #include "tests/orvy_gui/gui_harness.h"
 
 using gui_test::Harness;
+using gui_test::widget;
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,8 +26,9 @@ std::vector<std::string> keys_of(const base::Json& j) {
 }
 
 const std::vector<std::string> SAVED_KEYS = {
-    "wordlists",  "outdir",  "voice",   "letters",    "mins",   "cw_gain", "voice_gain",
-    "voice_rate", "bitrate", "artwork", "album_mode", "vlc_ip", "theme"};
+    "wordlists",  "outdir",     "voice",   "letters", "mins",       "cw_gain",
+    "voice_gain", "voice_rate", "bitrate", "artwork", "album_mode", "vlc_ip",
+    "theme",      "who",        "cls",     "group",   "lesson",     "preset"};
 
 }  // namespace
 
@@ -75,7 +79,11 @@ class SettingsTest : public QObject {
         // A folder standing where the file should go cannot be replaced.
         QVERIFY(!gui::save_config(folder, base::Json{{"a", "b"}}));
         QVERIFY(fs::is_directory(folder));
-        QVERIFY(!gui::save_config(h.here() / "missing" / "orvy_gui.json", base::Json::object()));
+        // A missing folder is made (the user's configuration folder), unless it cannot be.
+        QVERIFY(gui::save_config(h.here() / "missing" / "orvy_gui.json", base::Json::object()));
+        std::ofstream(h.here() / "file") << "x";
+        QVERIFY(
+            !gui::save_config(h.here() / "file" / "sub" / "orvy_gui.json", base::Json::object()));
         // Nothing half-written is left beside the target.
         for (const auto& entry : fs::directory_iterator(h.here())) {
             QVERIFY2(entry.path().filename().string().find(".tmp") == std::string::npos,
@@ -146,8 +154,8 @@ class SettingsTest : public QObject {
         QVERIFY(!app.findChild<QRadioButton*>("rb_dark")->isChecked());
         // The dark cover image comes with the program and is the default.
         QVERIFY(app.field("artwork").ends_with("TORVEK-WEXLOR-dark.jpg"));
-        QCOMPARE(app.theme_name, std::string("light"));
-        QVERIFY(app.cfg.empty());
+        QCOMPARE(app.theme(), std::string("light"));
+        QVERIFY(app.context().cfg.empty());
     }
 
     void stored_values_are_restored() {
@@ -180,9 +188,9 @@ class SettingsTest : public QObject {
         QCOMPARE(app.field("wordlists"), std::string());
         QVERIFY(app.findChild<QRadioButton*>("rb_content")->isChecked());
         QVERIFY(app.findChild<QRadioButton*>("rb_dark")->isChecked());
-        QCOMPARE(app.theme_name, std::string("dark"));
+        QCOMPARE(app.theme(), std::string("dark"));
         // A restored model path counts as the chosen voice before the first scan.
-        QCOMPARE(app.voice_path(), std::optional<std::string>(model.string()));
+        QCOMPARE(app.settings().voice_path(), std::optional<std::string>(model.string()));
     }
 
     void stored_empty_values_keep_the_defaults() {
@@ -203,7 +211,7 @@ class SettingsTest : public QObject {
         auto& app = h.open();
         app.set_field("wpm", "20");  // not stored
         app.set_field("cw_gain", "0.7");
-        app._save_config();
+        app.save_settings();
         const auto saved = base::Json::parse(h.read_config());
         std::vector<std::string> expected = {"zz_later", "mins", "aa_note"};
         for (const auto& k : SAVED_KEYS) {
@@ -233,7 +241,7 @@ class SettingsTest : public QObject {
         QCOMPARE(app.field("theme"), std::string("light"));
         QCOMPARE(app.field("mins"), std::string("5"));
         QCOMPARE(app.field("album_mode"), std::string("drill"));
-        app._save_config();
+        app.save_settings();
         const auto saved = base::Json::parse(h.read_config());
         QVERIFY(saved.is_object());
         QCOMPARE(keys_of(saved), SAVED_KEYS);
@@ -243,8 +251,8 @@ class SettingsTest : public QObject {
         Harness h;
         auto& app = h.open(true);
         QTest::mouseClick(app.findChild<QRadioButton*>("rb_dark"), Qt::LeftButton);
-        QCOMPARE(keys_of(app.cfg), std::vector<std::string>{"theme"});
-        app._save_config();
+        QCOMPARE(keys_of(app.context().cfg), std::vector<std::string>{"theme"});
+        app.save_settings();
         std::vector<std::string> expected = {"theme"};
         for (const auto& k : SAVED_KEYS) {
             if (k != "theme") expected.push_back(k);
@@ -257,8 +265,8 @@ class SettingsTest : public QObject {
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty") << ""
                                << "<none>";
-        QTest::newRow("scanned label") << "en_US amy (high)"
-                                       << "/voices/amy.onnx";
+        QTest::newRow("scanned label") << "@amy"
+                                       << "@here/appdata/voices/en_US-amy-high.onnx";
         QTest::newRow("existing path") << "@here/model.onnx"
                                        << "@here/model.onnx";
         QTest::newRow("unknown") << "nobody"
@@ -271,13 +279,117 @@ class SettingsTest : public QObject {
         QFETCH(QString, expected);
         Harness h;
         std::ofstream(h.here() / "model.onnx") << "x";
+        fs::create_directories(h.here() / "appdata" / "voices");
+        std::ofstream(h.here() / "appdata" / "voices" / "en_US-amy-high.onnx") << "x";
         auto& app = h.open();
-        app._voice_paths = {{"en_US amy (high)", "/voices/amy.onnx"}};
+        app.settings().scan_voices();
         const QString here = QString::fromStdString(h.here().string());
-        app.set_field("voice", label.replace("@here", here).toStdString());
-        const auto got = app.voice_path();
+        const QString amy = QString::fromStdString(setup::voice_label("en_US-amy-high.onnx"));
+        app.set_field("voice", label.replace("@here", here).replace("@amy", amy).toStdString());
+        const auto got = app.settings().voice_path();
         QCOMPARE(got ? QString::fromStdString(*got) : QString("<none>"),
                  expected.replace("@here", here));
+    }
+
+    // Where the settings file is read and written, from what is on disk and
+    // whether the program's folder can be written.
+    void places_data() {
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<bool>("user");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("write");
+        QTest::newRow("beside, writable") << true << true << true << "beside"
+                                          << "beside";
+        QTest::newRow("beside, read-only, first save") << true << false << false << "beside"
+                                                       << "user";
+        QTest::newRow("beside, read-only, saved before") << true << true << false << "user"
+                                                         << "user";
+        QTest::newRow("only the user's") << false << true << true << "user"
+                                         << "user";
+        QTest::newRow("none yet") << false << false << true << "user"
+                                  << "user";
+    }
+    void places() {
+        QFETCH(bool, beside);
+        QFETCH(bool, user);
+        QFETCH(bool, writable);
+        QFETCH(QString, read);
+        QFETCH(QString, write);
+        Harness h;
+        if (beside) h.write_config("{}");
+        if (user) {
+            fs::create_directories(h.user_config().parent_path());
+            std::ofstream(h.user_config()) << "{}";
+        }
+        const auto places = gui::config_places(h.config(), h.user_config(), writable);
+        const auto name = [&](const fs::path& p) {
+            return p == h.config() ? QString("beside") : p == h.user_config() ? "user" : "?";
+        };
+        QCOMPARE(name(places.read), read);
+        QCOMPARE(name(places.write), write);
+    }
+
+    void the_users_folder_follows_xdg_then_home() {
+        Harness h;
+        QCOMPARE(gui::user_config_path(), h.user_config());
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(gui::user_config_path(),
+                 h.here() / "home" / ".config" / "ditmark" / "orvy_gui.json");
+    }
+
+    // Installed where the user cannot write, the settings go to the user's
+    // folder and are read from there the next time.
+    void a_read_only_program_folder_saves_to_the_users_folder() {
+        Harness h;
+        h.write_config(R"({"mins": "7"})");
+        h.phone.can_write = [](const fs::path&) { return false; };
+        auto& app = h.open();
+        QCOMPARE(app.field("mins"), std::string("7"));
+        app.set_field("mins", "9");
+        h.window->close();
+        QCOMPARE(h.saved(), h.user_config());
+        QVERIFY(base::Json::parse(h.read_config())["mins"] == base::Json("9"));
+        QVERIFY(gui::load_config(h.config())["mins"] == base::Json("7"));
+        h.window.reset();
+        QCOMPARE(h.open().field("mins"), std::string("9"));
+    }
+
+    void a_writable_program_folder_keeps_its_file() {
+        Harness h;
+        h.write_config(R"({"mins": "7"})");
+        auto& app = h.open();
+        app.set_field("mins", "9");
+        app.save_settings();
+        QCOMPARE(h.saved(), h.config());
+        QVERIFY(gui::load_config(h.config())["mins"] == base::Json("9"));
+        QVERIFY(!fs::exists(h.user_config()));
+    }
+
+    void the_last_lesson_preset_and_letters_come_back() {
+        Harness h;
+        h.write_config("{\"wordlists\": \"" + gui_test::fixture_wordlists().generic_string() +
+                       "\"}");
+        auto& app = h.open();
+        QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
+        gui_test::pick(widget<gui::Choice>(app, "cb_cls"), "BC2");
+        gui_test::pick(widget<gui::Choice>(app, "cb_lesson"), "Signal Reports");
+        gui_test::pick(widget<gui::Choice>(app, "cb_preset"), "QSO Words");
+        gui_test::pick(widget<gui::Choice>(app, "cb_letters"), "phonetic");
+        h.window->close();
+        h.window.reset();
+        auto& again = h.open();
+        QVERIFY(gui_test::wait_for_line(again, "loaded 10 lessons"));
+        for (const auto& [field, value] : {std::pair{"who", "STUDENT"},
+                                           {"cls", "BC2"},
+                                           {"group", "QSO"},
+                                           {"lesson", "Signal Reports"},
+                                           {"preset", "QSO Words"},
+                                           {"letters", "phonetic"}})
+            QCOMPARE(again.field(field), std::string(value));
+        // The preset filled its values: QSO Words is 20/12.
+        QCOMPARE(again.field("wpm"), std::string("20"));
+        QCOMPARE(again.field("fwpm"), std::string("12"));
     }
 
     void closing_the_window_saves() {

@@ -23,6 +23,8 @@
 #include "tests/support/support.h"
 
 using gui_test::Harness;
+using gui_test::queue_of;
+using gui_test::widget;
 namespace fs = std::filesystem;
 using testing_support::LoopbackHttpServer;
 using testing_support::ServerReply;
@@ -108,7 +110,7 @@ std::string zipped_fixture() {
 }
 
 QWidget* new_version_window(const gui::App& app) {
-    return app.new_version.data();
+    return app.startup().new_version();
 }
 
 const char* PAGE_NEWER =
@@ -130,11 +132,11 @@ class StartupTest : public QObject {
 
         QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
         QCOMPARE(app.field("wordlists"), base::display(setup::wordlists_path()));
-        QVERIFY(app.data);
+        QVERIFY(app.picker().data());
         // Newer version: the label and the window with the notes.
         QVERIFY(QTest::qWaitFor([&] { return new_version_window(app) != nullptr; }, 20000));
-        QCOMPARE(app.lbl_ver->text(), QString("v1.00  -  v1.20 available"));
-        QCOMPARE(gui::style_of(app.lbl_ver), QString("LessonLbl.TLabel"));
+        QCOMPARE(widget<QLabel>(app, "lbl_ver")->text(), QString("v1.00  -  v1.20 available"));
+        QCOMPARE(gui::style_of(widget<QLabel>(app, "lbl_ver")), QString("LessonLbl.TLabel"));
         QWidget* window = new_version_window(app);
         QCOMPARE(window->windowTitle(), QString("New version available"));
         QCOMPARE(window->findChild<QLabel*>("heading")->text(),
@@ -144,6 +146,14 @@ class StartupTest : public QObject {
         QCOMPARE(notes->toPlainText(), QString("Faster renders.\nA dark theme for the log."));
         QVERIFY(notes->isReadOnly());
         QVERIFY(!window->isModal());
+        // The lesson-data question waits for the window: the two never stack.
+        QTest::qWait(300);
+        QVERIFY(h.desktop->questions.empty());
+
+        // Download opens the products page and closes the window.
+        window->findChild<QPushButton*>("download")->click();
+        QCOMPARE(h.desktop->urls, std::vector<std::string>{"http://127.0.0.1:9/products"});
+        QVERIFY(QTest::qWaitFor([&] { return new_version_window(app) == nullptr; }, 5000));
         // Newer lesson data: the question, answered No: nothing is downloaded.
         QVERIFY(QTest::qWaitFor([&] { return !h.desktop->questions.empty(); }, 20000));
         QCOMPARE(h.desktop->questions.front(),
@@ -151,11 +161,6 @@ class StartupTest : public QObject {
                              "data.\n\nDownload the update now?"));
         QTest::qWait(300);
         QCOMPARE(outside.archive_gets(), 0);
-
-        // Download opens the products page and closes the window.
-        window->findChild<QPushButton*>("download")->click();
-        QCOMPARE(h.desktop->urls, std::vector<std::string>{"http://127.0.0.1:9/products"});
-        QVERIFY(QTest::qWaitFor([&] { return new_version_window(app) == nullptr; }, 5000));
     }
 
     void own_copy_gets_a_note_and_an_equal_version_shows_current() {
@@ -170,9 +175,10 @@ class StartupTest : public QObject {
 
         QVERIFY(gui_test::wait_for_line(
             app, "note: TORVEK has updated the lesson data, but you're using your own copy."));
-        QVERIFY(QTest::qWaitFor([&] { return app.lbl_ver->text() == "v1.00  (current)"; }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return widget<QLabel>(app, "lbl_ver")->text() == "v1.00  (current)"; }, 20000));
         QCOMPARE(app.field("wordlists"), own.generic_string());
-        QCOMPARE(gui::style_of(app.lbl_ver), QString("AppVer.TLabel"));
+        QCOMPARE(gui::style_of(widget<QLabel>(app, "lbl_ver")), QString("AppVer.TLabel"));
         QVERIFY(h.desktop->questions.empty());
         QVERIFY(!new_version_window(app));
     }
@@ -201,7 +207,7 @@ class StartupTest : public QObject {
         auto& app = h.open();
         QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
         QTest::qWait(1500);
-        QCOMPARE(app.lbl_ver->text(), QString("v1.00"));
+        QCOMPARE(widget<QLabel>(app, "lbl_ver")->text(), QString("v1.00"));
         QVERIFY(h.desktop->questions.empty());
         QVERIFY(!new_version_window(app));
     }
@@ -217,7 +223,8 @@ class StartupTest : public QObject {
         QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons", 30000));
         QVERIFY(gui_test::wait_for_line(app, "installed ", 1000, false));
         // The bar counted the archive's bytes to the last.
-        QCOMPARE(app.install_bar->bar()->value(), app.install_bar->bar()->maximum());
+        const auto* bar = widget<QProgressBar>(app, "install_progress");
+        QCOMPARE(bar->value(), bar->maximum());
         QCOMPARE(h.desktop->questions.size(), size_t(2));
         QVERIFY(h.desktop->questions[0].rfind("First run: The TORVEK lesson data isn't", 0) == 0);
         QVERIFY(h.desktop->questions[1].rfind("Voice: No speech voice found.\n\nDownload "
@@ -226,12 +233,12 @@ class StartupTest : public QObject {
         QCOMPARE(app.field("wordlists"), base::display(setup::wordlists_path()));
         QCOMPARE(app.field("cls"), std::string("BC1"));
         // The settings were saved with the installed data's path.
-        QCOMPARE(gui::config_text(gui::load_config(h.config()), "wordlists").value_or(""),
+        QCOMPARE(gui::config_text(gui::load_config(h.saved()), "wordlists").value_or(""),
                  base::display(setup::wordlists_path()));
         // A first-run download starts no update check.
         QTest::qWait(500);
         QCOMPARE(outside.version_gets(), 0);
-        QCOMPARE(app.lbl_ver->text(), QString("v1.00"));
+        QCOMPARE(widget<QLabel>(app, "lbl_ver")->text(), QString("v1.00"));
     }
 
     void first_run_with_a_voice_installed_asks_no_voice_question() {
@@ -274,7 +281,7 @@ class StartupTest : public QObject {
         QVERIFY(gui_test::wait_for_line(app, "1 voice model(s)", 20000));
         const std::string model =
             base::display(h.here() / "appdata" / "voices" / "en_US-lessac-high.onnx");
-        QCOMPARE(app.voice_path(), model);
+        QCOMPARE(app.settings().voice_path(), model);
         QCOMPARE(app.field("voice"), setup::voice_label(model));
     }
 
@@ -298,9 +305,9 @@ class StartupTest : public QObject {
         auto& app = h.open();
         QVERIFY(gui_test::wait_for_line(
             app,
-            "no lesson data. Use Browse to select wordlists.json, or restart to download it."));
-        QVERIFY(!app.data);
-        QVERIFY(app.cb_cls->values().isEmpty());
+            "no lesson data. Use Browse to select wordlists.json, or press Download / update."));
+        QVERIFY(!app.picker().data());
+        QVERIFY(widget<gui::Choice>(app, "cb_cls")->values().isEmpty());
     }
 
     void a_failed_download_says_so_and_installs_nothing() {
@@ -311,7 +318,7 @@ class StartupTest : public QObject {
         QVERIFY(gui_test::wait_for_line(app, "download failed: ", 20000, false));
         QVERIFY(gui_test::wait_for_line(
             app, "check your connection, or use Browse to point at a copy you already have."));
-        QVERIFY(!app.data);
+        QVERIFY(!app.picker().data());
         QVERIFY(!setup::have_data());
     }
 
@@ -330,8 +337,8 @@ class StartupTest : public QObject {
         // The button waits for the install, with its progress shown; asked
         // anyway, the window refuses.
         QVERIFY(!download->isEnabled());
-        QVERIFY(!app.install_bar->isHidden());
-        app._start_install();
+        QVERIFY(!widget<gui::TaskBar>(app, "install")->isHidden());
+        app.lesson_data().start_install();
         QVERIFY(gui_test::wait_for_line(
             app, "a lesson-data download is already running; wait for it to finish"));
         // The one install switches the window from the own copy to the installed data.
@@ -339,11 +346,11 @@ class StartupTest : public QObject {
             [&] { return app.field("wordlists") == base::display(setup::wordlists_path()); },
             30000));
         QCOMPARE(outside.archive_gets(), 1);
-        QCOMPARE(gui::config_text(gui::load_config(h.config()), "wordlists").value_or(""),
+        QCOMPARE(gui::config_text(gui::load_config(h.saved()), "wordlists").value_or(""),
                  base::display(setup::wordlists_path()));
         // Once it has ended, the button starts an install again.
         QVERIFY(QTest::qWaitFor([&] { return download->isEnabled(); }));
-        QVERIFY(app.install_bar->isHidden());
+        QVERIFY(widget<gui::TaskBar>(app, "install")->isHidden());
         download->click();
         QVERIFY(QTest::qWaitFor([&] { return outside.archive_gets() == 2; }, 30000));
         QCOMPARE(gui_test::count_lines(

@@ -3,6 +3,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -56,6 +57,24 @@ class TipTest : public QObject {
         enter(button);  // the pointer comes back without having left
         QCOMPARE(help->win, first);
         QCOMPARE(help_windows(), 1);
+    }
+
+    // Near the screen's right and bottom edges the help moves left and above
+    // the widget, so that all of it can be read.
+    void stays_on_the_screen() {
+        const QRect area = window->screen()->availableGeometry();
+        window->move(area.right() - window->width() - 2, area.bottom() - window->height() - 2);
+        QTest::qWait(50);
+        auto* help = new gui::Tip(button, QString("a long line of help text ").repeated(3));
+        enter(button);
+        QVERIFY(help->win);
+        const QRect shown(help->win->pos(), help->win->sizeHint());
+        QVERIFY2(area.contains(shown), qPrintable(QString("%1,%2 %3x%4")
+                                                      .arg(shown.x())
+                                                      .arg(shown.y())
+                                                      .arg(shown.width())
+                                                      .arg(shown.height())));
+        QVERIFY(shown.bottom() < button->mapToGlobal(QPoint(0, 0)).y());
     }
 
     void hides_on_leave_and_shows_again() {
@@ -114,7 +133,7 @@ class TipTest : public QObject {
     }
 
     void table_holds_every_key() {
-        const char* keys[] = {"Minutes",
+        const char* keys[] = {"Morse minutes",
                               "wpm",
                               "Farnsworth",
                               "Tone Hz",

@@ -40,9 +40,23 @@ TEST(PresetLibraryTest, OptionsOfTheClasses) {
                                                {"Recognition", "Rec.json"},
                                                {"Sending Drill (beta)", "Drill.json"},
                                                {"Hand-edited", "BC1_HandEdited.json"}}));
-    EXPECT_EQ(library.options("Int"), (Options{{"Words", "BC2_Words.json"}}));
+    EXPECT_EQ(library.options("Int"),
+              (Options{{"Words", "BC2_Words.json"}, {"Lost Speed", "INT_lost.json"}}));
     EXPECT_TRUE(library.options("INSTRUCTOR").empty());
     EXPECT_TRUE(library.options("GHOST").empty());  // the set file does not exist
+}
+
+// A set file may list a preset whose file is not there: it is named as
+// unavailable, and loading it fails.
+TEST(PresetLibraryTest, APresetWhoseFileIsMissingIsUnavailable) {
+    const PresetLibrary library(kPresets);
+    EXPECT_EQ(library.unavailable("BC2_Words.json"), std::nullopt);
+    EXPECT_EQ(library.unavailable("INT_lost.json"),
+              std::optional<std::string>("its file INT_lost.json is missing"));
+    EXPECT_EQ(
+        error_of([&] { library.unavailable("../sets/INT_presets.json"); }).rfind("ValueError: ", 0),
+        0u);
+    EXPECT_EQ(error_of([&] { library.load("INT", "Lost Speed"); }).rfind("IOError: ", 0), 0u);
 }
 
 TEST(PresetLibraryTest, LoadByDisplayNameThenFileName) {

@@ -1,0 +1,74 @@
+#include "orvy_gui/panels/context.h"
+
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <system_error>
+
+#include "orvy_gui/desktop.h"
+#include "orvy_gui/settings_file.h"
+#include "orvy_setup/folders.h"
+
+namespace gui {
+
+namespace {
+
+AppOptions filled(AppOptions options) {
+    if (options.here.empty()) options.here = setup::_install_root();
+    if (!options.desktop) options.desktop = std::make_shared<Desktop>();
+    if (!options.can_write) options.can_write = can_create_in;
+    return options;
+}
+
+ConfigPlaces places_for(const AppOptions& options) {
+    const std::filesystem::path beside = options.here / CONFIG_NAME;
+    std::error_code ec;
+    // Tried only when there is a file to keep: the probe makes a file.
+    const bool writable = std::filesystem::exists(beside, ec) && options.can_write(options.here);
+    return config_places(beside, user_config_path(), writable);
+}
+
+}  // namespace
+
+Context::Context(QWidget* window_, QWidget* root_, AppOptions options_)
+    : window(window_),
+      root(root_),
+      options(filled(std::move(options_))),
+      here(options.here),
+      settings_file(places_for(options)),
+      cfg(load_config(settings_file.read)),
+      poster_(std::make_shared<UiPoster>(window_)) {
+    tasks_ = std::make_unique<Tasks>(link());
+}
+
+Context::~Context() {
+    poster_->detach();
+    // What has not ended by now is let go; its posts are dropped.
+    tasks_.reset();
+}
+
+std::optional<std::string> Context::stored(std::string_view key) const {
+    return config_text(cfg, key);
+}
+
+void Context::say(std::string text) {
+    if (QThread::currentThread() != window->thread()) {
+        link().say(std::move(text));
+        return;
+    }
+    if (log_sink) log_sink(text);
+}
+
+void Context::post(std::function<void()> task) {
+    poster_->post(std::move(task));
+}
+
+void Context::after(int ms, std::function<void()> task) {
+    QTimer::singleShot(ms, window, [task = std::move(task)] { run_guarded("timer task", task); });
+}
+
+WorkerLink Context::link() {
+    return WorkerLink(poster_, [this](const std::string& line) { say(line); });
+}
+
+}  // namespace gui

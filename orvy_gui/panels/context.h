@@ -1,0 +1,101 @@
+// What the window's panels share: the program's folder and the settings
+// file, the named fields, the activity log, the way to the UI thread, the
+// owner of background work and the desktop. App makes one and hands it to
+// every panel; a panel reaches another panel's inputs only by field name.
+#pragma once
+
+#include <QObject>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json_file.h"
+#include "orvy_gui/fields.h"
+#include "orvy_gui/settings_file.h"
+#include "orvy_gui/threads.h"
+
+class QWidget;
+
+namespace gui {
+
+class Desktop;
+
+// How a window is set up; tests give their own folder, desktop and phone values.
+struct AppOptions {
+    // The program's own folder: it holds the settings file, is the parent
+    // of the default output folder and is searched for voice models. The
+    // install folder when empty.
+    std::filesystem::path here;
+    // Message boxes, choosers and the web browser; the real ones when null.
+    std::shared_ptr<Desktop> desktop;
+    // Find phone scans this prefix's .1 to .254 ("127.0.0." in tests);
+    // this computer's own /24 when absent.
+    std::optional<std::string> scan_prefix;
+    // The port of VLC's sharing server that Find phone tries.
+    int phone_port = 80;
+    // Seconds between two uploads of Send to VLC.
+    double send_gap = 2.0;
+    // Seconds an upload may go without any byte moving before it fails.
+    double upload_stall = 20.0;
+    // Whether a file can be made in a folder: decides whether the settings
+    // file beside the program can be kept there. can_create_in when empty.
+    std::function<bool(const std::filesystem::path& folder)> can_write;
+    // Jobs Render all renders at once; 0: the settings file's
+    // "render_workers", else the number of cores.
+    int render_workers = 0;
+};
+
+// Threads: everything runs on the UI thread, except say(), post() and
+// link(), which any thread may call.
+class Context {
+  public:
+    // `window` is the panel that holds every other (the parent of dialogs and
+    // the target of posted tasks); `root` the top-level window.
+    Context(QWidget* window, QWidget* root, AppOptions options);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    QWidget* const window;
+    QWidget* const root;
+    const AppOptions options;  // with `here` and `desktop` filled in
+    const std::filesystem::path here;
+    // The settings file: read from here / "orvy_gui.json" or the user's
+    // configuration folder, and written where it can be kept (config_places).
+    const ConfigPlaces settings_file;
+    base::Json cfg;  // the settings file's object, keys in their order
+    Fields fields;
+    Desktop& desktop() const { return *options.desktop; }
+    Tasks& tasks() const { return *tasks_; }
+
+    std::string field(std::string_view name) const { return fields.get(name); }
+    void set_field(std::string_view name, const std::string& text) { fields.set(name, text); }
+    // The stored value as a field shows it (config_text of cfg).
+    std::optional<std::string> stored(std::string_view key) const;
+
+    // Adds one line to the activity log; on another thread it is sent there, queued.
+    void say(std::string text);
+    // Where said lines go on the UI thread (the activity log sets it).
+    std::function<void(const std::string& line)> log_sink;
+    // Runs `task` on the UI thread at the next turn of its event loop, after
+    // every task posted before it; any thread. Dropped once the window is gone.
+    void post(std::function<void()> task);
+    // Runs `task` on the UI thread after `ms` milliseconds.
+    void after(int ms, std::function<void()> task);
+    // What a worker may use of the window.
+    WorkerLink link();
+
+    // Copies the fields into cfg and writes the settings file (App sets how);
+    // a failed write is ignored.
+    std::function<void()> save_settings;
+
+  private:
+    std::shared_ptr<UiPoster> poster_;
+    std::unique_ptr<Tasks> tasks_;
+};
+
+}  // namespace gui

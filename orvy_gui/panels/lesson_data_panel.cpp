@@ -1,0 +1,94 @@
+#include "orvy_gui/panels/lesson_data_panel.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+#include "base/errors.h"
+#include "orvy_gui/desktop.h"
+#include "orvy_gui/grid.h"
+#include "orvy_gui/panels/context.h"
+#include "orvy_gui/panels/downloads.h"
+#include "orvy_gui/panels/parts.h"
+#include "orvy_gui/task_bar.h"
+#include "orvy_gui/threads.h"
+#include "orvy_gui/tip.h"
+#include "orvy_setup/lesson_data.h"
+
+namespace gui {
+
+LessonDataPanel::LessonDataPanel(Context& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {
+    box_ = panel("Lesson data", "Panel.TLabelframe");
+    auto* g = make_grid(box_, 8);
+    g->setColumnStretch(1, 1);
+    grid(g, new QLabel("wordlists.json"), 0, 0, W, pad(4, 3));
+    auto* entry = new QLineEdit;
+    entry->setObjectName("wordlists");
+    ctx.fields.bind("wordlists", std::make_unique<EntryField>(entry));
+    grid(g, entry, 0, 1, EW, pad(4));
+    // Enter loads the typed path, as Browse does a chosen one.
+    connect(entry, &QLineEdit::returnPressed, this,
+            [this] { run_guarded("handler", [this] { emit chosen(); }); });
+    grid(g, button("Browse", [this] { browse(); }), 0, 2, CENTER, pad(4));
+    download_ = button("Download / update", [this] { start_install(); });
+    download_->setObjectName("b_download");
+    tip(download_, "Download / update");
+    grid(g, download_, 0, 3, CENTER, pad(4));
+    bar_ = new TaskBar("install", [this] { ctx_.tasks().cancel(Task::install); });
+}
+
+void LessonDataPanel::browse() {
+    const auto path =
+        ctx_.desktop().open_file(ctx_.window, "Select wordlists.json",
+                                 {{"JSON", "*.json"}, {"All", "*"}}, ctx_.field("wordlists"));
+    if (!path) return;
+    ctx_.set_field("wordlists", *path);
+    emit chosen();
+}
+
+void LessonDataPanel::refresh_buttons() {
+    download_->setEnabled(!ctx_.tasks().running(Task::install));
+}
+
+void LessonDataPanel::start_install() {
+    if (ctx_.tasks().running(Task::install)) {
+        ctx_.say("a lesson-data download is already running; wait for it to finish");
+        return;
+    }
+    auto done = std::make_shared<bool>(false);
+    ctx_.tasks().start(
+        Task::install,
+        [done, bar = bar_](std::stop_token stop, const WorkerLink& ui) {
+            *done = install_worker(stop, ui, bar);
+        },
+        // After the install's running state is dropped, so that its questions
+        // never meet a window that still thinks an install is running.
+        [this, done] {
+            bar_->end();
+            emit busy_changed();
+            if (*done) emit installed();
+        });
+    bar_->begin("Downloading the lesson data");
+    bar_->set_done(-1);
+    emit busy_changed();
+}
+
+bool LessonDataPanel::install_worker(std::stop_token stop, const WorkerLink& ui, TaskBar* bar) {
+    try {
+        setup::install_data({}, download_lines(ui), setup::MAX_ARCHIVE_BYTES, stop,
+                            download_bytes(bar, ui));
+    } catch (const base::Cancelled&) {
+        ui.say("lesson-data download cancelled");
+        return false;
+    } catch (const std::exception& e) {
+        ui.say(std::string("download failed: ") + e.what());
+        ui.say("check your connection, or use Browse to point at a copy you already have.");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace gui

@@ -1,0 +1,56 @@
+// The Lesson data panel: the path of wordlists.json with its Browse, and
+// Download / update, which installs the club's lesson data on a worker with
+// its progress bar and Cancel.
+#pragma once
+
+#include <QObject>
+#include <stop_token>
+
+class QGroupBox;
+class QPushButton;
+
+namespace gui {
+
+class Context;
+class TaskBar;
+class WorkerLink;
+
+class LessonDataPanel : public QObject {
+    Q_OBJECT
+  public:
+    // Binds the field "wordlists".
+    LessonDataPanel(Context& ctx, QObject* parent);
+
+    QGroupBox* box() const { return box_; }
+    TaskBar* bar() const { return bar_; }
+
+    // Asks for a wordlists.json; a chosen one goes into the field and is
+    // announced with chosen().
+    void browse();
+    // Starts the lesson-data install unless one is running, which is refused
+    // with a log line instead.
+    void start_install();
+    // Download / update waits while an install runs.
+    void refresh_buttons();
+
+  signals:
+    // The user chose a wordlists.json path (Browse, or Enter in the box): load it.
+    void chosen();
+    // The install ended with the lesson data in place (its running state is
+    // dropped by then).
+    void installed();
+    // An install started or ended.
+    void busy_changed();
+
+  private:
+    // True when the data was installed. Static: it may outlive the window;
+    // `bar` is used only in tasks posted to the UI thread.
+    static bool install_worker(std::stop_token stop, const WorkerLink& ui, TaskBar* bar);
+
+    Context& ctx_;
+    QGroupBox* box_;
+    QPushButton* download_;
+    TaskBar* bar_;
+};
+
+}  // namespace gui

@@ -1,0 +1,240 @@
+#include "orvy_gui/panels/phone_panel.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <system_error>
+
+#include "base/files.h"
+#include "base/text.h"
+#include "orvy_gui/desktop.h"
+#include "orvy_gui/grid.h"
+#include "orvy_gui/job_queue.h"
+#include "orvy_gui/links.h"
+#include "orvy_gui/panels/context.h"
+#include "orvy_gui/panels/parts.h"
+#include "orvy_gui/phone/phone.h"
+#include "orvy_gui/qr.h"
+#include "orvy_gui/styles.h"
+#include "orvy_gui/task_bar.h"
+#include "orvy_gui/tip.h"
+#include "orvy_gui/widgets.h"
+
+namespace gui {
+
+namespace {
+
+phone::Say say_to(const WorkerLink& ui) {
+    return [ui](const std::string& line) { ui.say(line); };
+}
+
+}  // namespace
+
+PhonePanel::PhonePanel(Context& ctx, JobQueue& queue, QObject* parent)
+    : QObject(parent), ctx_(ctx), queue_(queue) {
+    box_ = panel("Transfer to Phone", "Panel.TLabelframe");
+    auto* g = make_grid(box_, 8);
+    grid(g, new QLabel("VLC IP"), 0, 0, NW, {4, 4, 2, 0});
+    auto* ip = new QLineEdit;
+    ip->setObjectName("vlc_ip");
+    ip->setFixedWidth(chars_wide(ip, 18));
+    ctx.fields.bind("vlc_ip", std::make_unique<EntryField>(ip));
+    ctx.set_field("vlc_ip", ctx.stored("vlc_ip").value_or(""));
+    grid(g, ip, 0, 1, NW, pad(4));
+
+    find_ = button("Find phone", [this] { find_phone(); });
+    find_->setObjectName("b_find");
+    set_style(find_, "Idle.TButton");
+    tip(find_, "Find phone");
+    grid(g, find_, 0, 2, NW, pad(4));
+
+    send_ = button("Send to VLC", [this] { send(); });
+    send_->setObjectName("b_send");
+    set_style(send_, "Send.TButton");
+    send_->setEnabled(false);
+    send_tip_ = tip(send_, "Send to VLC");
+    grid(g, send_, 0, 3, NW, pad(4));
+
+    // It shares the row with the entry and the buttons but sits at the
+    // bottom of the row, under them; the row's height comes from the QR block.
+    auto* link = new LinkLabel("If you like this app, Buy me a coffee", [this] {
+        run_guarded("handler", [this] { ctx_.desktop().open_url(std::string(COFFEE_URL)); });
+    });
+    link->setObjectName("coffee");
+    link->setFont(ui_font(12, false, true));
+    link->setStyleSheet("QLabel { color: #14487a; }");
+    tip(link, "Coffee");
+    coffee_ = link;
+    grid(g, link, 0, 0, SW, {4, 4, 0, 2}, 1, 4);
+
+    g->setColumnStretch(4, 1);
+    grid(g, build_qr_block(), 0, 5, E);
+    bar_ = new TaskBar("upload", [this] { ctx_.tasks().cancel(Task::upload); });
+}
+
+QWidget* PhonePanel::build_qr_block() {
+    auto* block = new QFrame;
+    block->setObjectName("qr_block");
+    auto* g = make_grid(block);
+    auto* heading = new QLabel("Install VLC on phone");
+    set_style(heading, "LessonLbl.TLabel");
+    tip(heading, "QR");
+    grid(g, heading, 0, 0, CENTER, {0, 0, 0, 4}, 1, 2);
+    int col = 0;
+    for (const auto& [name, url] : VLC_LINKS) {
+        auto* cell = new QFrame;
+        auto* v = new QVBoxLayout(cell);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        const QImage image = qr_image(url);
+        if (!image.isNull()) {
+            qr_images_.push_back(QPixmap::fromImage(image));
+            auto* picture = new QLabel;
+            picture->setObjectName(QString("qr_") + qs(name));
+            picture->setPixmap(qr_images_.back());
+            tip(picture, "QR");
+            v->addWidget(picture, 0, Qt::AlignHCenter);
+            v->addWidget(new QLabel(qs(name)), 0, Qt::AlignHCenter);
+        } else {
+            auto* text = new QLabel(qs(name) + "\nInstall libqrencode\nto show a QR code");
+            text->setObjectName(QString("qr_") + qs(name));
+            text->setAlignment(Qt::AlignCenter);
+            tip(text, "QR");
+            v->addWidget(text, 0, Qt::AlignHCenter);
+            qr_missing_ = true;
+        }
+        grid(g, cell, 1, col++, CENTER, pad(10));
+    }
+    return block;
+}
+
+void PhonePanel::apply_palette(const Palette& p) {
+    coffee_->setStyleSheet(
+        QString("QLabel { background-color: %1; color: %2; }").arg(p.bg, p.accent));
+}
+
+// ---- Find phone
+
+void PhonePanel::find_phone() {
+    if (ctx_.tasks().running(Task::scan)) return;
+    ctx_.say(std::string(phone::FIND_START_LINE));
+    const auto known = phone::known_host(ctx_.field("vlc_ip"));
+    // The worker gets copies: it never reads the window's own members.
+    ctx_.tasks().start(
+        Task::scan,
+        [this, known, prefix = ctx_.options.scan_prefix, port = ctx_.options.phone_port](
+            std::stop_token, const WorkerLink& ui) { find_worker(this, known, ui, prefix, port); },
+        [this] { emit changed(); });
+    emit changed();
+}
+
+void PhonePanel::find_worker(PhonePanel* panel, const std::optional<std::string>& known,
+                             const WorkerLink& ui, const std::optional<std::string>& prefix,
+                             int port) {
+    const auto host = phone::_find_worker(known, say_to(ui), prefix, port);
+    if (!host) return;
+    ui.post([panel, host = *host] {
+        panel->ctx_.set_field("vlc_ip", host);
+        if (panel->ctx_.save_settings) panel->ctx_.save_settings();
+        panel->ctx_.say(phone::found_line(host));
+        emit panel->changed();
+    });
+}
+
+// ---- Send to VLC
+
+void PhonePanel::send() {
+    if (ctx_.tasks().running(Task::upload)) return;
+    std::vector<std::string> files;
+    for (const QueuedJob& row : queue_.rows())
+        if (row.state == JobState::done) files.push_back(row.asked.file);
+    phone::SendStart start = phone::plan_send(ctx_.field("vlc_ip"), ctx_.field("outdir"), files);
+    if (!start.refusal.empty()) {
+        ctx_.say(start.refusal);
+        return;
+    }
+    auto result = std::make_shared<phone::UploadResult>();
+    const size_t count = start.paths.size();
+    // The bar counts the bytes of all the files together.
+    uintmax_t total = 0;
+    std::map<std::string, uintmax_t> ahead;  // bytes of the files ahead of each one
+    for (const auto& path : start.paths) {
+        std::error_code ec;
+        ahead[base::display(path.filename())] = total;
+        const uintmax_t size = std::filesystem::file_size(path, ec);
+        total += ec ? 0 : size;
+    }
+    ctx_.tasks().start(
+        Task::upload,
+        [host = std::move(start.host), paths = std::move(start.paths), gap = ctx_.options.send_gap,
+         stall = ctx_.options.upload_stall, bar = bar_, ahead = std::move(ahead), total,
+         result](std::stop_token stop, const WorkerLink& ui) {
+            phone::UploadOptions options;
+            options.stall = stall;
+            options.stop = stop;
+            double shown = -1;
+            options.bytes = [&](const std::string& name, uintmax_t sent, uintmax_t) {
+                const auto it = ahead.find(name);
+                const double share =
+                    total == 0 ? 1.0
+                               : static_cast<double>((it == ahead.end() ? 0 : it->second) + sent) /
+                                     static_cast<double>(total);
+                // A step of a thousandth is all the bar can show.
+                if (share - shown < 0.001 && share < 1) return;
+                shown = share;
+                ui.post([bar, share] { bar->set_done(share); });
+            };
+            *result =
+                phone::_send_worker(host, paths, say_to(ui), phone::sleep_seconds, gap, options);
+        },
+        [this, result] {
+            bar_->end();
+            send_finished(result->sent, result->all_sent());
+        });
+    bar_->begin(QString("Sending %1 file(s)").arg(count));
+    emit changed();
+}
+
+void PhonePanel::send_finished(const std::vector<std::string>& sent, bool all_sent) {
+    // The jobs whose files went up leave the queue; the others, failed ones
+    // included, stay for another try.
+    for (const std::string& name : sent) {
+        for (const QueuedJob& row : queue_.rows()) {
+            if (row.asked.file == name && row.state == JobState::done) {
+                queue_.set_state(row.id, JobState::sent);
+                break;
+            }
+        }
+    }
+    queue_.remove_sent();
+    emit changed();
+    if (all_sent) ctx_.say(std::string(phone::READY_LINE));
+}
+
+std::string PhonePanel::send_blocked() const {
+    if (ctx_.tasks().running(Task::upload)) return "Sending now; wait for it to finish.";
+    if (!queue_.any(JobState::done)) return "Nothing rendered yet: press Render all first.";
+    if (base::trim(ctx_.field("vlc_ip")).empty())
+        return "No phone address yet: press Find phone, or type the address VLC shows.";
+    return "";
+}
+
+void PhonePanel::refresh_buttons() {
+    find_->setEnabled(!ctx_.tasks().running(Task::scan));
+    const std::string blocked = send_blocked();
+    send_->setEnabled(blocked.empty());
+    if (send_tip_) {
+        const std::string_view t = tip_text("Send to VLC").value_or("");
+        const QString help = qs(t);
+        send_tip_->text = blocked.empty() ? help : help + "\n\n" + QString::fromStdString(blocked);
+    }
+}
+
+}  // namespace gui

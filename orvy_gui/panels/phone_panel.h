@@ -1,0 +1,73 @@
+// The "Transfer to Phone" panel: VLC IP, Find phone (a scan on a worker),
+// Send to VLC (uploads of the rendered files, with a progress bar and
+// Cancel), the coffee link and the QR codes that install VLC on a phone.
+#pragma once
+
+#include <QObject>
+#include <QPixmap>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace gui {
+
+class Context;
+class JobQueue;
+class TaskBar;
+class Tip;
+class WorkerLink;
+struct Palette;
+
+class PhonePanel : public QObject {
+    Q_OBJECT
+  public:
+    // Binds the field "vlc_ip" (with its stored value). Send uploads the
+    // files of the jobs of `queue` that are done.
+    PhonePanel(Context& ctx, JobQueue& queue, QObject* parent);
+
+    QGroupBox* box() const { return box_; }
+    TaskBar* bar() const { return bar_; }
+    QPushButton* find_button() const { return find_; }
+    QPushButton* send_button() const { return send_; }
+    // Some QR code could not be made (no libqrencode).
+    bool qr_missing() const { return qr_missing_; }
+
+    void find_phone();
+    // Uploads the files of the jobs that are done; refused with a log line
+    // without an address or such a job.
+    void send();
+    // Why Send to VLC cannot be pressed now; empty when it can.
+    std::string send_blocked() const;
+    // Find phone waits for a scan; Send to VLC as send_blocked() says, in its tip.
+    void refresh_buttons();
+    void apply_palette(const Palette& p);
+
+  signals:
+    // A scan or an upload started or ended, or an address was found.
+    void changed();
+
+  private:
+    QWidget* build_qr_block();
+    static void find_worker(PhonePanel* panel, const std::optional<std::string>& known,
+                            const WorkerLink& ui, const std::optional<std::string>& prefix,
+                            int port);
+    void send_finished(const std::vector<std::string>& sent, bool all_sent);
+
+    Context& ctx_;
+    JobQueue& queue_;
+    QGroupBox* box_;
+    QPushButton* find_;
+    QPushButton* send_;
+    Tip* send_tip_;
+    QLabel* coffee_;
+    TaskBar* bar_;
+    std::vector<QPixmap> qr_images_;  // the QR codes shown, kept for the window's life
+    bool qr_missing_ = false;
+};
+
+}  // namespace gui

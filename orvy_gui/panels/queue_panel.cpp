@@ -1,0 +1,140 @@
+#include "orvy_gui/panels/queue_panel.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <vector>
+
+#include "base/errors.h"
+#include "orvy_gui/grid.h"
+#include "orvy_gui/job.h"
+#include "orvy_gui/job_queue.h"
+#include "orvy_gui/panels/context.h"
+#include "orvy_gui/panels/lesson_picker.h"
+#include "orvy_gui/panels/parts.h"
+#include "orvy_gui/panels/settings_panel.h"
+#include "orvy_gui/styles.h"
+#include "orvy_gui/tip.h"
+#include "orvy_gui/widgets.h"
+#include "orvy_voice/lesson_data.h"
+#include "orvy_voice/render_lesson.h"
+
+namespace gui {
+
+QueuePanel::QueuePanel(Context& ctx, const LessonPicker& picker, const SettingsPanel& settings,
+                       QObject* parent)
+    : QObject(parent), ctx_(ctx), picker_(picker), settings_(settings) {
+    box_ = panel("Create Lesson Files", "Panel.TLabelframe");
+    auto* g = make_grid(box_, 8);
+    g->setColumnStretch(0, 1);
+    g->setRowStretch(1, 1);
+
+    auto* bar = new QFrame;
+    row_ = new QHBoxLayout(bar);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(0);
+    add_ = button("Add", [this] { add_job(); });
+    add_->setObjectName("b_add");
+    set_style(add_, "Idle.TButton");
+    tip(add_, "Add");
+    row_->addWidget(add_);
+    row_->addSpacing(4);
+    remove_ = button("Remove", [this] { remove_selected(); });
+    remove_->setObjectName("b_remove");
+    row_->addWidget(remove_);
+    row_->addSpacing(4);
+    clear_ = button("Clear", [this] { clear(); });
+    clear_->setObjectName("b_clear");
+    row_->addWidget(clear_);
+    grid(g, bar, 0, 0, EW, {0, 0, 0, 4});
+
+    auto* list = new QueueList(24);
+    list->setObjectName("tree");
+    queue_ = new JobQueue(this);
+    queue_->setObjectName("queue");
+    list->setModel(queue_);
+    for (int i = 0; i < static_cast<int>(JobQueue::COLUMNS.size()); ++i)
+        list->setColumnWidth(i, JobQueue::COLUMNS[static_cast<size_t>(i)].width);
+    list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    list->header()->setStretchLastSection(false);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list_ = list;
+    grid(g, list, 1, 0, NSEW);
+}
+
+void QueuePanel::place_actions(std::initializer_list<QPushButton*> actions) {
+    for (QPushButton* action : actions) {
+        row_->addSpacing(12);
+        row_->addWidget(action);
+    }
+    row_->addStretch(1);
+}
+
+void QueuePanel::add_job() {
+    const auto& data = picker_.data();
+    if (!data || ctx_.field("lesson").empty()) {
+        ctx_.say("pick a lesson first");
+        return;
+    }
+    QueuedJob row;
+    row.asked = Job{
+        .who = ctx_.field("who"),
+        .cls = ctx_.field("cls"),
+        .group = ctx_.field("group"),
+        .lesson = ctx_.field("lesson"),
+        .preset = picker_.preset(),
+        .letters = ctx_.field("letters"),
+        .voice = settings_.voice_path().value_or(""),
+        .mins = ctx_.field("mins"),
+        .wpm = ctx_.field("wpm"),
+        .fwpm = ctx_.field("fwpm"),
+        .freq = ctx_.field("freq"),
+        .delay_before = ctx_.field("delay_before"),
+        .delay_after = ctx_.field("delay_after"),
+        .cw_gain = ctx_.field("cw_gain"),
+        .voice_gain = ctx_.field("voice_gain"),
+        .voice_rate = ctx_.field("voice_rate"),
+        .bitrate = ctx_.field("bitrate"),
+        .file = picker_.file_name(),
+    };
+    try {
+        row.lesson = checked_job(row.asked, *data->index);
+        // The lesson is planned now (preset, cards) so that a job that could
+        // not render is refused here, not found out at render time.
+        row.estimate = voice::LessonRenderer(data).estimate_seconds(row.lesson);
+        queue_->add(std::move(row));
+    } catch (const base::Error& e) {
+        ctx_.say(std::string("not added: ") + e.what());
+        return;
+    }
+    emit jobs_changed();
+}
+
+void QueuePanel::remove_selected() {
+    std::vector<int> rows;
+    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    if (!rows.empty()) queue_->remove_rows(std::move(rows));
+    emit jobs_changed();
+}
+
+void QueuePanel::clear() {
+    queue_->clear();
+    emit jobs_changed();
+}
+
+void QueuePanel::refresh_buttons(bool rendering) {
+    remove_->setEnabled(!rendering);
+    clear_->setEnabled(!rendering);
+}
+
+}  // namespace gui

@@ -1,0 +1,62 @@
+// The "Create Lesson Files" panel: the job queue (a JobQueue model in a list
+// view) with Add, which checks the chosen lesson and settings as a job,
+// Remove and Clear. Render all sits in its button row but belongs to the
+// render panel.
+#pragma once
+
+#include <QObject>
+#include <initializer_list>
+
+class QGroupBox;
+class QHBoxLayout;
+class QPushButton;
+class QTreeView;
+
+namespace gui {
+
+class Context;
+class JobQueue;
+class LessonPicker;
+class SettingsPanel;
+
+class QueuePanel : public QObject {
+    Q_OBJECT
+  public:
+    // A job is made of the picker's lesson and the settings' values.
+    QueuePanel(Context& ctx, const LessonPicker& picker, const SettingsPanel& settings,
+               QObject* parent);
+
+    QGroupBox* box() const { return box_; }
+    JobQueue* queue() const { return queue_; }
+    QTreeView* list() const { return list_; }
+    QPushButton* add_button() const { return add_; }
+    // Puts the buttons at the end of the button row.
+    void place_actions(std::initializer_list<QPushButton*> actions);
+
+    // Checks the fields as a job and queues it; a value out of range or a
+    // file already queued is refused with a log line naming the field or the row.
+    void add_job();
+    void remove_selected();
+    void clear();
+    // Remove and Clear wait while `rendering`: the queue stays as it is
+    // while a render works from it.
+    void refresh_buttons(bool rendering);
+
+  signals:
+    // Jobs were added or removed by the user.
+    void jobs_changed();
+
+  private:
+    Context& ctx_;
+    const LessonPicker& picker_;
+    const SettingsPanel& settings_;
+    QGroupBox* box_;
+    QHBoxLayout* row_;
+    QPushButton* add_;
+    QPushButton* remove_;
+    QPushButton* clear_;
+    QTreeView* list_;
+    JobQueue* queue_;
+};
+
+}  // namespace gui

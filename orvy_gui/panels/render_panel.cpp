@@ -1,0 +1,122 @@
+#include "orvy_gui/panels/render_panel.h"
+
+#include <QPushButton>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "orvy_gui/desktop.h"
+#include "orvy_gui/job_queue.h"
+#include "orvy_gui/panels/context.h"
+#include "orvy_gui/panels/lesson_picker.h"
+#include "orvy_gui/panels/parts.h"
+#include "orvy_gui/render.h"
+#include "orvy_gui/styles.h"
+#include "orvy_gui/task_bar.h"
+#include "orvy_gui/tip.h"
+
+namespace gui {
+
+namespace {
+
+// Render all's jobs at once: the option, else the settings file's, else one per core.
+int workers_from(int option, const std::optional<std::string>& stored) {
+    if (option > 0) return option;
+    if (stored) {
+        try {
+            const int n = std::stoi(*stored);
+            if (n >= 1 && n <= 64) return n;
+        } catch (const std::exception&) {
+            // Not a number: the default.
+        }
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+}  // namespace
+
+RenderPanel::RenderPanel(Context& ctx, JobQueue& queue, const LessonPicker& picker, QObject* parent)
+    : QObject(parent),
+      ctx_(ctx),
+      queue_(queue),
+      picker_(picker),
+      workers_(workers_from(ctx.options.render_workers, ctx.stored("render_workers"))) {
+    render_ = gui::button("Render all", [this] { render_all(); });
+    render_->setObjectName("b_render");
+    set_style(render_, "Idle.TButton");
+    tip(render_, "Render all");
+    open_ =
+        gui::button("Open output folder", [this] { ctx_.desktop().open_folder(written_into_); });
+    open_->setObjectName("b_open_out");
+    open_->hide();
+    bar_ = new TaskBar("render", [this] { ctx_.tasks().cancel(Task::render); });
+}
+
+void RenderPanel::refresh_buttons() {
+    render_->setEnabled(!ctx_.tasks().running(Task::render));
+}
+
+void RenderPanel::render_all() {
+    if (queue_.empty()) {
+        ctx_.say("queue is empty");
+        return;
+    }
+    if (ctx_.tasks().running(Task::render)) {
+        ctx_.say("a render is already running; wait for it to finish");
+        return;
+    }
+    if (ctx_.save_settings) ctx_.save_settings();
+    RenderSnapshot snapshot{ctx_.field("outdir"),     ctx_.field("artwork"),
+                            ctx_.field("album_mode"), {},
+                            picker_.data(),           workers_};
+    for (const QueuedJob& row : queue_.rows()) {
+        snapshot.jobs.push_back({row.id, row.asked.file, row.lesson, row.estimate});
+        queue_.set_state(row.id, JobState::queued);
+    }
+    const size_t count = snapshot.jobs.size();
+    auto written = std::make_shared<int>(0);
+    // The worker reaches the queue and the bar only through tasks posted to
+    // the UI thread, which are dropped once the window is gone.
+    ctx_.tasks().start(
+        Task::render,
+        [queue = &queue_, bar = bar_, snapshot = std::move(snapshot), written](
+            std::stop_token stop, const WorkerLink& ui) {
+            RenderEvents events;
+            events.say = [&ui](const std::string& line) { ui.say(line); };
+            events.progress = [queue, bar, &ui](int id, double job, double overall) {
+                ui.post([queue, bar, id, job, overall] {
+                    queue->set_rendering(id, static_cast<int>(job * 100));
+                    bar->set_done(overall);
+                });
+            };
+            events.done = [queue, &ui](int id, double seconds, uintmax_t bytes) {
+                ui.post([queue, id, seconds, bytes] { queue->set_done(id, seconds, bytes); });
+            };
+            events.failed = [queue, &ui](int id, const std::string& reason) {
+                ui.post([queue, id, reason] { queue->set_failed(id, reason); });
+            };
+            events.cancelled = [queue, &ui](int id) {
+                ui.post([queue, id] { queue->set_state(id, JobState::cancelled); });
+            };
+            try {
+                *written = render_jobs(snapshot, events, stop);
+            } catch (const std::exception& e) {
+                // The output folder could not be made: nothing was rendered.
+                ui.say(e.what());
+            }
+        },
+        [this, written, outdir = ctx_.field("outdir")] {
+            bar_->end();
+            if (*written > 0) {
+                written_into_ = outdir;
+                open_->show();
+            }
+            emit busy_changed();
+            emit finished(*written);
+        });
+    bar_->begin(QString("Rendering %1 lesson(s)").arg(count));
+    emit busy_changed();
+}
+
+}  // namespace gui

@@ -1,0 +1,244 @@
+#include "orvy_gui/panels/startup_panel.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "base/errors.h"
+#include "base/files.h"
+#include "orvy_gui/desktop.h"
+#include "orvy_gui/grid.h"
+#include "orvy_gui/new_version.h"
+#include "orvy_gui/panels/context.h"
+#include "orvy_gui/panels/downloads.h"
+#include "orvy_gui/panels/parts.h"
+#include "orvy_gui/styles.h"
+#include "orvy_gui/task_bar.h"
+#include "orvy_gui/threads.h"
+#include "orvy_gui/tip.h"
+#include "orvy_setup/app_version.h"
+#include "orvy_setup/components.h"
+#include "orvy_setup/folders.h"
+#include "orvy_setup/lesson_data.h"
+#include "orvy_setup/settings.h"
+#include "orvy_setup/voices.h"
+
+namespace gui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::exists(base::path_from_utf8(path), ec);
+}
+
+// The installed lesson data, when there is any; an app folder that cannot be
+// made counts as no data.
+bool installed_data() {
+    try {
+        return setup::have_data();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Two paths name the same file when they match after normalisation
+// (separators unified, "." and ".." resolved); letter case counts.
+bool same_path(const fs::path& a, const fs::path& b) {
+    return a.lexically_normal().generic_string() == b.lexically_normal().generic_string();
+}
+
+constexpr const char* FIRST_RUN =
+    "The TORVEK lesson data isn't installed yet.\n\n"
+    "Download it now from the Torvek CW Club's public repository? It's about 1 MB.\n\n"
+    "You can also point at your own copy with Browse.";
+
+}  // namespace
+
+StartupPanel::StartupPanel(Context& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {
+    header_ = new QFrame;
+    auto* g = make_grid(header_);
+    g->setColumnStretch(1, 1);
+    auto* name = new QLabel(qs(setup::APP_NAME));
+    name->setObjectName("lbl_app");
+    set_style(name, "AppTitle.TLabel");
+    grid(g, name, 0, 0, W);
+    version_ = new QLabel("v" + qs(setup::APP_VERSION));
+    version_->setObjectName("lbl_ver");
+    set_style(version_, "AppVer.TLabel");
+    grid(g, version_, 0, 2, E, {8, 2, 0, 0});
+    tip(version_, "Version");
+    voice_bar_ = new TaskBar("voice_download", [this] { ctx_.tasks().cancel(Task::voice); });
+}
+
+void StartupPanel::start() {
+    const auto missing = setup::missing_packages();
+    if (!missing.empty()) {
+        ctx_.say("required packages are missing; some features are off:");
+        for (const auto& component : missing)
+            ctx_.say(setup::missing_line(component));
+        ctx_.say("  install them with: " + setup::install_command(missing));
+    }
+    const std::string stored = ctx_.stored("wordlists").value_or("");
+    if (exists(stored)) {
+        ctx_.set_field("wordlists", stored);
+        emit data_found();
+        check_updates();
+        return;
+    }
+    if (installed_data()) {
+        ctx_.set_field("wordlists", base::display(setup::wordlists_path()));
+        emit data_found();
+        check_updates();
+        return;
+    }
+    if (ctx_.desktop().ask_yes_no(ctx_.window, "First run", FIRST_RUN)) {
+        emit install_wanted();
+    } else {
+        ctx_.say(
+            "no lesson data. Use Browse to select wordlists.json, or press Download / update.");
+    }
+}
+
+void StartupPanel::after_install() {
+    ctx_.set_field("wordlists", base::display(setup::wordlists_path()));
+    emit data_found();
+    if (ctx_.save_settings) ctx_.save_settings();
+    bool have_voice = false;
+    try {
+        std::error_code ec;
+        have_voice = !setup::installed_voices({ctx_.here, fs::current_path(ec)}).empty();
+    } catch (const std::exception&) {
+        // No voices folder: no voice either.
+    }
+    if (!have_voice) offer_voice();
+}
+
+// ---- Voice install
+
+void StartupPanel::offer_voice() {
+    const std::string text = "No speech voice found.\n\nDownload " +
+                             std::string(setup::DEFAULT_VOICE) +
+                             " now? It's about 100 MB and only needs doing once.\n\n"
+                             "Without it, lessons render as Morse with no spoken answers.";
+    if (!ctx_.desktop().ask_yes_no(ctx_.window, "Voice", text)) return;
+    if (!ctx_.tasks().start(
+            Task::voice,
+            [this, bar = voice_bar_](std::stop_token stop, const WorkerLink& ui) {
+                install_voice_worker(this, stop, ui, bar);
+            },
+            [this] { voice_bar_->end(); }))
+        return;
+    voice_bar_->begin("Downloading the voice");
+    voice_bar_->set_done(-1);
+}
+
+void StartupPanel::install_voice_worker(StartupPanel* panel, std::stop_token stop,
+                                        const WorkerLink& ui, TaskBar* bar) {
+    try {
+        setup::install_voice(std::string(setup::DEFAULT_VOICE), download_lines(ui), stop,
+                             download_bytes(bar, ui));
+    } catch (const base::Cancelled&) {
+        ui.say("voice download cancelled");
+        return;
+    } catch (const std::exception& e) {
+        ui.say(std::string("voice download failed: ") + e.what());
+        ui.say("  you can fetch it with the voice downloader: orvy_setup --voice " +
+               std::string(setup::DEFAULT_VOICE) + "  (then press Rescan)");
+        return;
+    }
+    ui.post([panel] { emit panel->voice_installed(); });
+}
+
+// ---- Update checks
+
+void StartupPanel::check_updates() {
+    const auto ended = [this] {
+        if (--checks_running_ == 0) show_offers();
+    };
+    checks_running_ += ctx_.tasks().start(
+        Task::data_check,
+        [this](std::stop_token, const WorkerLink& ui) { check_data_worker(this, ui); }, ended);
+    checks_running_ += ctx_.tasks().start(
+        Task::version_check,
+        [this](std::stop_token, const WorkerLink& ui) { check_app_version_worker(this, ui); },
+        ended);
+}
+
+void StartupPanel::show_offers() {
+    const bool data = std::exchange(data_offer_, false);
+    if (const auto app = std::exchange(app_offer_, std::nullopt)) {
+        offer_app_update(app->first, app->second);
+        if (data && new_version_) {
+            connect(new_version_, &QObject::destroyed, this,
+                    [this] { run_guarded("handler", [this] { offer_data_update(); }); });
+            return;
+        }
+    }
+    if (data) offer_data_update();
+}
+
+void StartupPanel::check_data_worker(StartupPanel* panel, const WorkerLink& ui) {
+    try {
+        const setup::DataUpdate update = setup::update_available();
+        if (update.available && update.version && !update.version->empty()) {
+            // The question names no version; the install fetches whatever is served.
+            ui.post([panel] { panel->data_offer_ = true; });
+        }
+    } catch (...) {
+        // A check only informs; offline or failing, it says nothing.
+    }
+}
+
+void StartupPanel::check_app_version_worker(StartupPanel* panel, const WorkerLink& ui) {
+    try {
+        const setup::AppUpdate update = setup::app_update_available();
+        if (!update.version) return;
+        const std::string published = *update.version;
+        ui.post(
+            [panel, published, newer = update.newer] { panel->mark_version(published, newer); });
+        if (update.newer) {
+            ui.post([panel, published, notes = update.notes] {
+                panel->app_offer_ = std::make_pair(published, notes);
+            });
+        }
+    } catch (...) {
+        // As above: never a sign.
+    }
+}
+
+void StartupPanel::mark_version(const std::string& published, bool newer) {
+    // Built with QString: GCC 12's -Wrestrict misreads the std::string form at -O3.
+    const QString running = "v" + qs(setup::APP_VERSION);
+    if (newer) {
+        version_->setText(running + "  -  v" + QString::fromStdString(published) + " available");
+        set_style(version_, "LessonLbl.TLabel");
+    } else {
+        version_->setText(running + "  (current)");
+    }
+}
+
+void StartupPanel::offer_app_update(const std::string& published, const std::string& notes) {
+    new_version_ =
+        open_new_version_window(ctx_.root, published, notes, palette(ctx_.field("theme")),
+                                [this] { ctx_.desktop().open_url(setup::DOWNLOAD_URL()); });
+}
+
+void StartupPanel::offer_data_update() {
+    if (!same_path(base::path_from_utf8(ctx_.field("wordlists")), setup::wordlists_path())) {
+        ctx_.say("note: TORVEK has updated the lesson data, but you're using your own copy.");
+        return;
+    }
+    if (ctx_.desktop().ask_yes_no(ctx_.window, "Lesson data updated",
+                                  "TORVEK has published changes to the lesson data.\n\n"
+                                  "Download the update now?")) {
+        emit install_wanted();
+    }
+}
+
+}  // namespace gui
