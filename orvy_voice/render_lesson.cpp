@@ -8,7 +8,6 @@
 #include "base/random.h"
 #include "base/text.h"
 #include "orvy_voice/album.h"
-#include "orvy_voice/spoken/spoken_text.h"
 
 namespace voice {
 
@@ -122,24 +121,30 @@ Speaker* LessonRenderer::speaker(const LessonJob& job) {
     return speakers_.emplace(key, std::move(speaker)).first->second.get();
 }
 
-double LessonRenderer::estimate_seconds(const LessonJob& job) const {
+LessonLayout LessonRenderer::layout(const LessonPlan& plan, const LessonJob& job,
+                                    Answers* answers) const {
+    return LessonLayout(plan.cards, plan.settings, plan.playback, data_->wordifier.get(), answers,
+                        morse::Tone{}.rise_ms, job.cw_gain, job.letters);
+}
+
+LessonTimeline LessonRenderer::timeline(const LessonJob& job) const {
     const LessonPlan plan = this->plan(job);
-    // The layout without a voice: the Morse and every pause, to the sample.
-    const LessonAudio morse(plan.cards, plan.settings, plan.playback, data_->wordifier.get(),
-                            nullptr, job.voice_gain, morse::Tone{}.rise_ms, job.cw_gain,
-                            job.letters);
-    double seconds = static_cast<double>(morse.size()) / morse::SAMPLE_RATE;
-    if (job.voice.empty() || !plan.playback.voice_enabled) return seconds;
-    // Each answer adds the thinking time before it and itself.
-    const double rate = job.voice_rate > 0 ? job.voice_rate : 1.0;
-    for (const auto& card : plan.cards) {
-        const std::string said =
-            speak_text(card, data_->wordifier.get(), plan.playback.voice_spelling, job.letters);
-        if (said.empty()) continue;
-        seconds += plan.playback.thinking_time + static_cast<double>(base::to_u32(said).size()) *
-                                                     SPOKEN_SECONDS_PER_CHARACTER / rate;
-    }
-    return seconds;
+    const Speaker* loaded = nullptr;
+    if (const auto it =
+            speakers_.find(std::make_tuple(job.voice, job.voice_rate, job.min_word_secs));
+        it != speakers_.end())
+        loaded = it->second.get();
+    EstimatedAnswers answers(loaded, job.voice_rate);
+    LessonLayout layout = this->layout(plan, job, job.voice.empty() ? nullptr : &answers);
+    while (layout.add_card())
+        ;
+    layout.say_pending();
+    layout.check_not_empty();
+    return timeline_of(layout);
+}
+
+double LessonRenderer::estimate_seconds(const LessonJob& job) const {
+    return timeline(job).seconds();
 }
 
 RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink,
@@ -170,6 +175,7 @@ RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink
     result.artist = job.artist.value_or(class_name(lessons::value_text(job.cls)));
     LessonHeader header;
     header.samples = result.samples;
+    header.timeline = timeline_of(audio.layout());
     header.tags = tags_for(job, result.title, result.artist);
     if (!job.cover.empty()) {
         std::error_code ec;

@@ -15,6 +15,7 @@
 #include "base/files.h"
 #include "orvy_voice/lesson_job.h"
 #include "orvy_voice/mp3.h"
+#include "orvy_voice/timeline.h"
 
 namespace voice {
 
@@ -23,6 +24,7 @@ struct LessonHeader {
     uint64_t samples = 0;  // the lesson's length, at morse::SAMPLE_RATE
     Tags tags;             // empty: no tag
     std::optional<Picture> cover;
+    LessonTimeline timeline;  // what plays when, every answer said
 };
 
 // What a sink wrote.
