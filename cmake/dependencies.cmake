@@ -6,7 +6,8 @@
 #   ICU::uc ICU::i18n ICU::data, nlohmann_json::nlohmann_json, CURL::libcurl,
 #   Threads::Threads, orvy::zip, orvy::lame, orvy::taglib, orvy::qrencode,
 #   orvy::espeak_ng, orvy::onnxruntime (with ORVY_WITH_PIPER), Qt6::Widgets,
-#   Qt6::Multimedia and Qt6::Test (with ORVY_WITH_GUI), GTest::gtest (with tests),
+#   Qt6::Multimedia and Qt6::Test (with ORVY_WITH_GUI), GTest::gtest and EXPAT::EXPAT (with
+#   tests),
 #   benchmark::benchmark and orvy::xcb (with benchmarks).
 
 # Stops the configure step when `found` is false.
@@ -90,6 +91,9 @@ endif()
 if(ORVY_BUILD_TESTS)
   find_package(GTest QUIET)
   orvy_require("${GTest_FOUND}" "GoogleTest" libgtest-dev)
+  # The tests parse the SVG pictures the programs write.
+  find_package(EXPAT QUIET)
+  orvy_require("${EXPAT_FOUND}" "Expat" libexpat1-dev)
 endif()
 
 if(ORVY_BUILD_BENCHMARKS)
