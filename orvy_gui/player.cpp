@@ -15,6 +15,8 @@ namespace gui {
 namespace {
 
 constexpr int kTickMs = 100;
+// How often the player looks for the first samples, to hand them on at once.
+constexpr int kFirstSamplesMs = 5;
 
 QAudioFormat lesson_format() {
     QAudioFormat format;
@@ -80,13 +82,17 @@ Player::Player(std::shared_ptr<const voice::LessonData> data, OutputMaker make_o
     : QObject(parent),
       renderer_(std::make_shared<voice::LessonRenderer>(std::move(data))),
       make_output_(std::move(make_output)) {
-    ticker_.setInterval(kTickMs);
     connect(&ticker_, &QTimer::timeout, this, &Player::tick);
 }
 
 Player::~Player() {
     stop();
     if (worker_.joinable()) worker_.join();
+}
+
+void Player::set_data(std::shared_ptr<const voice::LessonData> data) {
+    // A worker still ending keeps the renderer it has.
+    renderer_ = std::make_shared<voice::LessonRenderer>(std::move(data));
 }
 
 void Player::play(const voice::LessonJob& job) {
@@ -99,7 +105,6 @@ void Player::play(const voice::LessonJob& job) {
     }
     stop_ = std::stop_source();
     stream_ = std::make_shared<voice::PlaybackSink>(stop_.get_token());
-    timeline_.reset();
     ++*running_;
     // The worker before this one may still be ending: this one waits for it,
     // so that one renderer is never used by two threads.
@@ -123,8 +128,10 @@ void Player::play(const voice::LessonJob& job) {
             --*running;
         });
     device_ = std::make_unique<Device>(stream_);
-    output_->start(device_.get());
-    ticker_.start();
+    // The output starts once there is something to play: one that found
+    // nothing at its first pull would begin with an underrun.
+    started_ = false;
+    ticker_.start(kFirstSamplesMs);
 }
 
 void Player::stop() {
@@ -140,9 +147,15 @@ void Player::stop() {
 
 void Player::tick() {
     if (!output_) return;
-    if (!timeline_) timeline_ = stream_->timeline();
+    if (!started_) {
+        if (stream_->drained()) return stop();  // failed before any audio
+        if (stream_->buffered() == 0) return;
+        output_->start(device_.get());
+        started_ = true;
+        ticker_.setInterval(kTickMs);
+    }
     const uint64_t played = output_->played();
-    const auto card = timeline_ ? timeline_->card_at(played) : std::nullopt;
+    const auto card = stream_->card_at(played);
     emit position(card ? static_cast<int>(*card) : -1,
                   static_cast<double>(played) / morse::SAMPLE_RATE);
     if (stream_->drained() && output_->idle()) stop();

@@ -66,6 +66,10 @@ class Player : public QObject {
     // Stops, and waits for the worker (a card's speech at most).
     ~Player() override;
 
+    // Plays lessons of `data` from the next play on (after the lesson data
+    // was installed or updated); the loaded voice is loaded again.
+    void set_data(std::shared_ptr<const voice::LessonData> data);
+
     // Stops what plays and plays `job` from its first card; without a sound
     // output, says NO_AUDIO_OUTPUT and plays nothing.
     void play(const voice::LessonJob& job);
@@ -95,8 +99,8 @@ class Player : public QObject {
     OutputMaker make_output_;
     std::unique_ptr<AudioOutput> output_;  // null when not playing
     std::unique_ptr<Device> device_;
+    bool started_ = false;  // the output pulls
     std::shared_ptr<voice::PlaybackSink> stream_;
-    std::optional<voice::LessonTimeline> timeline_;
     std::stop_source stop_;
     std::jthread worker_;
     std::shared_ptr<std::atomic<int>> running_ = std::make_shared<std::atomic<int>>(0);

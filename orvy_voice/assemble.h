@@ -21,36 +21,51 @@
 
 namespace voice {
 
+// When a lesson is laid out: whole before its first sample (its length is
+// known, as a WAV header needs), or card by card as it is read, each answer
+// said when its first sample is due (for a player: the first samples come
+// before any speech they do not need). The samples are the same.
+enum class LayOut { first, as_read };
+
 class LessonAudio {
   public:
     // Lays out the lesson (LessonLayout). The speaker says each card's answer
     // as the card is laid out, priming the batch of short answers it starts
     // (SpokenAnswers), so the voice comes out as if the lesson were primed
     // whole. `after_card` is called after each card with the number of cards
-    // laid out; what it throws ends the layout. The speaker must outlive this
-    // object: its cached answers are played from where they are.
-    // ValueError "nothing to render" when no card adds audio, and as
-    // check_lesson_length() before anything is said or keyed; the failures of
-    // settings.timing(), of the Speaker and of the keying pass unchanged.
+    // laid out; what it throws ends the layout (and, laid out as read, the
+    // read()). The speaker must outlive this object: its cached answers are
+    // played from where they are.
+    // ValueError "nothing to render" when no card adds audio (laid out as
+    // read: from the read() that finds it), and as check_lesson_length()
+    // before anything is said or keyed; the failures of settings.timing(), of
+    // the Speaker and of the keying pass unchanged (laid out as read: from
+    // read()).
     LessonAudio(const std::vector<lessons::Word>& words, const lessons::Settings& settings,
                 const Playback& playback, const Wordifier* wordifier, Speaker* speaker = nullptr,
                 double voice_gain = 0.7, double rise_ms = 5.0, double amplitude = 0.7,
                 std::string_view letter_mode = "plain",
-                const std::function<void(size_t cards)>& after_card = {});
+                const std::function<void(size_t cards)>& after_card = {},
+                LayOut when = LayOut::first);
 
-    // The lesson's length in samples.
+    // The lesson's length in samples; laid out as read, the samples read so far.
     size_t size() const { return total_; }
     const LessonStats& stats() const { return layout_.stats(); }
-    // The layout the audio plays, every answer said.
+    // The layout the audio plays: whole and every answer said, or as far as
+    // it is read.
     const LessonLayout& layout() const { return layout_; }
     // The next samples of the lesson into `out`, as many as fit and are left;
-    // returns how many (0 at the end).
+    // returns how many (0 at the end). Laid out as read, a read that has
+    // samples already stops before an answer not said yet, so that they go
+    // out before the speech is made.
     size_t read(std::span<double> out);
 
   private:
     std::unique_ptr<SpokenAnswers> answers_;  // null without a speaker
     LessonLayout layout_;
     double voice_gain_;
+    LayOut when_;
+    std::function<void(size_t cards)> after_card_;  // laid out as read
     size_t total_ = 0;
     size_t piece_ = 0;   // where read() goes on
     size_t offset_ = 0;  // within that piece

@@ -113,7 +113,7 @@ class LessonLayout {
     // voice turned off, every card is Morse only. Morse never runs into Morse:
     // between two plays of a card and between two cards' Morse with nothing
     // said between them the silence is at least the lesson's word gap.
-    // `words`, `wordifier` and `answers` must outlive this object.
+    // `wordifier` and `answers` must outlive this object.
     // ValueError as check_lesson_length() before anything is said or keyed;
     // the failures of settings.timing() pass unchanged.
     LessonLayout(const std::vector<lessons::Word>& words, const lessons::Settings& settings,
@@ -149,7 +149,7 @@ class LessonLayout {
     void zeros(size_t n, size_t card);
     void morse(const morse::KeyedText& keyed, size_t card);
 
-    const std::vector<lessons::Word>& words_;
+    std::vector<lessons::Word> words_;  // a copy: a layout may outlive its caller's cards
     Playback playback_;
     Answers* answers_;  // null: Morse only
     morse::Timing timing_;

@@ -18,6 +18,14 @@ SinkReport PlaybackSink::accept(const LessonHeader& header, const std::function<
     return {};
 }
 
+void PlaybackSink::laid_out(std::span<const TimelinePiece> pieces) {
+    const std::lock_guard lock(mutex_);
+    if (!timeline_) return;
+    timeline_->pieces.insert(timeline_->pieces.end(), pieces.begin(), pieces.end());
+    for (const TimelinePiece& piece : pieces)
+        timeline_->total += piece.length;
+}
+
 void PlaybackSink::end() {
     const std::lock_guard lock(mutex_);
     ended_ = true;
@@ -56,9 +64,19 @@ bool PlaybackSink::drained() const {
     return ended_ && size_ == 0;
 }
 
+size_t PlaybackSink::buffered() const {
+    const std::lock_guard lock(mutex_);
+    return size_;
+}
+
 std::optional<LessonTimeline> PlaybackSink::timeline() const {
     const std::lock_guard lock(mutex_);
     return timeline_;
+}
+
+std::optional<size_t> PlaybackSink::card_at(uint64_t sample) const {
+    const std::lock_guard lock(mutex_);
+    return timeline_ ? timeline_->card_at(sample) : std::nullopt;
 }
 
 uint64_t PlaybackSink::samples_read() const {

@@ -29,13 +29,18 @@ namespace voice {
 
 class PlaybackSink : public AudioSink {
   public:
-    // A buffer of `capacity` samples (at least 1).
-    explicit PlaybackSink(std::stop_token stop, size_t capacity = morse::SAMPLE_RATE);
+    // A buffer of `capacity` samples (at least 1): enough to go on playing
+    // while the render says the next batch of answers.
+    explicit PlaybackSink(std::stop_token stop, size_t capacity = 4 * morse::SAMPLE_RATE);
 
-    // The render's side. accept() keeps the header's timeline; write() waits
-    // for room, and throws base::Cancelled once stop is requested.
+    // The render's side. The lesson is laid out as it is read, so the first
+    // samples come before later answers are said. accept() keeps the
+    // header's timeline and laid_out() adds to it; write() waits for room,
+    // and throws base::Cancelled once stop is requested.
     SinkReport accept(const LessonHeader& header, const std::function<void()>& produce) override;
     void write(std::span<const double> block) override;
+    bool needs_length() const override { return false; }
+    void laid_out(std::span<const TimelinePiece> pieces) override;
     // Marks the end of the lesson, however the render ended (what is in the
     // buffer still plays after a failure).
     void end();
@@ -45,8 +50,12 @@ class PlaybackSink : public AudioSink {
     size_t read(std::span<int16_t> out);
     // True once the lesson has ended (or failed) and every sample was read.
     bool drained() const;
-    // The lesson's timeline, once its header came.
+    // Samples waiting to be read.
+    size_t buffered() const;
+    // The lesson's timeline as far as it is laid out, once its header came.
     std::optional<LessonTimeline> timeline() const;
+    // LessonTimeline::card_at() on it; none before the header.
+    std::optional<size_t> card_at(uint64_t sample) const;
     // Samples read so far.
     uint64_t samples_read() const;
 

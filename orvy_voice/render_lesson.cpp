@@ -159,22 +159,28 @@ RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink
     RenderProgress done;
     done.cards_total = plan.cards.size();
     report(done, true);
-    LessonAudio audio(plan.cards, plan.settings, plan.playback, data_->wordifier.get(), voice,
-                      job.voice_gain, morse::Tone{}.rise_ms, job.cw_gain, job.letters,
-                      [&](size_t cards) {
-                          throw_if_stopped(stop);
-                          done.cards = cards;
-                          report(done);
-                      });
-    result.stats = audio.stats();
-    result.samples = audio.size();
-    result.seconds = static_cast<double>(result.samples) / morse::SAMPLE_RATE;
-    done.seconds_total = result.seconds;
+    // A sink that needs no length first gets its first samples before the
+    // rest of the lesson is laid out and said.
+    const bool as_read = !sink.needs_length();
+    LessonAudio audio(
+        plan.cards, plan.settings, plan.playback, data_->wordifier.get(), voice, job.voice_gain,
+        morse::Tone{}.rise_ms, job.cw_gain, job.letters,
+        [&](size_t cards) {
+            throw_if_stopped(stop);
+            done.cards = cards;
+            report(done);
+        },
+        as_read ? LayOut::as_read : LayOut::first);
+    if (!as_read) {
+        result.samples = audio.size();
+        result.seconds = static_cast<double>(result.samples) / morse::SAMPLE_RATE;
+        done.seconds_total = result.seconds;
+    }
 
     result.title = job.title.value_or(built_title(job, plan.settings));
     result.artist = job.artist.value_or(class_name(lessons::value_text(job.cls)));
     LessonHeader header;
-    header.samples = result.samples;
+    header.samples = result.samples;  // 0 when laid out as read
     header.timeline = timeline_of(audio.layout());
     header.tags = tags_for(job, result.title, result.artist);
     if (!job.cover.empty()) {
@@ -194,15 +200,30 @@ RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink
     const SinkReport wrote = sink.accept(header, [&] {
         std::vector<double> block(kBlock);
         uint64_t written = 0;
+        // Laid out as read, the pieces reach the sink before their samples.
+        LessonTimeline grown = as_read ? header.timeline : LessonTimeline{};
+        size_t next_piece = grown.pieces.size();
         while (const size_t n = audio.read(block)) {
             throw_if_stopped(stop);
+            if (as_read) {
+                const size_t known = grown.pieces.size();
+                next_piece = extend_timeline(grown, audio.layout(), next_piece);
+                if (grown.pieces.size() > known)
+                    sink.laid_out(std::span(grown.pieces).subspan(known));
+            }
             sink.write(std::span(block).first(n));
             written += n;
             done.seconds = static_cast<double>(written) / morse::SAMPLE_RATE;
             // The totals are reached once the sink has completed.
-            if (written < result.samples) report(done);
+            if (as_read || written < result.samples) report(done);
         }
     });
+    result.stats = audio.stats();
+    if (as_read) {
+        result.samples = audio.size();
+        result.seconds = static_cast<double>(result.samples) / morse::SAMPLE_RATE;
+        done.seconds_total = result.seconds;
+    }
     result.bytes = wrote.bytes;
     if (header.cover) result.cover = wrote.cover_embedded ? Cover::embedded : Cover::left_out;
     done.seconds = done.seconds_total;

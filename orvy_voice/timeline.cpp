@@ -30,23 +30,23 @@ std::optional<size_t> LessonTimeline::card_at(uint64_t at) const {
     return std::nullopt;
 }
 
+size_t extend_timeline(LessonTimeline& timeline, const LessonLayout& layout, size_t next) {
+    const std::vector<LayoutPiece>& pieces = layout.pieces();
+    for (; next < pieces.size() && !pieces[next].pending; ++next) {
+        const LayoutPiece& piece = pieces[next];
+        if (piece.length == 0) continue;
+        timeline.pieces.push_back({piece.kind, piece.card, timeline.total, piece.length});
+        timeline.total += piece.length;
+    }
+    return next;
+}
+
 LessonTimeline timeline_of(const LessonLayout& layout) {
     LessonTimeline timeline;
     timeline.cards.reserve(layout.cards_total());
     for (size_t card = 0; card < layout.cards_total(); ++card)
         timeline.cards.push_back({layout.keyed_text(card), layout.said_text(card)});
-    for (const LayoutPiece& piece : layout.pieces()) {
-        if (piece.pending) break;
-        if (piece.length == 0) continue;
-        auto& pieces = timeline.pieces;
-        if (piece.kind == PieceKind::pause && !pieces.empty() &&
-            pieces.back().kind == PieceKind::pause && pieces.back().card == piece.card) {
-            pieces.back().length += piece.length;
-        } else {
-            pieces.push_back({piece.kind, piece.card, timeline.total, piece.length});
-        }
-        timeline.total += piece.length;
-    }
+    extend_timeline(timeline, layout, 0);
     return timeline;
 }
 

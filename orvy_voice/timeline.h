@@ -45,9 +45,12 @@ struct LessonTimeline {
 };
 
 // The timeline of `layout` as far as it is laid out, up to its first
-// pending answer. Pieces of no length are left out, and the pauses that
-// follow each other within a card are one piece.
+// pending answer; pieces of no length are left out.
 LessonTimeline timeline_of(const LessonLayout& layout);
+// Adds to `timeline` the pieces of layout.pieces() from index `next` on, up
+// to the first pending answer; returns the index after the last one added,
+// the `next` of the following call. For a layout that grows as it is read.
+size_t extend_timeline(LessonTimeline& timeline, const LessonLayout& layout, size_t next);
 
 // "Morse", "voice", "pause".
 const char* kind_name(PieceKind kind);

@@ -60,12 +60,12 @@ std::shared_ptr<const voice::LessonData> fixture_data() {
 
 // Half a minute of a generated lesson with the test voice; its files would go
 // into `dir`.
-voice::LessonJob voice_job(const fs::path& dir) {
+voice::LessonJob voice_job(const fs::path& dir, const char* preset = "Familiarity") {
     voice::LessonJob job(voice::WINDOW_DEFAULTS);
     job.cls = base::Json("BC1");
     job.group = base::Json("REA");
     job.lesson = base::Json("REA Familiarity");
-    job.preset = "Familiarity";
+    job.preset = preset;
     job.mins = 0.3;
     job.seed = 5;
     job.voice = testing_support::fixtures() / "voice" / "test_voice.onnx";
@@ -90,9 +90,15 @@ bool empty_folder(const fs::path& dir) {
 class PlayerTest : public QObject {
     Q_OBJECT
   private slots:
+    void plays_the_files_samples_data() {
+        QTest::addColumn<QString>("preset");
+        QTest::newRow("answer first") << "Familiarity";
+        QTest::newRow("Morse first") << "Recognition";
+    }
     void plays_the_files_samples() {
+        QFETCH(QString, preset);
         testing_support::TempDir dir;
-        const voice::LessonJob job = voice_job(dir.path());
+        const voice::LessonJob job = voice_job(dir.path(), preset.toUtf8().constData());
         auto log = std::make_shared<Recording::Log>();
         gui::Player player(fixture_data(),
                            [log] { return std::make_unique<Recording>(log, 4096); });
@@ -155,9 +161,10 @@ class PlayerTest : public QObject {
         // Play again after a stop, and a second Play stops the first.
         player.play(job);
         QVERIFY(player.playing());
+        QTRY_COMPARE(log->starts, 2);
         player.play(job);
-        QCOMPARE(log->starts, 3);
         QCOMPARE(log->stops, 2);
+        QTRY_COMPARE(log->starts, 3);
         player.stop();
         QTRY_VERIFY_WITH_TIMEOUT(!player.busy(), 5000);
     }

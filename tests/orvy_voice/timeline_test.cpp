@@ -41,20 +41,36 @@ voice::LessonJob voice_job(const std::string& preset) {
     return job;
 }
 
-// Keeps what the pipeline hands a sink: the header and every sample.
+// Keeps what the pipeline hands a sink: the header, every sample, and (for
+// a sink that needs no length) the pieces laid out after the header.
 class RecordingSink : public voice::AudioSink {
   public:
+    explicit RecordingSink(bool needs_length = true) : needs_length_(needs_length) {}
     voice::LessonHeader header;
     morse::Samples samples;
+    bool late_piece = false;   // a piece came after its first sample
+    size_t header_pieces = 0;  // in the header's timeline
     voice::SinkReport accept(const voice::LessonHeader& h,
                              const std::function<void()>& produce) override {
         header = h;
+        header_pieces = h.timeline.pieces.size();
         produce();
         return {};
     }
     void write(std::span<const double> block) override {
         samples.insert(samples.end(), block.begin(), block.end());
     }
+    bool needs_length() const override { return needs_length_; }
+    void laid_out(std::span<const voice::TimelinePiece> pieces) override {
+        for (const auto& piece : pieces) {
+            late_piece = late_piece || piece.start < samples.size();
+            header.timeline.pieces.push_back(piece);
+            header.timeline.total += piece.length;
+        }
+    }
+
+  private:
+    bool needs_length_;
 };
 
 bool all_zero(const morse::Samples& s, const voice::TimelinePiece& piece) {
@@ -111,6 +127,28 @@ TEST(TimelineTest, BothLayoutsWithRepeatsAreTheRenderedAudioToTheSample) {
         const auto first_card = std::find_if(rendered.pieces.begin(), rendered.pieces.end(),
                                              [](const auto& p) { return p.card.has_value(); });
         EXPECT_EQ(first_card->kind, speak_first ? PieceKind::voice : PieceKind::morse);
+    }
+}
+
+// A sink that needs no length gets the lesson laid out as it is read: the
+// same samples, and the same timeline, each piece before its samples.
+TEST(TimelineTest, LaidOutAsReadTheSameLessonAndTimeline) {
+    for (const char* preset : {"Familiarity", "Recognition"}) {
+        SCOPED_TRACE(preset);
+        const voice::LessonJob job = voice_job(preset);
+        voice::LessonRenderer whole(fixture_data());
+        RecordingSink first;
+        whole.render_lesson(job, first);
+        voice::LessonRenderer streamed(fixture_data());
+        RecordingSink as_read(false);
+        const voice::RenderResult result = streamed.render_lesson(job, as_read);
+        EXPECT_EQ(as_read.header.samples, 0u);
+        EXPECT_LT(as_read.header_pieces, first.header_pieces);
+        EXPECT_EQ(as_read.header.timeline, first.header.timeline);
+        EXPECT_FALSE(as_read.late_piece);
+        EXPECT_TRUE(as_read.samples == first.samples);
+        EXPECT_EQ(result.samples, first.samples.size());
+        EXPECT_GT(result.stats.spoken, 0);
     }
 }
 
