@@ -1,5 +1,6 @@
 // The timeline picture: a strip of the lesson's pieces (Morse, voice and
-// pauses in three colours of the current palette), the cards' boundaries, a
+// pauses in three colours of the current palette: its go, send_hi and field
+// colours, which read apart in both palettes), the cards' boundaries, a
 // time axis and the total length, with a marker where a player is. Hovering
 // a piece shows its card's text and its duration.
 //

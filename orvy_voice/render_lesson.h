@@ -107,7 +107,10 @@ class LessonRenderer {
 
     // Renders the job into `sink`: plan(), the speaker, the layout, then the
     // audio in blocks with the tags (title, artist, album, track, genre)
-    // and the cover picture. `progress` reaches both totals exactly once,
+    // and the cover picture. For a sink that needs no length the layout is
+    // made as the audio is read (LayOut::as_read): the same samples, the
+    // first of them before later answers are said, and the pieces reach the
+    // sink through laid_out(). `progress` reaches both totals exactly once,
     // after the sink has completed. Once `stop` is requested the render ends
     // within a block or a card with base::Cancelled, and the sink leaves no
     // output. Fails as plan(), speaker(), LessonAudio and the sink.
