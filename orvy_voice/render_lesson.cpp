@@ -200,9 +200,11 @@ RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink
     const SinkReport wrote = sink.accept(header, [&] {
         std::vector<double> block(kBlock);
         uint64_t written = 0;
-        // Laid out as read, the pieces reach the sink before their samples.
-        LessonTimeline grown = as_read ? header.timeline : LessonTimeline{};
-        size_t next_piece = grown.pieces.size();
+        // Laid out as read, the pieces reach the sink before their samples:
+        // `grown` starts as the header's pieces, next_piece is the layout's
+        // first piece after them.
+        LessonTimeline grown;
+        size_t next_piece = as_read ? extend_timeline(grown, audio.layout(), 0) : 0;
         while (const size_t n = audio.read(block)) {
             throw_if_stopped(stop);
             if (as_read) {
