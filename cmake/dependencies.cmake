@@ -5,8 +5,9 @@
 # Imported targets made here are seen by every folder below the top one:
 #   ICU::uc ICU::i18n ICU::data, nlohmann_json::nlohmann_json, CURL::libcurl,
 #   Threads::Threads, orvy::zip, orvy::lame, orvy::taglib, orvy::qrencode,
-#   orvy::espeak_ng, orvy::onnxruntime (with ORVY_WITH_PIPER), Qt6::Widgets and
-#   Qt6::Test (with ORVY_WITH_GUI), GTest::gtest (with tests),
+#   orvy::espeak_ng, orvy::onnxruntime (with ORVY_WITH_PIPER), Qt6::Widgets,
+#   Qt6::Multimedia and Qt6::Test (with ORVY_WITH_GUI), GTest::gtest and EXPAT::EXPAT (with
+#   tests),
 #   benchmark::benchmark and orvy::xcb (with benchmarks).
 
 # Stops the configure step when `found` is false.
@@ -78,6 +79,9 @@ endif()
 if(ORVY_WITH_GUI)
   find_package(Qt6 QUIET COMPONENTS Widgets)
   orvy_require("${Qt6Widgets_FOUND}" "Qt 6 Widgets" qt6-base-dev)
+  # The window plays lessons through the computer's sound output.
+  find_package(Qt6 QUIET COMPONENTS Multimedia)
+  orvy_require("${Qt6Multimedia_FOUND}" "Qt 6 Multimedia" qt6-multimedia-dev)
   if(ORVY_BUILD_TESTS OR ORVY_BUILD_BENCHMARKS)
     find_package(Qt6 QUIET COMPONENTS Test)
     orvy_require("${Qt6Test_FOUND}" "Qt 6 Test" qt6-base-dev)
@@ -87,6 +91,9 @@ endif()
 if(ORVY_BUILD_TESTS)
   find_package(GTest QUIET)
   orvy_require("${GTest_FOUND}" "GoogleTest" libgtest-dev)
+  # The tests parse the SVG pictures the programs write.
+  find_package(EXPAT QUIET)
+  orvy_require("${EXPAT_FOUND}" "Expat" libexpat1-dev)
 endif()
 
 if(ORVY_BUILD_BENCHMARKS)

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "morse_render/limits.h"
-#include "orvy_voice/assemble.h"
+#include "orvy_voice/lesson_layout.h"
 
 namespace voice {
 

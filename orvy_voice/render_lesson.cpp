@@ -8,7 +8,6 @@
 #include "base/random.h"
 #include "base/text.h"
 #include "orvy_voice/album.h"
-#include "orvy_voice/spoken/spoken_text.h"
 
 namespace voice {
 
@@ -122,24 +121,30 @@ Speaker* LessonRenderer::speaker(const LessonJob& job) {
     return speakers_.emplace(key, std::move(speaker)).first->second.get();
 }
 
-double LessonRenderer::estimate_seconds(const LessonJob& job) const {
+LessonLayout LessonRenderer::layout(const LessonPlan& plan, const LessonJob& job,
+                                    Answers* answers) const {
+    return LessonLayout(plan.cards, plan.settings, plan.playback, data_->wordifier.get(), answers,
+                        morse::Tone{}.rise_ms, job.cw_gain, job.letters);
+}
+
+LessonTimeline LessonRenderer::timeline(const LessonJob& job) const {
     const LessonPlan plan = this->plan(job);
-    // The layout without a voice: the Morse and every pause, to the sample.
-    const LessonAudio morse(plan.cards, plan.settings, plan.playback, data_->wordifier.get(),
-                            nullptr, job.voice_gain, morse::Tone{}.rise_ms, job.cw_gain,
-                            job.letters);
-    double seconds = static_cast<double>(morse.size()) / morse::SAMPLE_RATE;
-    if (job.voice.empty() || !plan.playback.voice_enabled) return seconds;
-    // Each answer adds the thinking time before it and itself.
-    const double rate = job.voice_rate > 0 ? job.voice_rate : 1.0;
-    for (const auto& card : plan.cards) {
-        const std::string said =
-            speak_text(card, data_->wordifier.get(), plan.playback.voice_spelling, job.letters);
-        if (said.empty()) continue;
-        seconds += plan.playback.thinking_time + static_cast<double>(base::to_u32(said).size()) *
-                                                     SPOKEN_SECONDS_PER_CHARACTER / rate;
-    }
-    return seconds;
+    const Speaker* loaded = nullptr;
+    if (const auto it =
+            speakers_.find(std::make_tuple(job.voice, job.voice_rate, job.min_word_secs));
+        it != speakers_.end())
+        loaded = it->second.get();
+    EstimatedAnswers answers(loaded, job.voice_rate);
+    LessonLayout layout = this->layout(plan, job, job.voice.empty() ? nullptr : &answers);
+    while (layout.add_card())
+        ;
+    layout.say_pending();
+    layout.check_not_empty();
+    return timeline_of(layout);
+}
+
+double LessonRenderer::estimate_seconds(const LessonJob& job) const {
+    return timeline(job).seconds();
 }
 
 RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink,
@@ -154,22 +159,29 @@ RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink
     RenderProgress done;
     done.cards_total = plan.cards.size();
     report(done, true);
-    LessonAudio audio(plan.cards, plan.settings, plan.playback, data_->wordifier.get(), voice,
-                      job.voice_gain, morse::Tone{}.rise_ms, job.cw_gain, job.letters,
-                      [&](size_t cards) {
-                          throw_if_stopped(stop);
-                          done.cards = cards;
-                          report(done);
-                      });
-    result.stats = audio.stats();
-    result.samples = audio.size();
-    result.seconds = static_cast<double>(result.samples) / morse::SAMPLE_RATE;
-    done.seconds_total = result.seconds;
+    // A sink that needs no length first gets its first samples before the
+    // rest of the lesson is laid out and said.
+    const bool as_read = !sink.needs_length();
+    LessonAudio audio(
+        plan.cards, plan.settings, plan.playback, data_->wordifier.get(), voice, job.voice_gain,
+        morse::Tone{}.rise_ms, job.cw_gain, job.letters,
+        [&](size_t cards) {
+            throw_if_stopped(stop);
+            done.cards = cards;
+            report(done);
+        },
+        as_read ? LayOut::as_read : LayOut::first);
+    if (!as_read) {
+        result.samples = audio.size();
+        result.seconds = static_cast<double>(result.samples) / morse::SAMPLE_RATE;
+        done.seconds_total = result.seconds;
+    }
 
     result.title = job.title.value_or(built_title(job, plan.settings));
     result.artist = job.artist.value_or(class_name(lessons::value_text(job.cls)));
     LessonHeader header;
-    header.samples = result.samples;
+    header.samples = result.samples;  // 0 when laid out as read
+    header.timeline = timeline_of(audio.layout());
     header.tags = tags_for(job, result.title, result.artist);
     if (!job.cover.empty()) {
         std::error_code ec;
@@ -188,15 +200,32 @@ RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink
     const SinkReport wrote = sink.accept(header, [&] {
         std::vector<double> block(kBlock);
         uint64_t written = 0;
+        // Laid out as read, the pieces reach the sink before their samples:
+        // `grown` starts as the header's pieces, next_piece is the layout's
+        // first piece after them.
+        LessonTimeline grown;
+        size_t next_piece = as_read ? extend_timeline(grown, audio.layout(), 0) : 0;
         while (const size_t n = audio.read(block)) {
             throw_if_stopped(stop);
+            if (as_read) {
+                const size_t known = grown.pieces.size();
+                next_piece = extend_timeline(grown, audio.layout(), next_piece);
+                if (grown.pieces.size() > known)
+                    sink.laid_out(std::span(grown.pieces).subspan(known));
+            }
             sink.write(std::span(block).first(n));
             written += n;
             done.seconds = static_cast<double>(written) / morse::SAMPLE_RATE;
             // The totals are reached once the sink has completed.
-            if (written < result.samples) report(done);
+            if (as_read || written < result.samples) report(done);
         }
     });
+    result.stats = audio.stats();
+    if (as_read) {
+        result.samples = audio.size();
+        result.seconds = static_cast<double>(result.samples) / morse::SAMPLE_RATE;
+        done.seconds_total = result.seconds;
+    }
     result.bytes = wrote.bytes;
     if (header.cover) result.cover = wrote.cover_embedded ? Cover::embedded : Cover::left_out;
     done.seconds = done.seconds_total;

@@ -26,6 +26,7 @@
 #include "orvy_voice/lesson_data.h"
 #include "orvy_voice/lesson_job.h"
 #include "orvy_voice/sinks.h"
+#include "orvy_voice/timeline.h"
 
 namespace voice {
 
@@ -68,10 +69,6 @@ struct RenderResult {
     std::string title, artist;  // the MP3's
 };
 
-// The time a voice takes per character of a spoken answer at rate 1, pauses
-// between its words included: what the estimate counts before a word is said.
-inline constexpr double SPOKEN_SECONDS_PER_CHARACTER = 0.075;
-
 // "20/12": the character and effective speeds of settings.
 std::string speeds_text(const lessons::Settings& settings);
 
@@ -93,17 +90,27 @@ class LessonRenderer {
     // Fails as the Speaker constructor.
     Speaker* speaker(const LessonJob& job);
 
+    // The job's layout as a timeline, before anything is said or keyed: the
+    // Morse and the pauses to the sample; each answer as long as the job's
+    // speaker, when this renderer has loaded it, has it cached, else
+    // estimated_answer_samples() at the job's voice rate. Loads no voice and
+    // makes no audio, so it is cheap enough to follow every change of a
+    // setting. Not to be called while render_lesson() runs on this renderer
+    // in another thread (it reads the speaker's cache). Fails as plan() and
+    // LessonLayout.
+    LessonTimeline timeline(const LessonJob& job) const;
+
     // The job's length in seconds before anything is said or keyed, for a
-    // queue to show: the Morse and the pauses of the layout of plan()'s
-    // cards without a voice, to the sample; with a voice, each answer adds
-    // the thinking time and SPOKEN_SECONDS_PER_CHARACTER of its text at the
-    // job's voice rate. Loads no voice and makes no audio. Fails as plan()
-    // and LessonAudio.
+    // queue to show: timeline()'s; without a voice the rendered length to
+    // the sample. Fails as timeline().
     double estimate_seconds(const LessonJob& job) const;
 
     // Renders the job into `sink`: plan(), the speaker, the layout, then the
     // audio in blocks with the tags (title, artist, album, track, genre)
-    // and the cover picture. `progress` reaches both totals exactly once,
+    // and the cover picture. For a sink that needs no length the layout is
+    // made as the audio is read (LayOut::as_read): the same samples, the
+    // first of them before later answers are said, and the pieces reach the
+    // sink through laid_out(). `progress` reaches both totals exactly once,
     // after the sink has completed. Once `stop` is requested the render ends
     // within a block or a card with base::Cancelled, and the sink leaves no
     // output. Fails as plan(), speaker(), LessonAudio and the sink.
@@ -111,6 +118,9 @@ class LessonRenderer {
                                const ProgressFn& progress = {}, std::stop_token stop = {});
 
   private:
+    // The layout of `plan` with the job's sound, its answers from `answers`.
+    LessonLayout layout(const LessonPlan& plan, const LessonJob& job, Answers* answers) const;
+
     std::shared_ptr<const LessonData> data_;
     std::map<std::tuple<std::filesystem::path, double, double>, std::unique_ptr<Speaker>> speakers_;
 };

@@ -15,14 +15,18 @@
 #include "base/files.h"
 #include "orvy_voice/lesson_job.h"
 #include "orvy_voice/mp3.h"
+#include "orvy_voice/timeline.h"
 
 namespace voice {
 
 // What a sink learns before the audio.
 struct LessonHeader {
-    uint64_t samples = 0;  // the lesson's length, at morse::SAMPLE_RATE
+    uint64_t samples = 0;  // the lesson's length, at morse::SAMPLE_RATE (0: not known yet)
     Tags tags;             // empty: no tag
     std::optional<Picture> cover;
+    // What plays when: every card, and the pieces laid out so far (all of
+    // them for a sink that needs the length).
+    LessonTimeline timeline;
 };
 
 // What a sink wrote.
@@ -41,6 +45,12 @@ class AudioSink {
     virtual SinkReport accept(const LessonHeader& header, const std::function<void()>& produce) = 0;
     // The next block, while `produce` runs.
     virtual void write(std::span<const double> block) = 0;
+    // Whether the sink needs the lesson's length before its audio (a WAV
+    // header does). One that does not gets its first samples before the
+    // lesson is laid out whole: header.samples is 0, and laid_out() brings
+    // the pieces that are not in the header's timeline before their samples.
+    virtual bool needs_length() const { return true; }
+    virtual void laid_out(std::span<const TimelinePiece> /*pieces*/) {}
 };
 
 // A 16-bit mono WAV file. IOError when it cannot be written.

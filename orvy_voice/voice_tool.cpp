@@ -16,6 +16,7 @@
 #include "orvy_voice/mp3.h"
 #include "orvy_voice/render_lesson.h"
 #include "orvy_voice/sinks.h"
+#include "orvy_voice/timeline_svg.h"
 
 namespace voice {
 
@@ -90,6 +91,10 @@ base::ArgParser voice_tool_parser() {
         .option({"--album"}, base::Text, "ID3 album (default: class)")
         .option({"--track"}, base::Integer, "ID3 track number")
         .option({"--artwork"}, base::Text, "JPEG or PNG to embed as cover art")
+        .option({"--timeline"}, base::Text,
+                "write the lesson's layout as an SVG picture; spoken lengths are estimated "
+                "unless the lesson is rendered too",
+                "FILE")
         .flag({"--dry-run"}, "print cards, spoken text and timings; no model needed");
     return p;
 }
@@ -197,9 +202,25 @@ int run(const base::Args& args, std::ostream& out, std::ostream& err) {
         }
         return 0;
     }
+    const std::optional<std::string> timeline = args.text("timeline");
+    const std::string title = plan.file_name + " - " +
+                              (job.preset.empty() ? "custom" : job.preset) + " - " +
+                              speeds_text(plan.settings) + " wpm";
+    const auto write_timeline = [&] {
+        const LessonTimeline t = renderer.timeline(job);
+        base::write_file_atomic(path_arg(args, "timeline"), timeline_svg(t, title));
+        out << "# wrote " << *timeline << "  (" << base::fmt_fixed(t.seconds(), 1) << " s, "
+            << t.pieces.size() << " pieces)\n"
+            << std::flush;
+    };
     if (job.wav.empty() && job.mp3.empty()) {
-        err << "error: need --wav FILE, --mp3 FILE, or --dry-run\n";
-        return 1;
+        if (!timeline) {
+            err << "error: need --wav FILE, --mp3 FILE, --timeline FILE, or --dry-run\n";
+            return 1;
+        }
+        // The picture alone: nothing said, the answers' lengths estimated.
+        write_timeline();
+        return 0;
     }
 
     if (const auto model = args.text("voice")) {
@@ -234,6 +255,8 @@ int run(const base::Args& args, std::ostream& out, std::ostream& err) {
             << "# title:  " << result.title << "\n"
             << "# artist: " << result.artist << "\n";
     }
+    // After the render the speaker knows every answer's length.
+    if (timeline) write_timeline();
     if (!stats.dropped.empty())
         out << "# skipped " << stats.dropped.size()
             << " unsendable: " << lessons::dropped_items(stats.dropped) << "\n";

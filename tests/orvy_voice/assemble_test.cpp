@@ -271,6 +271,58 @@ TEST(LessonAudioTest, BlocksOfAnySizeMakeTheWholeLesson) {
                  base::Cancelled);
 }
 
+// Laid out as it is read, a lesson is the same lesson, its answers said in
+// the same batches, each only when its first sample is due.
+TEST(LessonAudioTest, LaidOutAsReadIsTheSameLessonSaidLater) {
+    const auto s = settings_at(20, 20);
+    const std::vector<Word> cards = {Word("K"), Word("R"),  Word("S"),  Word("ARE"),
+                                     Word("T"), Word("EE"), Word("M#"), Word("KR")};
+    for (const bool speak_first : {false, true}) {
+        SCOPED_TRACE(speak_first);
+        Playback p = with_pauses();
+        p.voice_spelling = true;
+        p.speak_first = speak_first;
+        p.repeats = 1;
+        CachedSpeaker first;
+        const Samples whole = voice::assemble(cards, s, p, nullptr, &first.speaker, 0.5).first;
+        for (size_t block : {size_t{1}, size_t{333}, size_t{22050}}) {
+            CachedSpeaker later;
+            std::vector<size_t> laid_out;
+            voice::LessonAudio audio(
+                cards, s, p, nullptr, &later.speaker, 0.5, 5.0, 0.7, "plain",
+                [&](size_t n) { laid_out.push_back(n); }, voice::LayOut::as_read);
+            EXPECT_TRUE(laid_out.empty());
+            Samples read;
+            std::vector<double> out(block);
+            size_t reads = 0;
+            while (const size_t n = audio.read(out)) {
+                // The lead-in (and, keyed first, the first Morse) come
+                // before anything is said.
+                if (reads++ == 0) {
+                    EXPECT_TRUE(later.fake->calls.empty()) << block;
+                }
+                read.insert(read.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+            }
+            EXPECT_EQ(read, whole) << block;
+            EXPECT_EQ(audio.size(), whole.size());
+            EXPECT_EQ(laid_out, (std::vector<size_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+            EXPECT_EQ(later.fake->texts(), first.fake->texts());
+            EXPECT_EQ(audio.stats().spoken, 8);
+            EXPECT_EQ(audio.stats().dropped, std::vector<std::string>{"#"});
+        }
+    }
+    // Nothing to render shows when the read finds it.
+    Playback p = with_pauses();
+    voice::LessonAudio empty({Word("#")}, s, p, nullptr, nullptr, 0.5, 5.0, 0.7, "plain", {},
+                             voice::LayOut::as_read);
+    std::vector<double> out(100);
+    EXPECT_EQ(testing_support::error_of([&] {
+                  while (empty.read(out) > 0) {
+                  }
+              }),
+              "ValueError: nothing to render");
+}
+
 TEST(SilenceTest, RoundsHalfToEvenAndNeverBelowZero) {
     EXPECT_EQ(voice::_silence(2.5 / 22050).size(), 2u);
     EXPECT_EQ(voice::_silence(3.5 / 22050).size(), 4u);

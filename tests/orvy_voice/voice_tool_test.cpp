@@ -109,7 +109,7 @@ TEST(VoiceToolTest, ReportedErrorsAndStatuses) {
          "error: need -g GROUP and -l LESSON (or --list-presets)\n"},
         {lesson_args({"--wordify", (dir / "none.json").string(), "--dry-run"}), 1,
          "error: can't find wordify.json at " + (dir / "none.json").string() + "\n"},
-        {lesson_args({}), 1, "error: need --wav FILE, --mp3 FILE, or --dry-run\n"},
+        {lesson_args({}), 1, "error: need --wav FILE, --mp3 FILE, --timeline FILE, or --dry-run\n"},
         {lesson_args({"--wav", (dir / "x.wav").string(), "--voice",
                       (fixtures() / "voice/not_a_voice.onnx").string()}),
          1, "error loading voice " + (fixtures() / "voice/not_a_voice.onnx").string() + ": "},

@@ -1,0 +1,177 @@
+#include "orvy_voice/lesson_layout.h"
+
+#include <algorithm>
+
+#include "base/errors.h"
+#include "base/text.h"
+#include "orvy_voice/lesson_length.h"
+
+namespace voice {
+
+namespace {
+
+size_t silence_count(double seconds) {
+    return static_cast<size_t>(std::max(0LL, morse::sample_count(seconds, morse::SAMPLE_RATE)));
+}
+
+}  // namespace
+
+morse::Samples _silence(double seconds) {
+    return morse::Samples(silence_count(seconds), 0.0);
+}
+
+double repeat_gap(const lessons::Settings& settings, const Playback& playback) {
+    return playback.repeat_spacing * 7 *
+           morse::Timing::unit_at(std::min(settings.fwpm, settings.wpm));
+}
+
+size_t estimated_answer_samples(const std::string& text, double rate) {
+    const double seconds = static_cast<double>(base::to_u32(base::trim(text)).size()) *
+                           SPOKEN_SECONDS_PER_CHARACTER / (rate > 0 ? rate : 1.0);
+    return silence_count(seconds);
+}
+
+Answer SpokenAnswers::answer(std::span<const std::string> texts, size_t card) {
+    const std::string& text = texts[card];
+    if (!speaker_._cache.contains(text)) speaker_.prime_next(texts.subspan(card));
+    const morse::Samples& audio = speaker_.say(text);
+    return {audio.size(), &audio};
+}
+
+Answer EstimatedAnswers::answer(std::span<const std::string> texts, size_t card) {
+    const std::string& text = texts[card];
+    // As Speaker::say() finds it: by the text exactly as passed.
+    if (speaker_) {
+        if (const auto hit = speaker_->_cache.find(text); hit != speaker_->_cache.end())
+            return {hit->second.size(), nullptr};
+    }
+    return {estimated_answer_samples(text, rate_), nullptr};
+}
+
+LessonLayout::LessonLayout(const std::vector<lessons::Word>& words,
+                           const lessons::Settings& settings, const Playback& playback,
+                           const Wordifier* wordifier, Answers* answers, double rise_ms,
+                           double amplitude, std::string_view letter_mode)
+    : words_(words),
+      playback_(playback),
+      answers_(answers && playback.voice_enabled ? answers : nullptr),
+      timing_(settings.timing()),
+      tone_{settings.dit_frequency, rise_ms, amplitude},
+      word_gap_(silence_count(timing_.word_gap)),
+      repeat_gap_(std::max(silence_count(repeat_gap(settings, playback)), word_gap_)) {
+    check_lesson_length(words, settings, playback, answers_ != nullptr);
+    if (answers_) {
+        texts_.reserve(words.size());
+        for (const auto& word : words)
+            texts_.push_back(speak_text(word, wordifier, playback.voice_spelling, letter_mode));
+    }
+    silence(settings.pre_space);
+    for (LayoutPiece& piece : pieces_)
+        piece.card.reset();  // the lead-in belongs to no card
+}
+
+void LessonLayout::silence(double seconds) {
+    zeros(silence_count(seconds), next_card_);
+}
+
+void LessonLayout::zeros(size_t n, size_t card) {
+    if (n == 0) return;
+    pieces_.push_back({.kind = PieceKind::pause, .card = card, .length = n});
+    since_morse_ += n;
+}
+
+void LessonLayout::morse(const morse::KeyedText& keyed, size_t card) {
+    // Keyed straight after earlier Morse, the two would read as other characters.
+    if (after_morse_ && since_morse_ < word_gap_) zeros(word_gap_ - since_morse_, card);
+    pieces_.push_back(
+        {.kind = PieceKind::morse, .card = card, .length = keyed.size(), .keyed = &keyed});
+    after_morse_ = true;
+    since_morse_ = 0;
+}
+
+bool LessonLayout::add_card() {
+    if (complete()) return false;
+    const size_t i = next_card_;
+    const std::string keyed = words_[i].keyed();
+    std::string clean;
+    if (!keyed.empty()) {
+        auto [sendable_text, dropped] = lessons::sendable(keyed);
+        clean = std::move(sendable_text);
+        stats_.dropped.insert(stats_.dropped.end(), dropped.begin(), dropped.end());
+    }
+    const morse::KeyedText* morse_audio = nullptr;
+    if (!clean.empty())
+        morse_audio = &keyings_.emplace_back(clean, timing_, tone_, morse::SAMPLE_RATE, 0, 0);
+    const bool spoken = answers_ && !texts_[i].empty();
+
+    const size_t start = pieces_.size();
+    const auto answer = [&] {
+        // Its length comes when it is asked for; nothing after it depends on it.
+        pieces_.push_back({.kind = PieceKind::voice, .card = i, .pending = true});
+        after_morse_ = false;
+    };
+    const auto play_morse = [&] {
+        morse(*morse_audio, i);
+        for (long long p = 1; p < playback_.plays(); ++p) {
+            zeros(repeat_gap_, i);
+            morse(*morse_audio, i);
+        }
+    };
+    if (morse_audio || spoken) {
+        if (playback_.speak_first) {
+            if (spoken) {
+                answer();
+                silence(playback_.thinking_time);
+            }
+            if (morse_audio) {
+                play_morse();
+                silence(playback_.after_thinking_time);
+            }
+        } else {
+            if (morse_audio) play_morse();
+            if (spoken) {
+                silence(playback_.thinking_time);
+                answer();
+            }
+            silence(playback_.after_thinking_time);
+        }
+        silence(playback_.card_space);
+    }
+    if (pieces_.size() > start) {
+        ++stats_.cards;
+        if (morse_audio) ++stats_.morse;
+        if (spoken) ++stats_.spoken;
+    }
+    ++next_card_;
+    return true;
+}
+
+void LessonLayout::say(size_t index) {
+    LayoutPiece& piece = pieces_[index];
+    if (!piece.pending) return;
+    const Answer said = answers_->answer(texts_, *piece.card);
+    piece.length = said.length;
+    piece.voice = said.audio;
+    piece.pending = false;
+}
+
+void LessonLayout::say_pending() {
+    for (; next_pending_ < pieces_.size(); ++next_pending_)
+        say(next_pending_);
+}
+
+void LessonLayout::check_not_empty() const {
+    if (complete() && stats_.cards == 0) throw base::ValueError("nothing to render");
+}
+
+std::string LessonLayout::keyed_text(size_t card) const {
+    const std::string keyed = words_[card].keyed();
+    return keyed.empty() ? keyed : lessons::sendable(keyed).first;
+}
+
+const std::string& LessonLayout::said_text(size_t card) const {
+    static const std::string kNone;
+    return texts_.empty() ? kNone : texts_[card];
+}
+
+}  // namespace voice
