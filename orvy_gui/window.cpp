@@ -50,7 +50,9 @@ void Window::place() {
     const QRect screen = this->screen()->availableGeometry();
     const auto g =
         window_geometry(requested.width(), requested.height(), screen.width(), screen.height());
-    resize(g.width, g.height);
+    // The layout's own minimum wins over the screen.
+    const QSize least = minimumSizeHint();
+    resize(std::max(g.width, least.width()), std::max(g.height, least.height()));
     move(screen.x() + g.x, screen.y() + g.y);
     setMinimumSize(std::min(MIN_WINDOW_WIDTH, screen.width()),
                    std::min(MIN_WINDOW_HEIGHT, screen.height()));

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
 
@@ -327,8 +328,15 @@ class LayoutTest : public QObject {
     void window_size_and_minimum() {
         Harness h;
         h.open(true);
-        QVERIFY(h.window->width() >= 1060);
-        QCOMPARE(h.window->minimumSize(), QSize(1000, 700));
+        // Never larger than the screen's free area (the test screen is small),
+        // the minimum included; only the layout's own minimum width can still
+        // ask for more.
+        const QRect area = h.window->screen()->availableGeometry();
+        QVERIFY(h.window->height() <= area.height());
+        QVERIFY(h.window->y() >= area.top());
+        QVERIFY(h.window->width() <= std::max(area.width(), h.window->minimumSizeHint().width()));
+        QCOMPARE(h.window->minimumSize(),
+                 QSize(std::min(1000, area.width()), std::min(700, area.height())));
     }
 };
 
