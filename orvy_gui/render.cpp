@@ -24,36 +24,29 @@ namespace {
 
 using Say = std::function<void(const std::string& line)>;
 
-// The line before the jobs: the cover art asked for. Whether a job could use
-// it is that job's own result.
-void say_art(const std::string& artwork, const Say& say) {
+// The cover art of every job: none when none is set or nothing is at its
+// path (a render goes on without it), with the line that says which.
+std::optional<fs::path> cover_art(const std::string& artwork, const Say& say) {
     if (artwork.empty()) {
         say("no cover art set (Settings > Cover art)");
-        return;
+        return std::nullopt;
     }
-    say("cover art: " + base::display(base::path_from_utf8(artwork).filename()));
-}
-
-// What the done line says of the cover art that was asked for.
-std::string art_note(const voice::RenderResult& result) {
-    switch (result.cover) {
-        case voice::Cover::embedded:
-            return "  +art";
-        case voice::Cover::missing:
-            return "  NO ART (not found)";
-        case voice::Cover::unreadable:
-            return "  NO ART (" + result.cover_problem + ")";
-        default:
-            return "  NO ART";
+    const fs::path path = base::path_from_utf8(artwork);
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        say("cover art not found, skipping: " + artwork);
+        return std::nullopt;
     }
+    say("cover art: " + base::display(path.filename()));
+    return path;
 }
 
 // The line that reports a written file.
-std::string done_line(const std::string& file, const voice::RenderResult& result, bool art_asked) {
+std::string done_line(const std::string& file, const voice::RenderResult& result, bool art_in_use) {
     std::string line = "  " + file + "  " +
                        std::to_string(static_cast<long long>(std::nearbyint(result.seconds))) +
                        "s  " + std::to_string(result.stats.cards) + " cards";
-    if (art_asked) line += art_note(result);
+    if (art_in_use) line += result.cover == voice::Cover::embedded ? "  +art" : "  NO ART";
     return line;
 }
 
@@ -140,8 +133,7 @@ int render_jobs(const RenderSnapshot& snap, const RenderEvents& events, std::sto
     const Say say = [&](const std::string& line) {
         if (events.say) events.say(line);
     };
-    say_art(snap.artwork, say);
-    const fs::path art = base::path_from_utf8(snap.artwork);
+    const std::optional<fs::path> art = cover_art(snap.artwork, say);
     const fs::path outdir = base::path_from_utf8(snap.outdir);
     {
         std::error_code ec;
@@ -173,8 +165,8 @@ int render_jobs(const RenderSnapshot& snap, const RenderEvents& events, std::sto
                 if (!renderer) throw base::RuntimeError("no lesson data loaded");
                 voice::LessonJob lesson = item.lesson;
                 place_job(lesson, item.file,
-                          JobPlace{outdir, art, snap.album_mode, static_cast<long long>(i) + 1,
-                                   seeds[i]});
+                          JobPlace{outdir, art.value_or(fs::path()), snap.album_mode,
+                                   static_cast<long long>(i) + 1, seeds[i]});
                 voice::JobFiles files(lesson);
                 const voice::RenderResult result = renderer->render_lesson(
                     lesson, files,
@@ -182,7 +174,7 @@ int render_jobs(const RenderSnapshot& snap, const RenderEvents& events, std::sto
                         report.progress(i, item.id, job_share(p));
                     },
                     stop);
-                report.say(i, done_line(item.file, result, !snap.artwork.empty()));
+                report.say(i, done_line(item.file, result, art.has_value()));
                 report.call(events.done, item.id, result.seconds, result.bytes);
                 ++done;
             } catch (const base::Cancelled&) {

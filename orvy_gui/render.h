@@ -62,9 +62,8 @@ struct RenderEvents {
 // folder (created with its parents), each from a random generator of its own,
 // on up to snapshot.workers threads at once, reporting through `events`:
 //   the cover art line; per job "rendering {file} ..." and then
-//   "  {file}  {seconds}s  {cards} cards" with, when art was asked for,
-//   "  +art" or "  NO ART" (with "(not found)" or the reason it could not be
-//   read, as the job's result tells), or "  FAILED {file}: {message}" (the next job goes
+//   "  {file}  {seconds}s  {cards} cards" with "  +art" or "  NO ART" when
+//   art was asked for, or "  FAILED {file}: {message}" (the next job goes
 //   on); finally "done: {done}/{total} rendered into {outdir}".
 // Once `stop` is requested, the jobs being rendered end within about a
 // second, leaving no file, and no more start; the last line is then

@@ -335,9 +335,9 @@ TEST(render_jobs, an_output_folder_that_cannot_be_made_renders_nothing) {
     EXPECT_TRUE(r.events.empty());
 }
 
-// Cover art that is not there costs each job its picture, as that job's
-// result says; a failed job is counted out.
-TEST(render_jobs, missing_cover_art_is_left_out_and_failed_jobs_are_counted) {
+// Cover art that is not there is skipped: the jobs render without it; a
+// failed job is counted out.
+TEST(render_jobs, missing_cover_art_is_skipped_and_failed_jobs_are_counted) {
     TempDir t;
     gui::RenderSnapshot snap;
     snap.outdir = (t / "out").string();
@@ -351,10 +351,10 @@ TEST(render_jobs, missing_cover_art_is_left_out_and_failed_jobs_are_counted) {
     Recorded r;
     EXPECT_EQ(gui::render_jobs(snap, r.events_()), 1);
     ASSERT_EQ(r.lines.size(), 6u);
-    EXPECT_EQ(r.lines[0], "cover art: cover.jpg");
+    EXPECT_EQ(r.lines[0], "cover art not found, skipping: " + snap.artwork);
     EXPECT_EQ(r.lines[1], "rendering w.mp3 ...");
     EXPECT_EQ(r.lines[2].rfind("  w.mp3  ", 0), 0u) << r.lines[2];
-    EXPECT_TRUE(r.lines[2].ends_with(" cards  NO ART (not found)")) << r.lines[2];
+    EXPECT_TRUE(r.lines[2].ends_with(" cards")) << r.lines[2];
     EXPECT_EQ(r.lines[3], "rendering x.mp3 ...");
     EXPECT_EQ(r.lines[4].rfind("  FAILED x.mp3: ", 0), 0u) << r.lines[4];
     EXPECT_EQ(r.lines[5], "done: 1/2 rendered into " + snap.outdir);
