@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "orvy_gui/threads.h"
 
 namespace gui {
 
@@ -81,13 +82,15 @@ Player::Player(std::shared_ptr<const voice::LessonData> data, OutputMaker make_o
                QObject* parent)
     : QObject(parent),
       renderer_(std::make_shared<voice::LessonRenderer>(std::move(data))),
-      make_output_(std::move(make_output)) {
+      make_output_(std::move(make_output)),
+      poster_(std::make_shared<UiPoster>(this)) {
     connect(&ticker_, &QTimer::timeout, this, &Player::tick);
 }
 
 Player::~Player() {
     stop();
     if (worker_.joinable()) worker_.join();
+    poster_->detach();
 }
 
 void Player::set_data(std::shared_ptr<const voice::LessonData> data) {
@@ -108,9 +111,9 @@ void Player::play(const voice::LessonJob& job) {
     ++*running_;
     // The worker before this one may still be ending: this one waits for it,
     // so that one renderer is never used by two threads.
-    const auto say = [this](const QString& line) {
-        QMetaObject::invokeMethod(
-            this, [this, line] { emit message(line); }, Qt::QueuedConnection);
+    // Through the window's poster, whose hand-over ThreadSanitizer sees.
+    const auto say = [this, poster = poster_](const QString& line) {
+        poster->post([this, line] { emit message(line); });
     };
     worker_ =
         std::jthread([say, job, before = std::move(worker_), renderer = renderer_, stream = stream_,

@@ -31,6 +31,8 @@ class QIODevice;
 
 namespace gui {
 
+class UiPoster;
+
 // Where the player's samples go: 16-bit mono at morse::SAMPLE_RATE, pulled
 // from a device on the UI thread.
 class AudioOutput {
@@ -97,6 +99,7 @@ class Player : public QObject {
     // uses it at a time (a worker waits for the one before it).
     std::shared_ptr<voice::LessonRenderer> renderer_;
     OutputMaker make_output_;
+    std::shared_ptr<UiPoster> poster_;     // the worker's lines to the UI thread
     std::unique_ptr<AudioOutput> output_;  // null when not playing
     std::unique_ptr<Device> device_;
     bool started_ = false;  // the output pulls
