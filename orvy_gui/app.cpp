@@ -23,6 +23,7 @@
 #include "orvy_gui/panels/lesson_data_panel.h"
 #include "orvy_gui/panels/lesson_picker.h"
 #include "orvy_gui/panels/phone_panel.h"
+#include "orvy_gui/panels/preview_panel.h"
 #include "orvy_gui/panels/queue_panel.h"
 #include "orvy_gui/panels/render_panel.h"
 #include "orvy_gui/panels/settings_panel.h"
@@ -65,7 +66,7 @@ App::App(QWidget* root, Options options)
     use_fusion();
     apply_theme(ctx_->stored("theme").value_or("light"));
     auto* main = make_grid(this, 8);
-    main->setColumnStretch(0, 1);
+    main->setColumnStretch(1, 1);
     build(main);
     main->setRowStretch(4, 3);
     main->setRowStretch(7, 1);
@@ -94,13 +95,15 @@ void App::build(QGridLayout* main) {
     render_ = new RenderPanel(*ctx_, *queue_->queue(), *picker_, this);
     queue_->place_actions({render_->button(), render_->open_button()});
     phone_ = new PhonePanel(*ctx_, *queue_->queue(), this);
+    preview_ = new PreviewPanel(*ctx_, *picker_, *queue_, this);
 
-    grid(main, startup_->header(), 0, 0, EW, {0, 0, 0, 4});
-    grid(main, lesson_data_->box(), 1, 0, EW, {0, 0, 0, 4});
-    grid(main, picker_->box(), 2, 0, EW, {0, 0, 0, 4});
-    grid(main, settings_->box(), 3, 0, EW, {0, 0, 0, 4});
-    grid(main, queue_->box(), 4, 0, NSEW, {0, 0, 0, 6});
-    grid(main, phone_->box(), 5, 0, EW, {0, 0, 0, 6});
+    grid(main, startup_->header(), 0, 0, EW, {0, 0, 0, 4}, 1, 2);
+    grid(main, lesson_data_->box(), 1, 0, EW, {0, 0, 0, 4}, 1, 2);
+    grid(main, picker_->box(), 2, 0, EW, {0, 0, 0, 4}, 1, 2);
+    grid(main, settings_->box(), 3, 0, NSEW, {0, 0, 0, 4});
+    grid(main, preview_->box(), 3, 1, NSEW, {6, 0, 0, 4});
+    grid(main, queue_->box(), 4, 0, NSEW, {0, 0, 0, 6}, 1, 2);
+    grid(main, phone_->box(), 5, 0, EW, {0, 0, 0, 6}, 1, 2);
 
     // The progress of the work that can be cancelled, each with its Cancel.
     auto* bars = new QFrame;
@@ -110,8 +113,8 @@ void App::build(QGridLayout* main) {
     v->setSpacing(0);
     for (TaskBar* bar : {render_->bar(), lesson_data_->bar(), startup_->voice_bar(), phone_->bar()})
         v->addWidget(bar);
-    grid(main, bars, 6, 0, EW);
-    grid(main, log_->view(), 7, 0, NSEW);
+    grid(main, bars, 6, 0, EW, {}, 1, 2);
+    grid(main, log_->view(), 7, 0, NSEW, {}, 1, 2);
 }
 
 void App::wire() {
@@ -151,6 +154,7 @@ void App::restore_fields() {
 }
 
 bool App::stop_work(std::chrono::milliseconds bound) {
+    preview_->stop();
     return ctx_->tasks().stop_all(bound);
 }
 
@@ -224,6 +228,7 @@ void App::apply_theme(const std::string& name) {
     ctx_->root->setStyleSheet(style_sheet(p));
     if (phone_) phone_->apply_palette(p);
     if (log_) log_->apply_palette(p);
+    if (preview_) preview_->apply_palette(p);
 }
 
 // ---- Next step and buttons
