@@ -1,9 +1,13 @@
 #include "orvy_gui/panels/preview_panel.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTreeView>
 #include <string>
@@ -28,6 +32,20 @@ namespace gui {
 
 namespace {
 
+constexpr voice::PieceKind KINDS[] = {voice::PieceKind::morse, voice::PieceKind::voice,
+                                      voice::PieceKind::pause};
+
+// A square of a piece's colour for the legend, outlined so that the pause's
+// colour shows on the panel too.
+QPixmap swatch(const Palette& p, voice::PieceKind kind) {
+    QPixmap square(12, 12);
+    square.fill(piece_colour(p, kind));
+    QPainter painter(&square);
+    painter.setPen(QColor(p.text));
+    painter.drawRect(0, 0, 11, 11);
+    return square;
+}
+
 // Long enough to take a typed number in one go, short enough to feel immediate.
 constexpr int kDebounceMs = 250;
 
@@ -44,7 +62,7 @@ PreviewPanel::PreviewPanel(Context& ctx, const LessonPicker& picker, const Queue
     box_ = panel("Preview", "Panel.TLabelframe");
     auto* g = make_grid(box_, 6);
     g->setColumnStretch(2, 1);
-    g->setRowStretch(2, 1);
+    g->setRowStretch(3, 1);
     play_ = button("Play", [this] { play(); });
     play_->setObjectName("b_play");
     play_tip_ = tip(play_, "Play");
@@ -55,6 +73,20 @@ PreviewPanel::PreviewPanel(Context& ctx, const LessonPicker& picker, const Queue
     view_ = new TimelineView(palette("light"));
     view_->setObjectName("timeline");
     grid(g, view_, 1, 0, EW, {0, 0, 2, 0}, 1, 3);
+    legend_ = new QFrame;
+    auto* keys = new QHBoxLayout(legend_);
+    keys->setContentsMargins(8, 0, 0, 0);
+    keys->setSpacing(4);
+    for (const voice::PieceKind kind : KINDS) {
+        auto* square = new QLabel;
+        square->setObjectName(QString("key_") + voice::kind_name(kind));
+        keys->addWidget(square);
+        keys->addWidget(new QLabel(voice::kind_name(kind)));
+        keys->addSpacing(12);
+    }
+    keys->addStretch(1);
+    grid(g, legend_, 2, 0, EW, {}, 1, 3);
+    apply_palette(palette("light"));
 
     debounce_.setSingleShot(true);
     debounce_.setInterval(kDebounceMs);
@@ -169,6 +201,9 @@ void PreviewPanel::on_finished() {
 
 void PreviewPanel::apply_palette(const Palette& p) {
     view_->set_palette(p);
+    for (const voice::PieceKind kind : KINDS)
+        legend_->findChild<QLabel*>(QString("key_") + voice::kind_name(kind))
+            ->setPixmap(swatch(p, kind));
 }
 
 }  // namespace gui

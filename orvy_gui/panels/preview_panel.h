@@ -20,6 +20,7 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QWidget;
 
 namespace voice {
 class LessonData;
@@ -83,6 +84,7 @@ class PreviewPanel : public QObject {
     Tip* play_tip_ = nullptr;
     QLabel* position_;
     TimelineView* view_;
+    QWidget* legend_;
     QTimer debounce_;
     bool refresh_pending_ = false;  // a change came while playing
 

@@ -52,7 +52,7 @@ QueuePanel::QueuePanel(Context& ctx, const LessonPicker& picker, const SettingsP
     row_->addWidget(clear_);
     grid(g, bar, 0, 0, EW, {0, 0, 0, 4});
 
-    auto* list = new QueueList(24);
+    auto* list = new QueueList(5);
     list->setObjectName("tree");
     queue_ = new JobQueue(this);
     queue_->setObjectName("queue");
