@@ -1,6 +1,7 @@
 // The Preview panel on the fixture lesson data: the timeline follows the
 // settings and the selected job, Play toggles to Stop and shows where it is,
 // and without a sound output Play says so in the log and on its button.
+#include <QGroupBox>
 #include <QIODevice>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -110,6 +111,26 @@ class PreviewTest : public QObject {
         list->clearSelection();
         QTRY_COMPARE(shown(app), expected_timeline(app));
         QVERIFY(app.preview().position()->text().isEmpty());
+    }
+
+    void the_legend_follows_the_palette() {
+        Harness h;
+        auto& app = h.open();
+        const auto key = [&](const char* kind) {
+            return app.preview()
+                .box()
+                ->findChild<QLabel*>(QString("key_") + kind)
+                ->pixmap()
+                .toImage()
+                .pixelColor(5, 5);
+        };
+        for (const char* theme : {"dark", "light"}) {
+            app.apply_theme(theme);
+            const gui::Palette& p = gui::palette(theme);
+            QCOMPARE(key("Morse"), gui::piece_colour(p, voice::PieceKind::morse));
+            QCOMPARE(key("voice"), gui::piece_colour(p, voice::PieceKind::voice));
+            QCOMPARE(key("pause"), gui::piece_colour(p, voice::PieceKind::pause));
+        }
     }
 
     void play_without_a_sound_output_says_so() {
