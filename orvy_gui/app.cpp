@@ -23,6 +23,7 @@
 #include "orvy_gui/panels/lesson_data_panel.h"
 #include "orvy_gui/panels/lesson_picker.h"
 #include "orvy_gui/panels/phone_panel.h"
+#include "orvy_gui/panels/preview_panel.h"
 #include "orvy_gui/panels/queue_panel.h"
 #include "orvy_gui/panels/render_panel.h"
 #include "orvy_gui/panels/settings_panel.h"
@@ -32,6 +33,7 @@
 #include "orvy_gui/styles.h"
 #include "orvy_gui/task_bar.h"
 #include "orvy_gui/threads.h"
+#include "orvy_gui/widgets.h"
 
 namespace gui {
 
@@ -64,11 +66,7 @@ App::App(QWidget* root, Options options)
 
     use_fusion();
     apply_theme(ctx_->stored("theme").value_or("light"));
-    auto* main = make_grid(this, 8);
-    main->setColumnStretch(0, 1);
-    build(main);
-    main->setRowStretch(4, 3);
-    main->setRowStretch(7, 1);
+    build(make_grid(this, 8));
     restore_fields();
     // After the build, so that the values it sets do not count as the user's edits.
     picker_->watch_edits();
@@ -94,14 +92,25 @@ void App::build(QGridLayout* main) {
     render_ = new RenderPanel(*ctx_, *queue_->queue(), *picker_, this);
     queue_->place_actions({render_->button(), render_->open_button()});
     phone_ = new PhonePanel(*ctx_, *queue_->queue(), this);
+    preview_ = new PreviewPanel(*ctx_, *picker_, *queue_, this);
 
-    grid(main, startup_->header(), 0, 0, EW, {0, 0, 0, 4});
-    grid(main, lesson_data_->box(), 1, 0, EW, {0, 0, 0, 4});
-    grid(main, picker_->box(), 2, 0, EW, {0, 0, 0, 4});
-    grid(main, settings_->box(), 3, 0, EW, {0, 0, 0, 4});
-    grid(main, queue_->box(), 4, 0, NSEW, {0, 0, 0, 6});
-    grid(main, phone_->box(), 5, 0, EW, {0, 0, 0, 6});
+    startup_->place_beside_title(lesson_data_->row());
+    grid(main, startup_->header(), 0, 0, EW, {0, 0, 0, 6}, 1, 2);
 
+    // The lesson, its settings and its preview: whole where the window has
+    // room, scrolling where it is too low, so that no row of them is squashed.
+    auto* upper = new QFrame;
+    upper->setObjectName("upper");
+    auto* u = make_grid(upper);
+    u->setColumnStretch(1, 1);
+    grid(u, picker_->box(), 0, 0, EW, {0, 0, 0, 4}, 1, 2);
+    grid(u, settings_->box(), 1, 0, NSEW);
+    grid(u, preview_->box(), 1, 1, NSEW, {6, 0, 0, 0});
+    auto* area = new ScrollPart(upper);
+    area->setObjectName("settings_area");
+    grid(main, area, 1, 0, NSEW, {0, 0, 0, 6}, 1, 2);
+
+    grid(main, queue_->box(), 2, 0, NSEW, {0, 0, 0, 6}, 1, 2);
     // The progress of the work that can be cancelled, each with its Cancel.
     auto* bars = new QFrame;
     bars->setObjectName("tasks");
@@ -110,8 +119,15 @@ void App::build(QGridLayout* main) {
     v->setSpacing(0);
     for (TaskBar* bar : {render_->bar(), lesson_data_->bar(), startup_->voice_bar(), phone_->bar()})
         v->addWidget(bar);
-    grid(main, bars, 6, 0, EW);
-    grid(main, log_->view(), 7, 0, NSEW);
+    grid(main, bars, 3, 0, EW, {}, 1, 2);
+    grid(main, log_->view(), 4, 0, NSEW, {0, 6, 0, 0});
+    grid(main, phone_->box(), 4, 1, NSEW);
+
+    // A larger window's extra height goes to the job list and the log; the
+    // upper part keeps its own.
+    main->setColumnStretch(0, 1);
+    main->setRowStretch(2, 3);
+    main->setRowStretch(4, 2);
 }
 
 void App::wire() {
@@ -151,6 +167,7 @@ void App::restore_fields() {
 }
 
 bool App::stop_work(std::chrono::milliseconds bound) {
+    preview_->stop();
     return ctx_->tasks().stop_all(bound);
 }
 
@@ -224,6 +241,7 @@ void App::apply_theme(const std::string& name) {
     ctx_->root->setStyleSheet(style_sheet(p));
     if (phone_) phone_->apply_palette(p);
     if (log_) log_->apply_palette(p);
+    if (preview_) preview_->apply_palette(p);
 }
 
 // ---- Next step and buttons

@@ -6,6 +6,7 @@
 //   LessonPicker     the lesson menus, the preset fill, the lesson data
 //   SettingsPanel    the numbers, voice, output folder, cover art, theme
 //   QueuePanel       the job queue with Add, Remove and Clear
+//   PreviewPanel     Play, the position heard and the lesson's timeline
 //   RenderPanel      Render all on N workers
 //   PhonePanel       Find phone, Send to VLC, the QR codes
 //   ActivityLog      the log at the bottom
@@ -31,6 +32,7 @@ class ActivityLog;
 class LessonDataPanel;
 class LessonPicker;
 class PhonePanel;
+class PreviewPanel;
 class QueuePanel;
 class RenderPanel;
 class SettingsPanel;
@@ -55,6 +57,7 @@ class App : public QFrame {
     QueuePanel& jobs() const { return *queue_; }
     RenderPanel& rendering() const { return *render_; }
     PhonePanel& phone() const { return *phone_; }
+    PreviewPanel& preview() const { return *preview_; }
     ActivityLog& log() const { return *log_; }
 
     // The named fields' texts (Context::field, Context::set_field).
@@ -95,6 +98,7 @@ class App : public QFrame {
     QueuePanel* queue_ = nullptr;
     RenderPanel* render_ = nullptr;
     PhonePanel* phone_ = nullptr;
+    PreviewPanel* preview_ = nullptr;
 };
 
 }  // namespace gui

@@ -15,7 +15,13 @@ namespace {
 // The strip between the total above it and the axis below.
 constexpr int kMargin = 8, kTop = 20, kStrip = 28, kAxis = 18;
 
-QColor colour(const Palette& p, voice::PieceKind kind) {
+QString text_of(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+}  // namespace
+
+QColor piece_colour(const Palette& p, voice::PieceKind kind) {
     switch (kind) {
         case voice::PieceKind::morse:
             return QColor(p.go);
@@ -26,12 +32,6 @@ QColor colour(const Palette& p, voice::PieceKind kind) {
     }
     return QColor(p.field);
 }
-
-QString text_of(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-}  // namespace
 
 TimelineView::TimelineView(const Palette& palette, QWidget* parent)
     : QWidget(parent), palette_(&palette) {
@@ -123,7 +123,7 @@ void TimelineView::paintEvent(QPaintEvent*) {
     for (size_t i = 0; i < timeline_.pieces.size(); ++i) {
         const auto [left, right] = x_range(i);
         painter.fillRect(QRect(left, kTop, std::max(1, right - left), kStrip),
-                         colour(p, timeline_.pieces[i].kind));
+                         piece_colour(p, timeline_.pieces[i].kind));
     }
     painter.setPen(QColor(p.emph));
     painter.drawRect(QRect(strip_left(), kTop, strip_width(), kStrip).adjusted(0, 0, -1, -1));
@@ -145,8 +145,17 @@ void TimelineView::paintEvent(QPaintEvent*) {
     for (double t = 0; t <= seconds; t += step) {
         const int x = static_cast<int>(x_of(static_cast<uint64_t>(t * morse::SAMPLE_RATE)));
         painter.drawLine(x, axis, x, axis + 3);
-        painter.drawText(QRect(x - 30, axis + 3, 60, kAxis - 3), Qt::AlignHCenter | Qt::AlignTop,
-                         text_of(voice::clock_text(t)));
+        // Centred under its tick, except at the ends, where it stays whole.
+        QRect label(x - 30, axis + 3, 60, kAxis - 3);
+        Qt::Alignment align = Qt::AlignHCenter;
+        if (label.left() < 0) {
+            label.moveLeft(0);
+            align = Qt::AlignLeft;
+        } else if (label.right() >= width()) {
+            label.moveRight(width() - 1);
+            align = Qt::AlignRight;
+        }
+        painter.drawText(label, align | Qt::AlignTop, text_of(voice::clock_text(t)));
     }
 
     if (marker_ >= 0) {

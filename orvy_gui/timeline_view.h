@@ -9,6 +9,7 @@
 //   QObject::connect(player, &gui::Player::position, view, &gui::TimelineView::set_position);
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 #include <optional>
 #include <utility>
@@ -17,6 +18,9 @@
 #include "orvy_voice/timeline.h"
 
 namespace gui {
+
+// The colour of a kind of piece in a palette (the picture's and its legend's).
+QColor piece_colour(const Palette& p, voice::PieceKind kind);
 
 class TimelineView : public QWidget {
     Q_OBJECT

@@ -17,7 +17,7 @@ class QWidget;
 namespace gui {
 
 // Hover help texts by key (a caption or a button's name).
-extern const std::array<std::pair<std::string_view, std::string_view>, 29> TIPS;
+extern const std::array<std::pair<std::string_view, std::string_view>, 30> TIPS;
 
 // The help text for `key`, or std::nullopt when TIPS has none.
 std::optional<std::string_view> tip_text(std::string_view key);

@@ -4,7 +4,7 @@
 
 namespace gui {
 
-const std::array<std::pair<std::string_view, std::string_view>, 29> TIPS = {{
+const std::array<std::pair<std::string_view, std::string_view>, 30> TIPS = {{
     {"Morse minutes",
      "The Morse practice time of a generated lesson: cards are drawn until\n"
      "this much keyed Morse exists, so a slower speed means fewer cards.\n"
@@ -120,6 +120,11 @@ const std::array<std::pair<std::string_view, std::string_view>, 29> TIPS = {{
     {"QR", "Scan with the phone camera to install VLC."},
     {"Coffee", "Opens the WEXLOR website in your web browser."},
     {"Theme", "Light or dark colours for this window."},
+    {"Play",
+     "Plays the lesson chosen above, with the settings as they are\n"
+     "now (or the selected job of the list), through this computer's\n"
+     "sound output, from its first card. No file is written.\n"
+     "Press again to stop; change a setting and play it again."},
 }};
 
 }  // namespace gui

@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <algorithm>
 
 namespace gui {
 
@@ -13,12 +15,44 @@ QSize LogPane::sizeHint() const {
     return {QPlainTextEdit::sizeHint().width(), text + margins};
 }
 
+QSize LogPane::minimumSizeHint() const {
+    return {QPlainTextEdit::minimumSizeHint().width(), sizeHint().height()};
+}
+
 QueueList::QueueList(int rows, QWidget* parent) : QTreeView(parent), rows_(rows) {}
 
 QSize QueueList::sizeHint() const {
     const int row = fontMetrics().height() + 6;
     const int heading = isHeaderHidden() ? 0 : header()->sizeHint().height();
     return {QTreeView::sizeHint().width(), heading + rows_ * row + 2 * frameWidth()};
+}
+
+QSize QueueList::minimumSizeHint() const {
+    return {QTreeView::minimumSizeHint().width(), sizeHint().height()};
+}
+
+ScrollPart::ScrollPart(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setWidget(content);
+}
+
+QSize ScrollPart::sizeHint() const {
+    // QScrollArea's own caps the content at a few dozen lines. The scroll
+    // bar's width is kept, so that the content is not squeezed when it shows.
+    const QSize content = widget()->sizeHint();
+    const int frames = 2 * frameWidth();
+    return {content.width() + frames + verticalScrollBar()->sizeHint().width(),
+            content.height() + frames};
+}
+
+QSize ScrollPart::minimumSizeHint() const {
+    const int frames = 2 * frameWidth();
+    return {widget()->minimumSizeHint().width() + frames + verticalScrollBar()->sizeHint().width(),
+            std::min(widget()->sizeHint().height(), 4 * fontMetrics().height()) + frames};
 }
 
 LinkLabel::LinkLabel(const QString& text, std::function<void()> on_click, QWidget* parent)

@@ -1,32 +1,49 @@
 // Small widget kinds of the main window: the sizes they ask for are counted
-// in text lines and list rows, and the coffee link reacts to a click.
+// in text lines and list rows, the upper part that scrolls only when the
+// window is too low for it, and the coffee link that reacts to a click.
 #pragma once
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTreeView>
 #include <functional>
 
 namespace gui {
 
-// A multi-line text pane that asks for a height of `lines` lines of text.
+// A multi-line text pane that asks for a height of `lines` lines of text,
+// and never less.
 class LogPane : public QPlainTextEdit {
   public:
     explicit LogPane(int lines, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
   private:
     int lines_;
 };
 
-// A list with a heading row that asks for a height of `rows` rows.
+// A list with a heading row that asks for a height of `rows` rows, and
+// never less.
 class QueueList : public QTreeView {
   public:
     explicit QueueList(int rows, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
   private:
     int rows_;
+};
+
+// A part of the window that scrolls up and down: as tall as its content
+// where the window has room, lower (scrolling) only where it has not, and
+// never narrower than its content. Widgets around it that ask for no more
+// than their minimum height keep their height; this part gives way first.
+class ScrollPart : public QScrollArea {
+  public:
+    explicit ScrollPart(QWidget* content, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 };
 
 // A text label that calls `on_click` on a left click, with a hand-shaped pointer.

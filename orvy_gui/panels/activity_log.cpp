@@ -22,7 +22,7 @@ bool failed_line(const QString& line) {
 }
 
 ActivityLog::ActivityLog(Context& ctx, QObject* parent) : QObject(parent) {
-    auto* pane = new LogPane(13);
+    auto* pane = new LogPane(6);
     pane->setObjectName("log");
     pane->setLineWrapMode(QPlainTextEdit::NoWrap);
     pane->setReadOnly(true);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "orvy_gui/desktop.h"
+#include "orvy_gui/player.h"
 #include "orvy_gui/settings_file.h"
 #include "orvy_setup/folders.h"
 
@@ -17,6 +18,7 @@ AppOptions filled(AppOptions options) {
     if (options.here.empty()) options.here = setup::_install_root();
     if (!options.desktop) options.desktop = std::make_shared<Desktop>();
     if (!options.can_write) options.can_write = can_create_in;
+    if (!options.sound) options.sound = sound_output;
     return options;
 }
 

@@ -22,6 +22,7 @@ class QWidget;
 
 namespace gui {
 
+class AudioOutput;
 class Desktop;
 
 // How a window is set up; tests give their own folder, desktop and phone values.
@@ -44,6 +45,9 @@ struct AppOptions {
     // Whether a file can be made in a folder: decides whether the settings
     // file beside the program can be kept there. can_create_in when empty.
     std::function<bool(const std::filesystem::path& folder)> can_write;
+    // The sound output Play plays through, one made for each play (null
+    // when there is none); gui::sound_output when empty.
+    std::function<std::unique_ptr<AudioOutput>()> sound;
     // Jobs Render all renders at once; 0: the settings file's
     // "render_workers", else the number of cores.
     int render_workers = 0;

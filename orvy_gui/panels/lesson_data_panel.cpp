@@ -1,7 +1,7 @@
 #include "orvy_gui/panels/lesson_data_panel.h"
 
+#include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,8 +21,9 @@
 namespace gui {
 
 LessonDataPanel::LessonDataPanel(Context& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {
-    box_ = panel("Lesson data", "Panel.TLabelframe");
-    auto* g = make_grid(box_, 8);
+    row_ = new QFrame;
+    row_->setObjectName("lesson_data");
+    auto* g = make_grid(row_);
     g->setColumnStretch(1, 1);
     grid(g, new QLabel("wordlists.json"), 0, 0, W, pad(4, 3));
     auto* entry = new QLineEdit;

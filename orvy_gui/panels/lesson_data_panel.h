@@ -1,12 +1,13 @@
-// The Lesson data panel: the path of wordlists.json with its Browse, and
+// The lesson data row: the path of wordlists.json with its Browse, and
 // Download / update, which installs the club's lesson data on a worker with
-// its progress bar and Cancel.
+// its progress bar and Cancel. The row sits in the window's header, beside
+// the title.
 #pragma once
 
 #include <QObject>
 #include <stop_token>
 
-class QGroupBox;
+class QWidget;
 class QPushButton;
 
 namespace gui {
@@ -21,7 +22,7 @@ class LessonDataPanel : public QObject {
     // Binds the field "wordlists".
     LessonDataPanel(Context& ctx, QObject* parent);
 
-    QGroupBox* box() const { return box_; }
+    QWidget* row() const { return row_; }
     TaskBar* bar() const { return bar_; }
 
     // Asks for a wordlists.json; a chosen one goes into the field and is
@@ -48,7 +49,7 @@ class LessonDataPanel : public QObject {
     static bool install_worker(std::stop_token stop, const WorkerLink& ui, TaskBar* bar);
 
     Context& ctx_;
-    QGroupBox* box_;
+    QWidget* row_;
     QPushButton* download_;
     TaskBar* bar_;
 };

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,29 +42,38 @@ PhonePanel::PhonePanel(Context& ctx, JobQueue& queue, QObject* parent)
     : QObject(parent), ctx_(ctx), queue_(queue) {
     box_ = panel("Transfer to Phone", "Panel.TLabelframe");
     auto* g = make_grid(box_, 8);
-    grid(g, new QLabel("VLC IP"), 0, 0, NW, {4, 4, 2, 0});
+    // The address and the buttons on the left, the coffee link at the bottom
+    // under them; the panel's height comes from the QR block on the right.
+    auto* left = new QFrame;
+    auto* lg = make_grid(left);
+    lg->setRowStretch(2, 1);
+    lg->setColumnStretch(2, 1);
+    grid(lg, new QLabel("VLC IP"), 0, 0, W, {4, 4, 2, 2});
     auto* ip = new QLineEdit;
     ip->setObjectName("vlc_ip");
     ip->setFixedWidth(chars_wide(ip, 18));
     ctx.fields.bind("vlc_ip", std::make_unique<EntryField>(ip));
     ctx.set_field("vlc_ip", ctx.stored("vlc_ip").value_or(""));
-    grid(g, ip, 0, 1, NW, pad(4));
+    grid(lg, ip, 0, 1, W, pad(4, 2), 1, 2);
 
+    auto* buttons = new QFrame;
+    auto* h = new QHBoxLayout(buttons);
+    h->setContentsMargins(4, 2, 4, 2);
+    h->setSpacing(8);
     find_ = button("Find phone", [this] { find_phone(); });
     find_->setObjectName("b_find");
     set_style(find_, "Idle.TButton");
     tip(find_, "Find phone");
-    grid(g, find_, 0, 2, NW, pad(4));
-
+    h->addWidget(find_);
     send_ = button("Send to VLC", [this] { send(); });
     send_->setObjectName("b_send");
     set_style(send_, "Send.TButton");
     send_->setEnabled(false);
     send_tip_ = tip(send_, "Send to VLC");
-    grid(g, send_, 0, 3, NW, pad(4));
+    h->addWidget(send_);
+    h->addStretch(1);
+    grid(lg, buttons, 1, 0, W, {}, 1, 3);
 
-    // It shares the row with the entry and the buttons but sits at the
-    // bottom of the row, under them; the row's height comes from the QR block.
     auto* link = new LinkLabel("If you like this app, Buy me a coffee", [this] {
         run_guarded("handler", [this] { ctx_.desktop().open_url(std::string(COFFEE_URL)); });
     });
@@ -72,10 +82,11 @@ PhonePanel::PhonePanel(Context& ctx, JobQueue& queue, QObject* parent)
     link->setStyleSheet("QLabel { color: #14487a; }");
     tip(link, "Coffee");
     coffee_ = link;
-    grid(g, link, 0, 0, SW, {4, 4, 0, 2}, 1, 4);
+    grid(lg, link, 3, 0, SW, {4, 4, 0, 2}, 1, 3);
+    grid(g, left, 0, 0, NSEW);
 
-    g->setColumnStretch(4, 1);
-    grid(g, build_qr_block(), 0, 5, E);
+    g->setColumnStretch(1, 1);
+    grid(g, build_qr_block(), 0, 2, E);
     bar_ = new TaskBar("upload", [this] { ctx_.tasks().cancel(Task::upload); });
 }
 

@@ -52,7 +52,7 @@ QueuePanel::QueuePanel(Context& ctx, const LessonPicker& picker, const SettingsP
     row_->addWidget(clear_);
     grid(g, bar, 0, 0, EW, {0, 0, 0, 4});
 
-    auto* list = new QueueList(24);
+    auto* list = new QueueList(5);
     list->setObjectName("tree");
     queue_ = new JobQueue(this);
     queue_->setObjectName("queue");
@@ -79,14 +79,8 @@ void QueuePanel::place_actions(std::initializer_list<QPushButton*> actions) {
     row_->addStretch(1);
 }
 
-void QueuePanel::add_job() {
-    const auto& data = picker_.data();
-    if (!data || ctx_.field("lesson").empty()) {
-        ctx_.say("pick a lesson first");
-        return;
-    }
-    QueuedJob row;
-    row.asked = Job{
+Job QueuePanel::asked_job() const {
+    return Job{
         .who = ctx_.field("who"),
         .cls = ctx_.field("cls"),
         .group = ctx_.field("group"),
@@ -106,6 +100,22 @@ void QueuePanel::add_job() {
         .bitrate = ctx_.field("bitrate"),
         .file = picker_.file_name(),
     };
+}
+
+const QueuedJob* QueuePanel::selected_job() const {
+    const QModelIndexList rows = list_->selectionModel()->selectedRows();
+    if (rows.size() != 1) return nullptr;
+    return &queue_->at(rows.front().row());
+}
+
+void QueuePanel::add_job() {
+    const auto& data = picker_.data();
+    if (!data || ctx_.field("lesson").empty()) {
+        ctx_.say("pick a lesson first");
+        return;
+    }
+    QueuedJob row;
+    row.asked = asked_job();
     try {
         row.lesson = checked_job(row.asked, *data->index);
         // The lesson is planned now (preset, cards) so that a job that could

@@ -16,6 +16,8 @@ namespace gui {
 
 class Context;
 class JobQueue;
+struct Job;
+struct QueuedJob;
 class LessonPicker;
 class SettingsPanel;
 
@@ -32,6 +34,11 @@ class QueuePanel : public QObject {
     QPushButton* add_button() const { return add_; }
     // Puts the buttons at the end of the button row.
     void place_actions(std::initializer_list<QPushButton*> actions);
+
+    // The lesson and settings the window shows now, as a job's texts.
+    Job asked_job() const;
+    // The job of the one selected row; null when none or several are selected.
+    const QueuedJob* selected_job() const;
 
     // Checks the fields as a job and queues it; a value out of range or a
     // file already queued is refused with a log line naming the field or the row.

@@ -108,13 +108,18 @@ void SettingsPanel::build_paths(QGridLayout* settings) {
         if (help) tip(label, help);
         return label;
     };
-    auto control = [g](int row, QWidget* w) { grid(g, w, row, 1, W, {0, 0, 1, 1}); };
+    g->setColumnStretch(1, 1);
+    // The paths take the width the panel has; at least this many characters show.
+    constexpr int kPathChars = 40;
+    auto control = [g](int row, QWidget* w, unsigned sticky = EW) {
+        grid(g, w, row, 1, sticky, {0, 0, 1, 1});
+    };
     auto side_button = [g](int row, QPushButton* b) { grid(g, b, row, 2, W, pad(6, 1)); };
 
     caption(0, "Voice", "Voice");
     auto* voice = new Choice(false);
     voice->setObjectName("cb_voice");
-    voice->setMinimumContentsLength(55);
+    voice->setMinimumContentsLength(kPathChars);
     ctx_.fields.bind("voice", std::make_unique<ChoiceField>(voice));
     tip(voice, "Voice");
     control(0, voice);
@@ -123,7 +128,7 @@ void SettingsPanel::build_paths(QGridLayout* settings) {
     caption(1, "Output folder", "Output folder");
     auto* outdir = new QLineEdit;
     outdir->setObjectName("outdir");
-    outdir->setFixedWidth(chars_wide(outdir, 58));
+    outdir->setMinimumWidth(chars_wide(outdir, kPathChars));
     ctx_.fields.bind("outdir", std::make_unique<EntryField>(outdir));
     ctx_.set_field("outdir", base::display(ctx_.here / "output"));
     control(1, outdir);
@@ -132,7 +137,7 @@ void SettingsPanel::build_paths(QGridLayout* settings) {
     caption(2, "Cover art", "Cover art");
     auto* art = new Choice(true);
     art->setObjectName("cb_art");
-    art->setMinimumContentsLength(55);
+    art->setMinimumContentsLength(kPathChars);
     QStringList choices;
     for (const auto& path : setup::artwork_choices())
         choices << qs(base::display(path));
@@ -166,9 +171,9 @@ void SettingsPanel::build_paths(QGridLayout* settings) {
         h->addSpacing(12);
     }
     ctx_.fields.bind("album_mode", std::move(album));
-    control(3, radios);
+    control(3, radios, W);
 
-    grid(settings, paths, 2, 0, W, {}, 1, 5);
+    grid(settings, paths, 2, 0, EW, {}, 1, 5);
 }
 
 void SettingsPanel::build_right_col(QGridLayout* settings) {

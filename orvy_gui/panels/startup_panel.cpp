@@ -76,6 +76,10 @@ StartupPanel::StartupPanel(Context& ctx, QObject* parent) : QObject(parent), ctx
     voice_bar_ = new TaskBar("voice_download", [this] { ctx_.tasks().cancel(Task::voice); });
 }
 
+void StartupPanel::place_beside_title(QWidget* row) {
+    grid(qobject_cast<QGridLayout*>(header_->layout()), row, 0, 1, EW, {16, 8, 0, 0});
+}
+
 void StartupPanel::start() {
     const auto missing = setup::missing_packages();
     if (!missing.empty()) {

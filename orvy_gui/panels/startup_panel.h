@@ -27,6 +27,8 @@ class StartupPanel : public QObject {
     StartupPanel(Context& ctx, QObject* parent);
 
     QFrame* header() const { return header_; }
+    // Puts `row` into the header, between the title and the version.
+    void place_beside_title(QWidget* row);
     TaskBar* voice_bar() const { return voice_bar_; }
     // The new-version window while it is open, else null.
     QWidget* new_version() const { return new_version_.data(); }

@@ -1,0 +1,209 @@
+#include "orvy_gui/panels/preview_panel.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTreeView>
+#include <string>
+
+#include "base/errors.h"
+#include "orvy_gui/grid.h"
+#include "orvy_gui/job.h"
+#include "orvy_gui/job_queue.h"
+#include "orvy_gui/panels/context.h"
+#include "orvy_gui/panels/lesson_picker.h"
+#include "orvy_gui/panels/parts.h"
+#include "orvy_gui/panels/queue_panel.h"
+#include "orvy_gui/player.h"
+#include "orvy_gui/styles.h"
+#include "orvy_gui/threads.h"
+#include "orvy_gui/timeline_view.h"
+#include "orvy_gui/tip.h"
+#include "orvy_voice/lesson_data.h"
+#include "orvy_voice/render_lesson.h"
+
+namespace gui {
+
+namespace {
+
+constexpr voice::PieceKind KINDS[] = {voice::PieceKind::morse, voice::PieceKind::voice,
+                                      voice::PieceKind::pause};
+
+// A square of a piece's colour for the legend, outlined so that the pause's
+// colour shows on the panel too.
+QPixmap swatch(const Palette& p, voice::PieceKind kind) {
+    QPixmap square(12, 12);
+    square.fill(piece_colour(p, kind));
+    QPainter painter(&square);
+    painter.setPen(QColor(p.text));
+    painter.drawRect(0, 0, 11, 11);
+    return square;
+}
+
+// Long enough to take a typed number in one go, short enough to feel immediate.
+constexpr int kDebounceMs = 250;
+
+// The fields a lesson's layout depends on (the gains, bitrate and places do not).
+constexpr const char* LAYOUT_FIELDS[] = {
+    "who",  "cls", "group", "lesson", "preset",       "letters",     "voice",
+    "mins", "wpm", "fwpm",  "freq",   "delay_before", "delay_after", "voice_rate"};
+
+}  // namespace
+
+PreviewPanel::PreviewPanel(Context& ctx, const LessonPicker& picker, const QueuePanel& queue,
+                           QObject* parent)
+    : QObject(parent), ctx_(ctx), picker_(picker), queue_(queue) {
+    box_ = panel("Preview", "Panel.TLabelframe");
+    auto* g = make_grid(box_, 6);
+    g->setColumnStretch(2, 1);
+    g->setRowStretch(3, 1);
+    play_ = button("Play", [this] { play(); });
+    play_->setObjectName("b_play");
+    play_tip_ = tip(play_, "Play");
+    grid(g, play_, 0, 0, W, {0, 8, 0, 0});
+    position_ = new QLabel;
+    position_->setObjectName("lbl_position");
+    grid(g, position_, 0, 1, W, {0, 8, 0, 0}, 1, 2);
+    view_ = new TimelineView(palette("light"));
+    view_->setObjectName("timeline");
+    grid(g, view_, 1, 0, EW, {0, 0, 2, 0}, 1, 3);
+    legend_ = new QFrame;
+    auto* keys = new QHBoxLayout(legend_);
+    keys->setContentsMargins(8, 0, 0, 0);
+    keys->setSpacing(4);
+    for (const voice::PieceKind kind : KINDS) {
+        auto* square = new QLabel;
+        square->setObjectName(QString("key_") + voice::kind_name(kind));
+        keys->addWidget(square);
+        keys->addWidget(new QLabel(voice::kind_name(kind)));
+        keys->addSpacing(12);
+    }
+    keys->addStretch(1);
+    grid(g, legend_, 2, 0, EW, {}, 1, 3);
+    apply_palette(palette("light"));
+
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(kDebounceMs);
+    connect(&debounce_, &QTimer::timeout, this,
+            [this] { run_guarded("handler", [this] { refresh_timeline(); }); });
+    for (const char* name : LAYOUT_FIELDS)
+        ctx.fields.var(name).on_write([this] { schedule_timeline(); });
+    connect(queue.list()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { schedule_timeline(); });
+}
+
+PreviewPanel::~PreviewPanel() = default;
+
+bool PreviewPanel::playing() const {
+    return player_ && player_->playing();
+}
+
+voice::LessonJob PreviewPanel::current_job() const {
+    if (const QueuedJob* row = queue_.selected_job()) return row->lesson;
+    const auto& data = picker_.data();
+    if (!data || ctx_.field("lesson").empty()) throw base::LookupError("pick a lesson first");
+    return checked_job(queue_.asked_job(), *data->index);
+}
+
+voice::LessonRenderer& PreviewPanel::renderer() {
+    if (!renderer_ || data_ != picker_.data()) {
+        data_ = picker_.data();
+        renderer_ = std::make_unique<voice::LessonRenderer>(data_);
+        if (player_) player_->set_data(data_);
+    }
+    return *renderer_;
+}
+
+void PreviewPanel::schedule_timeline() {
+    debounce_.start();
+}
+
+void PreviewPanel::refresh_timeline() {
+    debounce_.stop();
+    if (playing()) {
+        refresh_pending_ = true;
+        return;
+    }
+    refresh_pending_ = false;
+    try {
+        const voice::LessonJob job = current_job();
+        view_->set_timeline(renderer().timeline(job));
+        position_->clear();
+    } catch (const base::Error& e) {
+        // A value being typed or a lesson that cannot be laid out: no picture,
+        // and why, beside Play.
+        view_->set_timeline({});
+        position_->setText(qs(e.what()));
+    }
+}
+
+void PreviewPanel::play() {
+    if (playing()) {
+        stop();
+        return;
+    }
+    voice::LessonJob job(voice::WINDOW_DEFAULTS);
+    try {
+        job = current_job();
+        playing_ = renderer().timeline(job);
+    } catch (const base::Error& e) {
+        ctx_.say(std::string("not played: ") + e.what());
+        return;
+    }
+    if (!player_) {
+        player_ = new Player(data_, ctx_.options.sound, this);
+        connect(player_, &Player::position, this, &PreviewPanel::show_position);
+        connect(player_, &Player::position, view_, &TimelineView::set_position);
+        connect(player_, &Player::message, this, &PreviewPanel::on_message);
+        connect(player_, &Player::finished, this, &PreviewPanel::on_finished);
+    }
+    view_->set_timeline(playing_);
+    player_->play(job);
+    if (!player_->playing()) return;
+    play_->setText("Stop");
+    show_position(-1, 0);
+}
+
+void PreviewPanel::stop() {
+    if (player_) player_->stop();
+}
+
+void PreviewPanel::show_position(int card, double seconds) {
+    const QString at =
+        qs(voice::clock_text(seconds) + " / " + voice::clock_text(playing_.seconds()));
+    if (card < 0) {
+        position_->setText("Lead-in   " + at);
+        return;
+    }
+    position_->setText(QString("Card %1 of %2   ").arg(card + 1).arg(playing_.cards.size()) + at);
+}
+
+void PreviewPanel::on_message(const QString& line) {
+    ctx_.say(line.toStdString());
+    if (line == NO_AUDIO_OUTPUT && play_tip_) {
+        // The button says why it plays nothing, for as long as the program runs.
+        play_tip_->text = qs(tip_text("Play").value_or("")) + "\n\n" + line + ".";
+    }
+}
+
+void PreviewPanel::on_finished() {
+    play_->setText("Play");
+    view_->set_position(-1, -1);
+    position_->clear();
+    if (refresh_pending_) refresh_timeline();
+}
+
+void PreviewPanel::apply_palette(const Palette& p) {
+    view_->set_palette(p);
+    for (const voice::PieceKind kind : KINDS)
+        legend_->findChild<QLabel*>(QString("key_") + voice::kind_name(kind))
+            ->setPixmap(swatch(p, kind));
+}
+
+}  // namespace gui

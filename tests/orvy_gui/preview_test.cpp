@@ -1,0 +1,175 @@
+// The Preview panel on the fixture lesson data: the timeline follows the
+// settings and the selected job, Play toggles to Stop and shows where it is,
+// and without a sound output Play says so in the log and on its button.
+#include <QGroupBox>
+#include <QIODevice>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <memory>
+
+#include "orvy_gui/job.h"
+#include "orvy_gui/panels/preview_panel.h"
+#include "orvy_gui/player.h"
+#include "orvy_gui/timeline_view.h"
+#include "orvy_gui/tip.h"
+#include "orvy_voice/lesson_data.h"
+#include "orvy_voice/render_lesson.h"
+#include "tests/orvy_gui/flows_support.h"
+#include "tests/orvy_gui/gui_harness.h"
+
+using gui_test::Harness;
+using gui_test::widget;
+
+namespace {
+
+gui::App& open_on_fixture(Harness& h) {
+    h.write_config("{\"wordlists\": \"" + gui_test::fixture_wordlists().generic_string() + "\"}");
+    auto& app = h.open();
+    if (!gui_test::wait_for_line(app, "loaded 10 lessons")) qWarning("lesson data did not load");
+    return app;
+}
+
+// The timeline of the lesson the fields describe now, laid out apart from the window.
+voice::LessonTimeline expected_timeline(const gui::App& app) {
+    const auto& data = app.picker().data();
+    return voice::LessonRenderer(data).timeline(
+        gui::checked_job(app.jobs().asked_job(), *data->index));
+}
+
+const voice::LessonTimeline& shown(const gui::App& app) {
+    return app.preview().timeline()->timeline();
+}
+
+// Pulls what it is given as a sound output would, and throws it away.
+class Sink : public gui::AudioOutput {
+  public:
+    Sink() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            char bytes[4096];
+            played_ += static_cast<uint64_t>(source_->read(bytes, sizeof bytes) / 2);
+        });
+    }
+    void start(QIODevice* source) override {
+        source_ = source;
+        timer_.start(5);
+    }
+    void stop() override { timer_.stop(); }
+    uint64_t played() const override { return played_; }
+    bool idle() const override { return true; }
+
+  private:
+    QIODevice* source_ = nullptr;
+    QTimer timer_;
+    uint64_t played_ = 0;
+};
+
+QString tip_of(const QWidget* w) {
+    const auto tips = w->findChildren<gui::Tip*>(Qt::FindDirectChildrenOnly);
+    return tips.isEmpty() ? QString() : tips.first()->text;
+}
+
+}  // namespace
+
+class PreviewTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void the_timeline_follows_the_settings_and_the_selected_job() {
+        Harness h;
+        h.phone.sound = [] { return std::unique_ptr<gui::AudioOutput>(); };
+        auto& app = open_on_fixture(h);
+        QTRY_COMPARE(shown(app), expected_timeline(app));
+        QVERIFY(!shown(app).pieces.empty());
+        const uint64_t before = shown(app).total;
+
+        // Slower Morse: a longer lesson, laid out once the typing has paused.
+        gui_test::type_into(app, "wpm", "12");
+        QTRY_COMPARE(shown(app), expected_timeline(app));
+        QVERIFY(shown(app).total > before);
+
+        // A value that cannot be a job: no picture, and why beside Play.
+        gui_test::type_into(app, "wpm", "0");
+        QTRY_VERIFY(shown(app).pieces.empty());
+        QCOMPARE(app.preview().position()->text(), QString("wpm: 0 is not above 0"));
+
+        // The selected job wins over the fields, and the fields count again
+        // once nothing is selected.
+        gui_test::type_into(app, "wpm", "12");
+        app.jobs().add_job();
+        QCOMPARE(gui_test::queue_of(app)->size(), 1);
+        const voice::LessonTimeline queued = expected_timeline(app);
+        gui_test::type_into(app, "wpm", "30");
+        QTRY_COMPARE(shown(app), expected_timeline(app));
+        QVERIFY(shown(app) != queued);
+        QTreeView* list = app.jobs().list();
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTRY_COMPARE(shown(app), queued);
+        list->clearSelection();
+        QTRY_COMPARE(shown(app), expected_timeline(app));
+        QVERIFY(app.preview().position()->text().isEmpty());
+    }
+
+    void the_legend_follows_the_palette() {
+        Harness h;
+        auto& app = h.open();
+        const auto key = [&](const char* kind) {
+            return app.preview()
+                .box()
+                ->findChild<QLabel*>(QString("key_") + kind)
+                ->pixmap()
+                .toImage()
+                .pixelColor(5, 5);
+        };
+        for (const char* theme : {"dark", "light"}) {
+            app.apply_theme(theme);
+            const gui::Palette& p = gui::palette(theme);
+            QCOMPARE(key("Morse"), gui::piece_colour(p, voice::PieceKind::morse));
+            QCOMPARE(key("voice"), gui::piece_colour(p, voice::PieceKind::voice));
+            QCOMPARE(key("pause"), gui::piece_colour(p, voice::PieceKind::pause));
+        }
+    }
+
+    void play_without_a_sound_output_says_so() {
+        Harness h;
+        h.phone.sound = [] { return std::unique_ptr<gui::AudioOutput>(); };
+        auto& app = open_on_fixture(h);
+        QPushButton* play = widget<QPushButton>(app, "b_play");
+        QCOMPARE(play->text(), QString("Play"));
+        QVERIFY(!tip_of(play).contains(gui::NO_AUDIO_OUTPUT));
+        play->click();
+        QVERIFY(gui_test::wait_for_line(app, gui::NO_AUDIO_OUTPUT, 5000));
+        QCOMPARE(play->text(), QString("Play"));
+        QVERIFY(!app.preview().playing());
+        QVERIFY(tip_of(play).contains(gui::NO_AUDIO_OUTPUT));
+    }
+
+    void play_shows_the_card_and_stop_ends_it() {
+        Harness h;
+        h.phone.sound = [] { return std::make_unique<Sink>(); };
+        auto& app = open_on_fixture(h);
+        QPushButton* play = widget<QPushButton>(app, "b_play");
+        play->click();
+        QVERIFY(app.preview().playing());
+        QCOMPARE(play->text(), QString("Stop"));
+        QTRY_VERIFY(app.preview().position()->text().startsWith("Card "));
+        QVERIFY(app.preview().position()->text().contains(
+            QString(" of %1 ").arg(shown(app).cards.size())));
+        play->click();
+        QVERIFY(!app.preview().playing());
+        QCOMPARE(play->text(), QString("Play"));
+        QVERIFY(app.preview().position()->text().isEmpty());
+
+        // Nothing to play without a lesson that checks.
+        gui_test::type_into(app, "freq", "x");
+        play->click();
+        QVERIFY(!app.preview().playing());
+        QVERIFY(gui_test::wait_for_line(app, "not played: Tone Hz: 'x' is not a number", 1000));
+    }
+};
+
+QTEST_MAIN(PreviewTest)
+#include "preview_test.moc"
