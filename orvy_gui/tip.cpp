@@ -1,6 +1,7 @@
 #include "orvy_gui/tip.h"
 
 #include <QEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -8,6 +9,19 @@
 #include <algorithm>
 
 namespace gui {
+
+namespace {
+
+bool laid_in_columns(const QString& text) {
+    // A run of spaces after a line's first word lines up a second column.
+    for (const QString& line : text.split('\n')) {
+        const QString body = line.trimmed();
+        if (body.contains("  ") || (line.startsWith("  ") && !body.isEmpty())) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 std::optional<std::string_view> tip_text(std::string_view key) {
     for (const auto& [k, text] : TIPS) {
@@ -33,6 +47,8 @@ void Tip::show() {
     // never reach it.
     win = new QLabel(text, nullptr, Qt::ToolTip);
     win->setTextFormat(Qt::PlainText);
+    // Columns lined up with spaces only stay lined up in a fixed-pitch font.
+    if (laid_in_columns(text)) win->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     win->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     win->setAttribute(Qt::WA_ShowWithoutActivating);
     win->setStyleSheet(

@@ -67,6 +67,15 @@ QueuePanel::QueuePanel(Context& ctx, const LessonPicker& picker, const SettingsP
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A column widens to the longest text it is given (a preset's display
+    // name such as "Sending Drill (beta)"), never narrower than its own width.
+    connect(queue_, &QAbstractItemModel::rowsInserted, list, [list] {
+        const QAbstractItemView* view = list;  // QTreeView hides the hint
+        for (int i = 0; i < static_cast<int>(JobQueue::COLUMNS.size()); ++i) {
+            const int wanted = view->sizeHintForColumn(i);
+            if (wanted > list->columnWidth(i)) list->setColumnWidth(i, wanted);
+        }
+    });
     list_ = list;
     grid(g, list, 1, 0, NSEW);
 }

@@ -413,6 +413,18 @@ class JobsTest : public QObject {
                  std::string("../up Why? A/B: <test> - custom - 14/14wpm spelled"));
     }
 
+    // A long preset name widens its column instead of being cut.
+    void a_long_preset_name_is_shown_whole() {
+        Harness h;
+        auto& app = open_on(h, gui_test::fixture_wordlists());
+        pick(widget<gui::Choice>(app, "cb_preset"), "Sending Drill (beta)");
+        widget<QPushButton>(app, "b_add")->click();
+        QCOMPARE(queue_of(app)->size(), 1);
+        const QTreeView* list = app.jobs().list();
+        const int text = list->fontMetrics().horizontalAdvance("Sending Drill (beta)");
+        QVERIFY2(list->columnWidth(1) > text, qPrintable(QString::number(list->columnWidth(1))));
+    }
+
     // A class whose presets config lists none renders with "(no preset)":
     // the settings as typed, the file and title named "custom".
     void an_instructor_lesson_renders_with_no_preset() {

@@ -1,6 +1,7 @@
 // Hover help: opens once under its widget, closes on leaving and on a click,
 // and the help table holds what the window asks for.
 #include <QEnterEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -122,6 +123,21 @@ class TipTest : public QObject {
         enter(button);
         const QImage shot = help->win->grab().toImage();
         QCOMPARE(shot.pixelColor(shot.width() / 2, 2).name(), QString("#ffffe0"));
+    }
+
+    // Help laid out in two columns (the presets') keeps them lined up in a
+    // fixed-pitch font; running text keeps the ordinary font.
+    void columns_stay_lined_up() {
+        auto* table = gui::tip(button, "Preset");
+        enter(button);
+        QVERIFY(table->win);
+        QVERIFY(QFontInfo(table->win->font()).fixedPitch());
+        leave(button);
+        delete table;
+        auto* prose = gui::tip(button, "wpm");
+        enter(button);
+        QVERIFY(prose->win);
+        QVERIFY(!QFontInfo(prose->win->font()).fixedPitch());
     }
 
     void tip_uses_the_table() {
