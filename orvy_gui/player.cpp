@@ -54,15 +54,19 @@ std::unique_ptr<AudioOutput> sound_output() {
 }
 
 // The lesson's samples as the bytes an output pulls: what the render has
-// made so far, never waiting for more.
+// made so far, never waiting for more. Unbuffered, so that once the stream is
+// drained every sample has reached the output: a buffer of QIODevice's own
+// would hold the lesson's last samples back from a player that then stops.
 class Player::Device : public QIODevice {
   public:
     explicit Device(std::shared_ptr<voice::PlaybackSink> stream) : stream_(std::move(stream)) {
-        open(QIODevice::ReadOnly);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return true; }
     bool atEnd() const override { return stream_->drained(); }
-    qint64 bytesAvailable() const override { return QIODevice::bytesAvailable(); }
+    qint64 bytesAvailable() const override {
+        return static_cast<qint64>(stream_->buffered()) * 2 + QIODevice::bytesAvailable();
+    }
 
   protected:
     qint64 readData(char* data, qint64 max) override {
