@@ -95,7 +95,7 @@ void App::build(QGridLayout* main) {
     preview_ = new PreviewPanel(*ctx_, *picker_, *queue_, this);
 
     startup_->place_beside_title(lesson_data_->row());
-    grid(main, startup_->header(), 0, 0, EW, {0, 0, 0, 6}, 1, 2);
+    grid(main, startup_->header(), 0, 0, EW, {0, 0, 0, 6});
 
     // The lesson, its settings and its preview: whole where the window has
     // room, scrolling where it is too low, so that no row of them is squashed.
@@ -108,9 +108,9 @@ void App::build(QGridLayout* main) {
     grid(u, preview_->box(), 1, 1, NSEW, {6, 0, 0, 0});
     auto* area = new ScrollPart(upper);
     area->setObjectName("settings_area");
-    grid(main, area, 1, 0, NSEW, {0, 0, 0, 6}, 1, 2);
+    grid(main, area, 1, 0, NSEW, {0, 0, 0, 6});
 
-    grid(main, queue_->box(), 2, 0, NSEW, {0, 0, 0, 6}, 1, 2);
+    grid(main, queue_->box(), 2, 0, NSEW, {0, 0, 0, 6});
     // The progress of the work that can be cancelled, each with its Cancel.
     auto* bars = new QFrame;
     bars->setObjectName("tasks");
@@ -119,9 +119,16 @@ void App::build(QGridLayout* main) {
     v->setSpacing(0);
     for (TaskBar* bar : {render_->bar(), lesson_data_->bar(), startup_->voice_bar(), phone_->bar()})
         v->addWidget(bar);
-    grid(main, bars, 3, 0, EW, {}, 1, 2);
-    grid(main, log_->view(), 4, 0, NSEW, {0, 6, 0, 0});
-    grid(main, phone_->box(), 4, 1, NSEW);
+    grid(main, bars, 3, 0, EW);
+    // The log beside the phone, in a row of their own: sharing the window's
+    // columns with the rows above would widen the window's minimum.
+    auto* bottom = new QFrame;
+    bottom->setObjectName("bottom");
+    auto* b = make_grid(bottom);
+    b->setColumnStretch(0, 1);
+    grid(b, log_->view(), 0, 0, NSEW, {0, 6, 0, 0});
+    grid(b, phone_->box(), 0, 1, NSEW);
+    grid(main, bottom, 4, 0, NSEW);
 
     // A larger window's extra height goes to the job list and the log; the
     // upper part keeps its own.

@@ -33,7 +33,7 @@ Choice* combo(Fields& fields, QGridLayout* parent, const std::string& label,
     if (emphasise) set_style(caption, "LessonLbl.TLabel");
     grid(parent, caption, row, col, W, {6, 4, 2, 2});
     auto* box = new Choice(false);
-    box->setMinimumContentsLength(22);
+    box->setMinimumContentsLength(20);
     if (emphasise) {
         set_style(box, "Lesson.TCombobox");
         box->setFont(ui_font(9, true));

@@ -85,7 +85,7 @@ SettingsPanel::SettingsPanel(Context& ctx, QObject* parent) : QObject(parent), c
         auto* caption = new QLabel(c.caption);
         auto* entry = new QLineEdit;
         entry->setObjectName(c.field);
-        entry->setFixedWidth(chars_wide(entry, 10));
+        entry->setFixedWidth(chars_wide(entry, 8));
         v->addWidget(caption, 0, Qt::AlignLeft);
         v->addWidget(entry, 0, Qt::AlignLeft);
         ctx.fields.bind(c.field, std::make_unique<EntryField>(entry));
@@ -110,7 +110,7 @@ void SettingsPanel::build_paths(QGridLayout* settings) {
     };
     g->setColumnStretch(1, 1);
     // The paths take the width the panel has; at least this many characters show.
-    constexpr int kPathChars = 40;
+    constexpr int kPathChars = 32;
     auto control = [g](int row, QWidget* w, unsigned sticky = EW) {
         grid(g, w, row, 1, sticky, {0, 0, 1, 1});
     };

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "orvy_gui/geometry.h"
 #include "orvy_gui/panels/preview_panel.h"
 #include "orvy_gui/timeline_view.h"
 #include "tests/orvy_gui/flows_support.h"
@@ -125,6 +126,14 @@ class FitTest : public QObject {
         QCOMPARE(settings_scroll(app)->maximum(), 0);
         QVERIFY2(list_rows(app) >= rows, qPrintable(QString::number(list_rows(app))));
         QVERIFY2(log_lines(app) >= lines, qPrintable(QString::number(log_lines(app))));
+    }
+
+    // The smallest window the user can make still squashes nothing.
+    void the_smallest_window_squashes_nothing() {
+        Harness h;
+        open_at(h, QSize(gui::MIN_WINDOW_WIDTH, gui::MIN_WINDOW_HEIGHT));
+        const QStringList wrong = misfits(h);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("\n")));
     }
 
     void below_the_minimum_the_settings_scroll() {
