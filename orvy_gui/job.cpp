@@ -80,7 +80,6 @@ void place_job(voice::LessonJob& lesson, const std::string& file, const JobPlace
     lesson.album_mode = place.album_mode;
     lesson.track = place.track;
     lesson.cover = place.cover;
-    lesson.seed = place.seed;
 }
 
 voice::LessonJob lesson_job(const Job& job, const lessons::LessonIndex& index,

@@ -43,7 +43,6 @@ struct JobPlace {
     std::filesystem::path cover;   // the cover picture; empty for none
     std::string album_mode;        // voice::album_name()'s mode
     long long track = 0;           // the job's number in the batch
-    uint64_t seed = 0;             // the job's own random draws
 };
 
 // The job as the pipeline's typed job, its values checked as the window
@@ -53,8 +52,8 @@ struct JobPlace {
 // range for it ("Tone Hz: 20000 is above 4000", "wpm: 0 is not above 0"),
 // the bitrate one that MP3 files at 22050 Hz can have
 // (voice::check_bitrate), the lesson named by the index values that its
-// menu texts stand for. The file's place (folder, cover, album, track, seed)
-// is left empty. ValueError for a value that does not pass.
+// menu texts stand for. The file's place (folder, cover, album, track) is
+// left empty, and the seed of its random draws is 0. ValueError for a value that does not pass.
 voice::LessonJob checked_job(const Job& job, const lessons::LessonIndex& index);
 
 // The checked job given its place in a render.

@@ -11,7 +11,6 @@
 
 #include "base/errors.h"
 #include "base/files.h"
-#include "base/random.h"
 #include "orvy_gui/job.h"
 #include "orvy_voice/lesson_data.h"
 #include "orvy_voice/render_lesson.h"
@@ -142,12 +141,6 @@ int render_jobs(const RenderSnapshot& snap, const RenderEvents& events, std::sto
             throw base::IOError("cannot create the output folder " + snap.outdir + ": " +
                                 ec.message());
     }
-    // Each job's own seed, drawn here, one after another, as a render one
-    // job at a time draws them.
-    std::vector<uint64_t> seeds;
-    for (size_t i = 0; i < snap.jobs.size(); ++i)
-        seeds.push_back(base::make_rng()());
-
     Reporter report(events, snap.jobs);
     std::atomic<size_t> next{0};
     std::atomic<int> done{0};
@@ -166,7 +159,7 @@ int render_jobs(const RenderSnapshot& snap, const RenderEvents& events, std::sto
                 voice::LessonJob lesson = item.lesson;
                 place_job(lesson, item.file,
                           JobPlace{outdir, art.value_or(fs::path()), snap.album_mode,
-                                   static_cast<long long>(i) + 1, seeds[i]});
+                                   static_cast<long long>(i) + 1});
                 voice::JobFiles files(lesson);
                 const voice::RenderResult result = renderer->render_lesson(
                     lesson, files,

@@ -106,9 +106,7 @@ bool PreviewPanel::playing() const {
 
 voice::LessonJob PreviewPanel::current_job() const {
     if (const QueuedJob* row = queue_.selected_job()) return row->lesson;
-    const auto& data = picker_.data();
-    if (!data || ctx_.field("lesson").empty()) throw base::LookupError("pick a lesson first");
-    return checked_job(queue_.asked_job(), *data->index);
+    return queue_.asked_lesson();
 }
 
 voice::LessonRenderer& PreviewPanel::renderer() {

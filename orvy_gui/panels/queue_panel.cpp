@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/random.h"
 #include "orvy_gui/grid.h"
 #include "orvy_gui/job.h"
 #include "orvy_gui/job_queue.h"
@@ -27,7 +28,11 @@ namespace gui {
 
 QueuePanel::QueuePanel(Context& ctx, const LessonPicker& picker, const SettingsPanel& settings,
                        QObject* parent)
-    : QObject(parent), ctx_(ctx), picker_(picker), settings_(settings) {
+    : QObject(parent),
+      ctx_(ctx),
+      picker_(picker),
+      settings_(settings),
+      next_seed_(base::make_rng()()) {
     box_ = panel("Create Lesson Files", "Panel.TLabelframe");
     auto* g = make_grid(box_, 8);
     g->setColumnStretch(0, 1);
@@ -117,6 +122,14 @@ const QueuedJob* QueuePanel::selected_job() const {
     return &queue_->at(rows.front().row());
 }
 
+voice::LessonJob QueuePanel::asked_lesson() const {
+    const auto& data = picker_.data();
+    if (!data || ctx_.field("lesson").empty()) throw base::LookupError("pick a lesson first");
+    voice::LessonJob lesson = checked_job(asked_job(), *data->index);
+    lesson.seed = next_seed_;
+    return lesson;
+}
+
 void QueuePanel::add_job() {
     const auto& data = picker_.data();
     if (!data || ctx_.field("lesson").empty()) {
@@ -126,7 +139,7 @@ void QueuePanel::add_job() {
     QueuedJob row;
     row.asked = asked_job();
     try {
-        row.lesson = checked_job(row.asked, *data->index);
+        row.lesson = asked_lesson();
         // The lesson is planned now (preset, cards) so that a job that could
         // not render is refused here, not found out at render time.
         row.estimate = voice::LessonRenderer(data).estimate_seconds(row.lesson);
@@ -135,6 +148,7 @@ void QueuePanel::add_job() {
         ctx_.say(std::string("not added: ") + e.what());
         return;
     }
+    next_seed_ = base::make_rng()();
     emit jobs_changed();
 }
 

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <initializer_list>
+
+#include "orvy_voice/lesson_job.h"
 
 class QGroupBox;
 class QHBoxLayout;
@@ -37,6 +40,11 @@ class QueuePanel : public QObject {
 
     // The lesson and settings the window shows now, as a job's texts.
     Job asked_job() const;
+    // The lesson the window shows now as the pipeline's job, checked as Add
+    // checks it, with the random draws (a generated lesson's cards) that the
+    // next Add keeps: what Play plays of it is what its file will hold.
+    // LookupError before a lesson is chosen; ValueError for a bad field.
+    voice::LessonJob asked_lesson() const;
     // The job of the one selected row; null when none or several are selected.
     const QueuedJob* selected_job() const;
 
@@ -64,6 +72,8 @@ class QueuePanel : public QObject {
     QPushButton* clear_;
     QTreeView* list_;
     JobQueue* queue_;
+    // The seed of the next job added; a new one is drawn for the job after it.
+    uint64_t next_seed_;
 };
 
 }  // namespace gui

@@ -214,7 +214,7 @@ std::string error_with(const FieldCase& c, Check check) {
 }
 
 TEST(lesson_job, the_typed_job_of_a_queued_one) {
-    const gui::JobPlace place{"/out", "/cover.jpg", "drill", 4, 99};
+    const gui::JobPlace place{"/out", "/cover.jpg", "drill", 4};
     const voice::LessonJob job = gui::lesson_job(good_job(), *fixture_data()->index, place);
     // The menus' "1" is the first class shown as "1": the number.
     EXPECT_EQ(job.type, lessons::Value(base::Json("INSTRUCTOR")));
@@ -234,7 +234,6 @@ TEST(lesson_job, the_typed_job_of_a_queued_one) {
     EXPECT_EQ(job.cover, fs::path("/cover.jpg"));
     EXPECT_EQ(job.album_mode, "drill");
     EXPECT_EQ(job.track, 4);
-    EXPECT_EQ(job.seed, 99u);
 }
 
 TEST(lesson_job, a_bad_value_is_refused_with_its_fields_name) {

@@ -18,6 +18,7 @@
 #include <set>
 
 #include "base/files.h"
+#include "morse_render/audio.h"
 #include "orvy_gui/fields.h"
 #include "orvy_gui/job_queue.h"
 #include "orvy_gui/task_bar.h"
@@ -263,7 +264,8 @@ class JobsTest : public QObject {
         QCOMPARE(queue_of(app)->size(), 2);
     }
 
-    // The estimate shown before rendering is within a tenth of the file's length.
+    // The estimate shown before rendering is within a tenth of the file's length,
+    // and exact for a lesson without a voice.
     void the_estimated_length_is_close_to_the_rendered_one() {
         Harness h;
         auto& app = open_on(h, gui_test::fixture_wordlists());
@@ -300,8 +302,13 @@ class JobsTest : public QObject {
             QCOMPARE(job.state, gui::JobState::done);
             qInfo("%s: estimated %.1f s, rendered %.1f s", job.asked.file.c_str(), job.estimate,
                   job.seconds);
-            QVERIFY2(std::abs(job.estimate - job.seconds) <= 0.1 * job.seconds,
-                     job.asked.file.c_str());
+            // The job keeps its cards from Add to the render: without a
+            // voice the estimate is the file's length to the sample.
+            const double off = std::abs(job.estimate - job.seconds);
+            if (job.lesson.voice.empty())
+                QVERIFY2(off < 0.5 / morse::SAMPLE_RATE, job.asked.file.c_str());
+            else
+                QVERIFY2(off <= 0.1 * job.seconds, job.asked.file.c_str());
         }
     }
 

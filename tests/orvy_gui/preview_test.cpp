@@ -35,9 +35,7 @@ gui::App& open_on_fixture(Harness& h) {
 
 // The timeline of the lesson the fields describe now, laid out apart from the window.
 voice::LessonTimeline expected_timeline(const gui::App& app) {
-    const auto& data = app.picker().data();
-    return voice::LessonRenderer(data).timeline(
-        gui::checked_job(app.jobs().asked_job(), *data->index));
+    return voice::LessonRenderer(app.picker().data()).timeline(app.jobs().asked_lesson());
 }
 
 const voice::LessonTimeline& shown(const gui::App& app) {
@@ -96,11 +94,14 @@ class PreviewTest : public QObject {
         QCOMPARE(app.preview().position()->text(), QString("wpm: 0 is not above 0"));
 
         // The selected job wins over the fields, and the fields count again
-        // once nothing is selected.
+        // once nothing is selected. The job keeps the cards drawn for the
+        // fields before Add: its picture is the one shown then.
         gui_test::type_into(app, "wpm", "12");
+        QTRY_COMPARE(shown(app), expected_timeline(app));
+        const voice::LessonTimeline queued = shown(app);
         app.jobs().add_job();
         QCOMPARE(gui_test::queue_of(app)->size(), 1);
-        const voice::LessonTimeline queued = expected_timeline(app);
+        QVERIFY(expected_timeline(app) != queued);  // the next job draws afresh
         gui_test::type_into(app, "wpm", "30");
         QTRY_COMPARE(shown(app), expected_timeline(app));
         QVERIFY(shown(app) != queued);
