@@ -227,8 +227,8 @@ void App::save_settings() {
     if (!cfg.is_object()) cfg = base::Json::object();
     for (const auto& [key, value] : values)
         cfg[key] = value;
-    save_config(ctx_->settings_file.write,
-                cfg);  // a settings file that cannot be written is skipped quietly
+    // A settings file that cannot be written is skipped quietly.
+    save_config(ctx_->settings_file.write, cfg);
 }
 
 // ---- Palettes

@@ -1,6 +1,5 @@
 #include "orvy_gui/settings_file.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "base/files.h"
@@ -37,18 +36,6 @@ std::filesystem::path user_config_path() {
     if (const auto home = setup::env_value("HOME"))
         return base::path_from_utf8(*home) / ".config" / tail;
     return {};
-}
-
-bool can_create_in(const std::filesystem::path& folder) {
-    namespace fs = std::filesystem;
-    const fs::path probe = folder / ".orvy_gui.write-test";
-    std::error_code ec;
-    {
-        std::ofstream out(probe, std::ios::binary);
-        if (!out) return false;
-    }
-    fs::remove(probe, ec);
-    return true;
 }
 
 ConfigPlaces config_places(const std::filesystem::path& beside, const std::filesystem::path& user,

@@ -31,11 +31,6 @@ bool save_config(const std::filesystem::path& path, const base::Json& cfg);
 // empty when neither variable is set.
 std::filesystem::path user_config_path();
 
-// True when a file can be made in `folder`: tried with a real file, removed
-// at once (file modes alone do not tell, for the superuser or on network
-// folders). Never throws.
-bool can_create_in(const std::filesystem::path& folder);
-
 // Where the settings file is read and where it is written.
 struct ConfigPlaces {
     std::filesystem::path read, write;

@@ -17,7 +17,7 @@ namespace {
 AppOptions filled(AppOptions options) {
     if (options.here.empty()) options.here = setup::_install_root();
     if (!options.desktop) options.desktop = std::make_shared<Desktop>();
-    if (!options.can_write) options.can_write = can_create_in;
+    if (!options.can_write) options.can_write = setup::_writable;
     if (!options.sound) options.sound = sound_output;
     return options;
 }
