@@ -16,6 +16,7 @@
 #include <string>
 
 #include "orvy_gui/player.h"
+#include "tests/support/lesson_fixture.h"
 
 namespace {
 
@@ -45,12 +46,6 @@ class FirstSample : public gui::AudioOutput {
     QTimer timer_;
 };
 
-std::shared_ptr<const voice::LessonData> fixture_data() {
-    static const auto data = std::make_shared<const voice::LessonData>(lessons::data_layout(
-        fs::path(ORVY_FIXTURES) / "lessons" / "src" / "wordfilesconfigs" / "wordlists.json"));
-    return data;
-}
-
 const char* const kPresets[] = {"Familiarity", "Recognition"};
 std::map<std::string, double> first_ms;
 
@@ -68,7 +63,8 @@ void BM_PlayToFirstSample(benchmark::State& state) {
     for (auto _ : state) {
         job.seed = seed++;
         std::optional<Clock::time_point> first;
-        gui::Player player(fixture_data(), [&] { return std::make_unique<FirstSample>(first); });
+        gui::Player player(testing_support::fixture_lesson_data(),
+                           [&] { return std::make_unique<FirstSample>(first); });
         const Clock::time_point pressed = Clock::now();
         player.play(job);
         if (!QTest::qWaitFor([&] { return first.has_value(); }, 60000))

@@ -19,6 +19,7 @@
 #include "orvy_lessons/lesson_index.h"
 #include "orvy_setup/voices.h"
 #include "orvy_voice/lesson_data.h"
+#include "tests/support/lesson_fixture.h"
 #include "tests/support/support.h"
 
 namespace fs = std::filesystem;
@@ -170,12 +171,6 @@ TEST(value_of, the_first_value_shown_as_the_text) {
     EXPECT_EQ(gui::value_of(values, "BC9"), lessons::Value(base::Json("BC9")));
 }
 
-std::shared_ptr<const voice::LessonData> fixture_data() {
-    static const auto data = std::make_shared<const voice::LessonData>(lessons::data_layout(
-        testing_support::fixtures() / "lessons/src/wordfilesconfigs/wordlists.json"));
-    return data;
-}
-
 gui::Job good_job() {
     gui::Job job;
     job.who = "INSTRUCTOR";
@@ -215,7 +210,8 @@ std::string error_with(const FieldCase& c, Check check) {
 
 TEST(lesson_job, the_typed_job_of_a_queued_one) {
     const gui::JobPlace place{"/out", "/cover.jpg", "drill", 4};
-    const voice::LessonJob job = gui::lesson_job(good_job(), *fixture_data()->index, place);
+    const voice::LessonJob job =
+        gui::lesson_job(good_job(), *testing_support::fixture_lesson_data()->index, place);
     // The menus' "1" is the first class shown as "1": the number.
     EXPECT_EQ(job.type, lessons::Value(base::Json("INSTRUCTOR")));
     EXPECT_EQ(job.cls, lessons::Value(base::Json(1)));
@@ -253,7 +249,9 @@ TEST(lesson_job, a_bad_value_is_refused_with_its_fields_name) {
     for (const FieldCase& c : cases) {
         EXPECT_EQ(error_with(c,
                              [](const gui::Job& job) {
-                                 gui::lesson_job(job, *fixture_data()->index, gui::JobPlace{});
+                                 gui::lesson_job(job,
+                                                 *testing_support::fixture_lesson_data()->index,
+                                                 gui::JobPlace{});
                              }),
                   c.error);
     }
@@ -281,10 +279,12 @@ TEST(checked_job, numbers_out_of_the_windows_ranges_are_refused) {
          "96, 112, 128, 144, 160"},
     };
     for (const FieldCase& c : cases) {
-        EXPECT_EQ(
-            error_with(c,
-                       [](const gui::Job& job) { gui::checked_job(job, *fixture_data()->index); }),
-            "ValueError: " + c.error);
+        EXPECT_EQ(error_with(c,
+                             [](const gui::Job& job) {
+                                 gui::checked_job(job,
+                                                  *testing_support::fixture_lesson_data()->index);
+                             }),
+                  "ValueError: " + c.error);
     }
     // The bounds themselves pass.
     gui::Job edge = good_job();
@@ -294,7 +294,7 @@ TEST(checked_job, numbers_out_of_the_windows_ranges_are_refused) {
     edge.delay_before = "0";
     edge.delay_after = "60";
     edge.voice_rate = "0.25";
-    EXPECT_NO_THROW(gui::checked_job(edge, *fixture_data()->index));
+    EXPECT_NO_THROW(gui::checked_job(edge, *testing_support::fixture_lesson_data()->index));
 }
 
 namespace {
@@ -317,7 +317,7 @@ struct Recorded {
 };
 
 gui::RenderItem item(int id, const std::string& file, const gui::Job& job) {
-    return {id, file, gui::checked_job(job, *fixture_data()->index), 1};
+    return {id, file, gui::checked_job(job, *testing_support::fixture_lesson_data()->index), 1};
 }
 
 }  // namespace
@@ -341,7 +341,7 @@ TEST(render_jobs, missing_cover_art_is_skipped_and_failed_jobs_are_counted) {
     gui::RenderSnapshot snap;
     snap.outdir = (t / "out").string();
     snap.artwork = (t / "cover.jpg").string();
-    snap.data = fixture_data();
+    snap.data = testing_support::fixture_lesson_data();
     gui::Job plain = good_job();
     plain.voice.clear();
     gui::Job job = good_job();
@@ -366,7 +366,7 @@ TEST(render_jobs, a_stop_before_the_start_renders_nothing) {
     TempDir t;
     gui::RenderSnapshot snap;
     snap.outdir = (t / "out").string();
-    snap.data = fixture_data();
+    snap.data = testing_support::fixture_lesson_data();
     snap.workers = 2;
     gui::Job job = good_job();
     job.voice.clear();
@@ -385,7 +385,7 @@ TEST(render_jobs, each_jobs_lines_together_in_queue_order_on_two_workers) {
     TempDir t;
     gui::RenderSnapshot snap;
     snap.outdir = (t / "out").string();
-    snap.data = fixture_data();
+    snap.data = testing_support::fixture_lesson_data();
     snap.workers = 2;
     gui::Job job = good_job();
     job.voice.clear();

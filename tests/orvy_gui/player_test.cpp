@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "orvy_gui/player.h"
+#include "tests/support/lesson_fixture.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -52,12 +53,6 @@ class Recording : public gui::AudioOutput {
     QTimer timer_;
 };
 
-std::shared_ptr<const voice::LessonData> fixture_data() {
-    static const auto data = std::make_shared<const voice::LessonData>(lessons::data_layout(
-        testing_support::fixtures() / "lessons/src/wordfilesconfigs/wordlists.json"));
-    return data;
-}
-
 // Half a minute of a generated lesson with the test voice; its files would go
 // into `dir`.
 voice::LessonJob voice_job(const fs::path& dir, const char* preset = "Familiarity") {
@@ -100,7 +95,7 @@ class PlayerTest : public QObject {
         testing_support::TempDir dir;
         const voice::LessonJob job = voice_job(dir.path(), preset.toUtf8().constData());
         auto log = std::make_shared<Recording::Log>();
-        gui::Player player(fixture_data(),
+        gui::Player player(testing_support::fixture_lesson_data(),
                            [log] { return std::make_unique<Recording>(log, 4096); });
         QSignalSpy positions(&player, &gui::Player::position);
         QSignalSpy finished(&player, &gui::Player::finished);
@@ -114,7 +109,7 @@ class PlayerTest : public QObject {
         QVERIFY(empty_folder(dir.path()));
 
         // The same job rendered to its file.
-        voice::LessonRenderer renderer(fixture_data());
+        voice::LessonRenderer renderer(testing_support::fixture_lesson_data());
         voice::LessonJob file_job = job;
         file_job.mp3.clear();
         voice::JobFiles files(file_job);
@@ -143,7 +138,8 @@ class PlayerTest : public QObject {
         job.mins = 5;
         auto log = std::make_shared<Recording::Log>();
         // An output that pulls nothing: the worker fills the buffer and waits.
-        gui::Player player(fixture_data(), [log] { return std::make_unique<Recording>(log, 0); });
+        gui::Player player(testing_support::fixture_lesson_data(),
+                           [log] { return std::make_unique<Recording>(log, 0); });
         QSignalSpy finished(&player, &gui::Player::finished);
         player.play(job);
         QTest::qWait(300);
@@ -171,7 +167,7 @@ class PlayerTest : public QObject {
 
     void without_a_sound_output_play_says_so() {
         testing_support::TempDir dir;
-        gui::Player player(fixture_data(), [] { return nullptr; });
+        gui::Player player(testing_support::fixture_lesson_data(), [] { return nullptr; });
         QSignalSpy messages(&player, &gui::Player::message);
         player.play(voice_job(dir.path()));
         QCOMPARE(messages.count(), 1);
@@ -181,7 +177,7 @@ class PlayerTest : public QObject {
 
         // The offscreen test machine has no sound output either.
         if (gui::sound_output()) QSKIP("this machine has a sound output");
-        gui::Player real(fixture_data(), gui::sound_output);
+        gui::Player real(testing_support::fixture_lesson_data(), gui::sound_output);
         QSignalSpy said(&real, &gui::Player::message);
         real.play(voice_job(dir.path()));
         QCOMPARE(said.count(), 1);
@@ -193,7 +189,7 @@ class PlayerTest : public QObject {
         voice::LessonJob job = voice_job(dir.path());
         job.lesson = base::Json("Nothing");
         auto log = std::make_shared<Recording::Log>();
-        gui::Player player(fixture_data(),
+        gui::Player player(testing_support::fixture_lesson_data(),
                            [log] { return std::make_unique<Recording>(log, 4096); });
         QSignalSpy messages(&player, &gui::Player::message);
         QSignalSpy finished(&player, &gui::Player::finished);

@@ -13,6 +13,7 @@
 #include "base/errors.h"
 #include "orvy_voice/album.h"
 #include "tests/orvy_voice/reference_mp3.h"
+#include "tests/support/lesson_fixture.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -23,15 +24,8 @@ using testing_support::read_bytes;
 using testing_support::TempDir;
 using testing_support::write_bytes;
 
-const fs::path kWordlists =
-    testing_support::fixtures() / "lessons/src/wordfilesconfigs/wordlists.json";
+const fs::path kWordlists = testing_support::fixture_wordlists_json();
 const fs::path kCover = testing_support::source_dir() / "resources/TORVEK-WEXLOR-dark.jpg";
-
-std::shared_ptr<const voice::LessonData> fixture_data() {
-    static const auto data =
-        std::make_shared<const voice::LessonData>(lessons::data_layout(kWordlists));
-    return data;
-}
 
 // Half a minute of the generated lesson with the Recognition preset.
 voice::LessonJob fixture_job(const fs::path& mp3) {
@@ -48,7 +42,7 @@ voice::LessonJob fixture_job(const fs::path& mp3) {
 
 voice::RenderResult render(const voice::LessonJob& job, const voice::ProgressFn& progress = {},
                            std::stop_token stop = {}) {
-    voice::LessonRenderer renderer(fixture_data());
+    voice::LessonRenderer renderer(testing_support::fixture_lesson_data());
     voice::JobFiles files(job);
     return renderer.render_lesson(job, files, progress, stop);
 }
@@ -77,11 +71,12 @@ TEST(RenderLessonTest, StreamedMp3IsTheWholeBufferEncode) {
     const voice::RenderResult result = render(job);
 
     // The reference: the lesson laid out whole, converted and encoded in one call.
-    voice::LessonRenderer renderer(fixture_data());
+    voice::LessonRenderer renderer(testing_support::fixture_lesson_data());
     const voice::LessonPlan plan = renderer.plan(job);
     const auto [samples, stats] =
-        voice::assemble(plan.cards, plan.settings, plan.playback, fixture_data()->wordifier.get(),
-                        nullptr, job.voice_gain, 5.0, job.cw_gain, job.letters);
+        voice::assemble(plan.cards, plan.settings, plan.playback,
+                        testing_support::fixture_lesson_data()->wordifier.get(), nullptr,
+                        job.voice_gain, 5.0, job.cw_gain, job.letters);
     EXPECT_EQ(result.samples, samples.size());
     EXPECT_EQ(result.stats.cards, stats.cards);
     const std::string mp3 = reference_mp3::whole_buffer(morse::to_pcm16(samples), 64);
@@ -97,7 +92,7 @@ TEST(RenderLessonTest, WavSamplesAreTheLessonsSamples) {
     job.wav = dir / "l.wav";
     job.cw_gain = 1.3;  // clipped in the conversion, as before
     const voice::RenderResult result = render(job);
-    voice::LessonRenderer renderer(fixture_data());
+    voice::LessonRenderer renderer(testing_support::fixture_lesson_data());
     const voice::LessonPlan plan = renderer.plan(job);
     const auto samples = voice::assemble(plan.cards, plan.settings, plan.playback, nullptr, nullptr,
                                          job.voice_gain, 5.0, job.cw_gain)
@@ -263,7 +258,7 @@ TEST(RenderLessonTest, TheSeedDecidesTheLesson) {
 // estimate stays near the rendered length.
 TEST(RenderLessonTest, TheEstimateBeforeAnyAudio) {
     TempDir dir;
-    voice::LessonRenderer renderer(fixture_data());
+    voice::LessonRenderer renderer(testing_support::fixture_lesson_data());
     for (const char* lesson : {"REA Familiarity", "REA Words"}) {
         SCOPED_TRACE(lesson);
         voice::LessonJob job = fixture_job(dir / "a.mp3");
@@ -280,7 +275,7 @@ TEST(RenderLessonTest, TheEstimateBeforeAnyAudio) {
 
 TEST(RenderLessonTest, PlanFailures) {
     TempDir dir;
-    voice::LessonRenderer renderer(fixture_data());
+    voice::LessonRenderer renderer(testing_support::fixture_lesson_data());
     voice::LessonJob job = fixture_job(dir / "x.mp3");
     job.preset = "Fast";
     EXPECT_EQ(error_of([&] { renderer.plan(job); }).substr(0, 30),

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "orvy_voice/render_lesson.h"
+#include "tests/support/lesson_fixture.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -17,15 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using voice::PieceKind;
 
-const fs::path kWordlists =
-    testing_support::fixtures() / "lessons/src/wordfilesconfigs/wordlists.json";
+const fs::path kWordlists = testing_support::fixture_wordlists_json();
 const fs::path kVoice = testing_support::fixtures() / "voice" / "test_voice.onnx";
-
-std::shared_ptr<const voice::LessonData> fixture_data() {
-    static const auto data =
-        std::make_shared<const voice::LessonData>(lessons::data_layout(kWordlists));
-    return data;
-}
 
 // A short generated lesson with the test voice, its Morse played twice.
 voice::LessonJob voice_job(const std::string& preset) {
@@ -83,7 +77,7 @@ TEST(TimelineTest, BothLayoutsWithRepeatsAreTheRenderedAudioToTheSample) {
     for (const char* preset : {"Familiarity", "Recognition"}) {
         SCOPED_TRACE(preset);
         const voice::LessonJob job = voice_job(preset);
-        voice::LessonRenderer renderer(fixture_data());
+        voice::LessonRenderer renderer(testing_support::fixture_lesson_data());
         RecordingSink sink;
         renderer.render_lesson(job, sink);
         const voice::LessonTimeline& rendered = sink.header.timeline;
@@ -136,10 +130,10 @@ TEST(TimelineTest, LaidOutAsReadTheSameLessonAndTimeline) {
     for (const char* preset : {"Familiarity", "Recognition"}) {
         SCOPED_TRACE(preset);
         const voice::LessonJob job = voice_job(preset);
-        voice::LessonRenderer whole(fixture_data());
+        voice::LessonRenderer whole(testing_support::fixture_lesson_data());
         RecordingSink first;
         whole.render_lesson(job, first);
-        voice::LessonRenderer streamed(fixture_data());
+        voice::LessonRenderer streamed(testing_support::fixture_lesson_data());
         RecordingSink as_read(false);
         const voice::RenderResult result = streamed.render_lesson(job, as_read);
         EXPECT_EQ(as_read.header.samples, 0u);
@@ -156,9 +150,9 @@ TEST(TimelineTest, LaidOutAsReadTheSameLessonAndTimeline) {
 // every Morse piece and every pause is the rendered one.
 TEST(TimelineTest, AColdTimelineGuessesOnlyTheAnswers) {
     const voice::LessonJob job = voice_job("Recognition");
-    voice::LessonRenderer cold(fixture_data());
+    voice::LessonRenderer cold(testing_support::fixture_lesson_data());
     const voice::LessonTimeline guessed = cold.timeline(job);
-    voice::LessonRenderer warm(fixture_data());
+    voice::LessonRenderer warm(testing_support::fixture_lesson_data());
     RecordingSink sink;
     warm.render_lesson(job, sink);
     const voice::LessonTimeline& rendered = sink.header.timeline;
