@@ -1,14 +1,13 @@
 #include "base/files.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <random>
 #include <system_error>
 
 #include "base/errors.h"
+#include "base/temp_file.h"
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -16,6 +15,9 @@
 namespace base {
 
 namespace {
+
+// The suffix of an output's temporary file (a TempFile beside it).
+constexpr std::string_view kTempSuffix = ".tmp";
 
 // As many links as the system itself follows before it gives up.
 constexpr int kMaxLinks = 40;
@@ -61,25 +63,121 @@ const char* refused_kind(fs::file_type type) {
 
 // Gives `tmp` the owner and group of `old` as far as the process may: root
 // sets both, another user at most the group (when it is one of its own).
-// Before the mode, which a change of owner may clear bits of.
-void keep_owner([[maybe_unused]] const fs::path& old, [[maybe_unused]] const fs::path& tmp) {
+// Before the mode, which a change of owner may clear bits of. False when
+// `tmp` has not ended up with both.
+bool keep_owner([[maybe_unused]] const fs::path& old, [[maybe_unused]] const fs::path& tmp) {
 #if !defined(_WIN32)
-    struct stat st {};
-    if (::stat(old.c_str(), &st) != 0) return;
-    if (::chown(tmp.c_str(), st.st_uid, st.st_gid) == 0) return;
-    if (::chown(tmp.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+    struct stat was {};
+    if (::stat(old.c_str(), &was) != 0) return true;
+    if (::chown(tmp.c_str(), was.st_uid, was.st_gid) != 0 &&
+        ::chown(tmp.c_str(), static_cast<uid_t>(-1), was.st_gid) != 0) {
         // Not permitted: the new file keeps the process's own group.
     }
+    struct stat now {};
+    return ::stat(tmp.c_str(), &now) == 0 && now.st_uid == was.st_uid && now.st_gid == was.st_gid;
+#else
+    return true;
+#endif
+}
+
+// Whether the regular file `target` may not be written: no write permission
+// bit at all (which root, who may write anything, must respect too), or not
+// writable by this process (another user's file, a read-only file system).
+bool is_read_only(const fs::path& target, fs::perms perms) {
+    constexpr auto any_write =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((perms & any_write) == fs::perms::none) return true;
+#if !defined(_WIN32)
+    if (::access(target.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) return true;
+#endif
+    return false;
+}
+
+// Whether a rename onto `target` would lose something: its other hard links
+// (they would keep the old content) or its owner and group.
+bool must_write_in_place(const fs::path& target, bool owner_kept) {
+    std::error_code ec;
+    const auto links = fs::hard_link_count(target, ec);
+    return !owner_kept || (!ec && links > 1);
+}
+
+#if !defined(_WIN32)
+// An open file descriptor, closed when it goes.
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+#endif
+
+// Copies the complete file `from` into the existing file `target`, in place:
+// the inode, its links, owner and mode stay. The space is reserved before the
+// first byte changes, so a full disk refuses the write while the old content
+// is still whole.
+void write_in_place(const fs::path& from, const fs::path& target, const fs::path& shown) {
+#if !defined(_WIN32)
+    const Fd in{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0) throw_cannot_write(shown, errno);
+    const Fd out{::open(target.c_str(), O_WRONLY | O_CLOEXEC)};
+    if (out.fd < 0) throw_cannot_write(shown, errno);
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0) throw_cannot_write(shown, errno);
+    const off_t size = st.st_size;
+    if (size > 0) {
+        const int reserved = ::posix_fallocate(out.fd, 0, size);
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
+            throw_cannot_write(shown, reserved);
+    }
+    std::string buffer(1 << 20, '\0');
+    for (;;) {
+        const ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw_cannot_write(shown, errno);
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put =
+                ::write(out.fd, buffer.data() + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) throw_cannot_write(shown, errno);
+            done += put;
+        }
+    }
+    if (::ftruncate(out.fd, size) != 0 || ::fsync(out.fd) != 0) throw_cannot_write(shown, errno);
+#else
+    std::error_code ec;
+    fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
+    if (ec) refuse(shown, ec.message());
 #endif
 }
 
 }  // namespace
 
-std::string read_file(const fs::path& path) {
-    // A folder opens as a stream on some systems and reports a bogus size.
+void check_regular_input(const fs::path& path) {
     std::error_code ec;
-    if (fs::is_directory(path, ec))
+    const fs::file_type type = fs::status(path, ec).type();
+    if (type == fs::file_type::not_found || type == fs::file_type::none) return;
+    if (type == fs::file_type::directory)
         throw IOError("cannot read " + display(path) + ": it is a folder");
+    if (const char* kind = refused_kind(type))
+        throw IOError("cannot read " + display(path) + ": it is " + kind + ", not a regular file");
+}
+
+void refuse_inputs_as_outputs(const std::vector<fs::path>& outputs,
+                              const std::vector<fs::path>& inputs) {
+    for (const fs::path& output : outputs) {
+        if (output.empty()) continue;
+        for (const fs::path& input : inputs) {
+            std::error_code ec;
+            if (!input.empty() && fs::equivalent(output, input, ec) && !ec)
+                refuse(output,
+                       "it is the same file as " + display(input) + ", an input of this run");
+        }
+    }
+}
+
+std::string read_file(const fs::path& path) {
+    check_regular_input(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw IOError("cannot read " + display(path));
     std::string bytes;
@@ -92,15 +190,6 @@ std::string read_file(const fs::path& path) {
     }
     if (in.bad() || (size > 0 && !in)) throw IOError("cannot read " + display(path));
     return bytes;
-}
-
-fs::path temp_path_beside(const fs::path& path) {
-    static std::atomic<unsigned> counter{0};
-    static const auto salt = std::random_device{}();
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    auto name = path.filename().string() + ".tmp-" + std::to_string(salt % 100000) + "-" +
-                std::to_string(stamp % 1000000) + "-" + std::to_string(counter++);
-    return path.parent_path() / name;
 }
 
 void remove_quietly(const fs::path& path) noexcept {
@@ -136,6 +225,7 @@ void FileWriter::close() {
 }
 
 void replace_file(const fs::path& path, const std::function<void(const fs::path& tmp)>& fill) {
+    if (path.empty()) throw IOError("cannot write: the path is empty");
     const fs::path target = link_target(path);
     std::error_code ec;
     const fs::file_status old = fs::status(target, ec);
@@ -143,21 +233,21 @@ void replace_file(const fs::path& path, const std::function<void(const fs::path&
     if (const char* kind = refused_kind(old.type()))
         refuse(path, std::string("it is ") + kind + ", not a regular file");
     const bool replacing = fs::is_regular_file(old);
+    if (replacing && is_read_only(target, old.permissions())) refuse(path, "it is read-only");
 
-    const fs::path tmp = temp_path_beside(target);
-    try {
-        fill(tmp);
-        if (replacing) {
-            keep_owner(target, tmp);
-            fs::permissions(tmp, old.permissions(), fs::perm_options::replace, ec);
-            if (ec) refuse(path, ec.message());
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    remove_stale_temp_files(folder, kTempSuffix);
+    TempFile tmp(folder, kTempSuffix, path);
+    fill(tmp.path());
+    if (replacing) {
+        if (must_write_in_place(target, keep_owner(target, tmp.path()))) {
+            write_in_place(tmp.path(), target, path);
+            return;
         }
-        fs::rename(tmp, target, ec);
+        fs::permissions(tmp.path(), old.permissions(), fs::perm_options::replace, ec);
         if (ec) refuse(path, ec.message());
-    } catch (...) {
-        remove_quietly(tmp);
-        throw;
     }
+    tmp.move_to(target, path);
 }
 
 void write_file_atomic(const fs::path& path, std::string_view bytes) {

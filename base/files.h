@@ -1,7 +1,8 @@
 // Whole-file reads and writes. Every output goes through replace_file(): the
-// new content is written to a temporary file beside the target and renamed
-// into place, so a reader never sees half a file and a failed write leaves
-// the previous file as it was.
+// new content is written whole to a temporary file beside the target first,
+// so a failed write leaves the previous file as it was; then it is renamed
+// into place, or, where a rename would lose something of the file that was
+// there (its other hard links, its owner), copied into that file.
 #pragma once
 
 #include <filesystem>
@@ -9,29 +10,57 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace base {
 
 namespace fs = std::filesystem;
 
-// The whole file as bytes; IOError when it cannot be read.
+// The whole file as bytes; IOError when it cannot be read, "cannot read
+// {path}: it is a FIFO, not a regular file" for anything but a regular file
+// (through links).
 std::string read_file(const fs::path& path);
+
+// Refuses an input that is not a regular file, before it is opened, so that a
+// FIFO or a device given as an input never blocks a run: IOError "cannot read
+// {path}: it is a FIFO, not a regular file" (links followed). Nothing at the
+// path passes: opening it names the reason.
+void check_regular_input(const fs::path& path);
+
+// Refuses an output that is the same file as one of the run's inputs (the
+// same device and inode, through links), before anything is written: IOError
+// "cannot write {output}: it is the same file as {input}, an input of this
+// run". Empty paths, and outputs or inputs that do not exist, pass.
+void refuse_inputs_as_outputs(const std::vector<fs::path>& outputs,
+                              const std::vector<fs::path>& inputs);
 
 // Writes `bytes` to `path` through replace_file().
 void write_file_atomic(const fs::path& path, std::string_view bytes);
 
 // Calls `fill` with a temporary path beside the file that `path` stands for;
-// when it returns, renames the temporary file onto that file. What is at
-// `path` decides the file:
-//   - nothing, or a regular file: `path` itself; a file that was there keeps
-//     its mode, and its owner and group where the process may set them;
+// when it returns, puts the temporary file's content in that file's place.
+// What is at `path` decides the file:
+//   - nothing, or a regular file: `path` itself;
 //   - a symbolic link: the file it leads to (through any chain of links),
 //     replaced in the same way; the link stays;
 //   - anything else (a folder, a device, a FIFO, a socket): refused with
 //     IOError "cannot write {path}: it is a FIFO, not a regular file" before
 //     `fill` runs.
+// A file that was there is refused when it is read-only (no write permission
+// bit, or not writable by this process): "cannot write {path}: it is
+// read-only". Otherwise the new file takes its place by a rename, with the
+// old file's mode and, where the process may set them, its owner and group;
+// but when the old file has other hard links, or its owner or group cannot be
+// given to the new file, the complete temporary file is copied into the old
+// one (its space reserved first), which keeps the links, owner and mode.
 // When `fill` throws, the temporary file is removed and the exception goes
-// on. A failed rename is IOError "cannot write {path}: {reason}".
+// on. An empty `path` is IOError "cannot write: the path is empty"; a failed
+// rename or copy is IOError "cannot write {path}: {reason}".
+//
+// The temporary file's name is short and does not grow with the target's
+// ("ditmark-{process id}-{16 hex digits}.tmp", a base::TempFile): it is
+// removed on SIGINT, SIGTERM and SIGHUP, and those of runs that have ended
+// are removed from the folder before each write into it.
 void replace_file(const fs::path& path, const std::function<void(const fs::path& tmp)>& fill);
 
 // A new file written front to back, usually the temporary file of
@@ -55,9 +84,6 @@ class FileWriter {
 
 // IOError "cannot write {path}: {reason}" for the system error number `error`.
 [[noreturn]] void throw_cannot_write(const fs::path& path, int error);
-
-// A unique name beside `path` for a temporary file ("name.tmp-XXXXXX").
-fs::path temp_path_beside(const fs::path& path);
 
 // Removes a file or folder tree, ignoring errors (for clean-up paths).
 void remove_quietly(const fs::path& path) noexcept;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -21,8 +22,6 @@
 #else
 #include <signal.h>
 #include <unistd.h>
-
-#include <cerrno>
 #endif
 
 namespace base {
@@ -33,7 +32,7 @@ constexpr std::string_view kPrefix = "ditmark-";
 constexpr std::size_t kHexDigits = 16;
 constexpr auto kStaleAge = std::chrono::hours(24);
 
-// --- Removal on SIGINT and SIGTERM ----------------------------------------
+// --- Removal on SIGINT, SIGTERM and SIGHUP --------------------------------
 // The handler may only do what is safe inside a signal handler: it reads
 // paths that were copied into fixed slots beforehand and unlinks them. A slot
 // is claimed, filled and only then armed, so the handler never reads a path
@@ -70,7 +69,13 @@ void remove_and_end(int signal_number) {
 void watch_signals_once() {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (int signal_number : {SIGINT, SIGTERM}) {
+#if defined(SIGHUP)
+        // A closed terminal ends a tool with SIGHUP.
+        const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+#else
+        const int signals[] = {SIGINT, SIGTERM};
+#endif
+        for (int signal_number : signals) {
             const auto previous = std::signal(signal_number, remove_and_end);
             // A program that handles or ignores the signal itself keeps doing so.
             if (previous != SIG_DFL && previous != SIG_ERR) std::signal(signal_number, previous);
@@ -190,6 +195,16 @@ fs::path temp_folder() {
 }
 
 TempFile::TempFile(const fs::path& folder, std::string_view suffix) {
+    if (const int error = create(folder, suffix))
+        throw IOError("cannot create a temporary file in " + display(folder) + ": " +
+                      std::generic_category().message(error));
+}
+
+TempFile::TempFile(const fs::path& folder, std::string_view suffix, const fs::path& target) {
+    if (const int error = create(folder, suffix)) throw_cannot_write(target, error);
+}
+
+int TempFile::create(const fs::path& folder, std::string_view suffix) {
     static const char digits[] = "0123456789abcdef";
     Rng rng = make_rng();
     const std::string stem = std::string(kPrefix) + std::to_string(current_process()) + "-";
@@ -200,14 +215,17 @@ TempFile::TempFile(const fs::path& folder, std::string_view suffix) {
         const fs::path candidate = folder / path_from_utf8(name + std::string(suffix));
         // "x": created here or not at all. Watched only once it is ours; an
         // empty file left by a signal in between goes with the next clean-up.
+        errno = 0;
         if (std::FILE* f = std::fopen(candidate.string().c_str(), "wbx")) {
             std::fclose(f);
             path_ = candidate;
             slot_ = watch(candidate);
-            return;
+            return 0;
         }
+        // Only a name that is taken is worth another try.
+        if (errno != EEXIST) return errno != 0 ? errno : EIO;
     }
-    throw IOError("cannot create a temporary file in " + display(folder));
+    return EEXIST;
 }
 
 TempFile::~TempFile() {
@@ -218,20 +236,24 @@ TempFile::~TempFile() {
     unwatch(slot_);
 }
 
-void TempFile::move_to(const fs::path& target) {
+void TempFile::move_to(const fs::path& target, const fs::path& shown) {
     std::error_code ec;
     fs::rename(path_, target, ec);
-    if (ec) throw IOError("cannot write " + display(target) + ": " + ec.message());
+    if (ec)
+        throw IOError("cannot write " + display(shown.empty() ? target : shown) + ": " +
+                      ec.message());
     moved_ = true;
     unwatch(slot_);
     slot_ = -1;
 }
 
-void remove_stale_temp_files(const fs::path& folder) noexcept {
+void remove_stale_temp_files(const fs::path& folder, std::string_view suffix) noexcept {
     try {
         std::error_code ec;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const auto name = parse_name(display(it->path().filename()));
+            const std::string file_name = display(it->path().filename());
+            if (!file_name.ends_with(suffix)) continue;
+            const auto name = parse_name(file_name);
             if (!name) continue;
             std::error_code kind_ec;
             if (it->symlink_status(kind_ec).type() != fs::file_type::regular) continue;

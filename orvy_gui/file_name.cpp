@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/file_name.h"
 #include "base/text.h"
 
 namespace gui {
@@ -59,7 +60,7 @@ std::string lesson_file_name(std::string_view cls, std::string_view lesson,
         if (!name.empty()) name += '-';
         name += without_spaces(part);
     }
-    return safe_file_name(name + ".mp3");
+    return base::fit_file_name(safe_file_name(name + ".mp3"));
 }
 
 std::string safe_file_name(std::string_view name) {

@@ -12,7 +12,8 @@ namespace gui {
 // The output file name for a class, lesson and preset: the class, the lesson
 // and the first word of the preset ("custom" when the preset is empty), empty
 // parts left out, every space removed, joined with "-", with ".mp3" added;
-// then made safe with safe_file_name(). For example "Intermediate",
+// then made safe with safe_file_name() and fitted to the file systems' limit
+// with base::fit_file_name(). For example "Intermediate",
 // "Set 3 Words" and "Recognition slow" give "Intermediate-Set3Words-Recognition.mp3".
 std::string lesson_file_name(std::string_view cls, std::string_view lesson,
                              std::string_view preset);

@@ -59,8 +59,12 @@ std::string LessonIndex::_read(const fs::path& path) {
     return base::to_utf8(base::to_u32(bytes));
 }
 
+fs::path LessonIndex::file(const base::Json& entry) const {
+    return lesson_path(wordfiles_dir, entry);
+}
+
 LoadedLesson LessonIndex::load(const base::Json& entry) const {
-    const fs::path path = lesson_path(wordfiles_dir, entry);
+    const fs::path path = file(entry);
     std::string text = _read(path);
     const std::string name = base::lower(entry["fileName"].get_ref<const std::string&>());
     if (name.ends_with(".json"))

@@ -69,6 +69,11 @@ class LessonIndex {
     // IOError when the file cannot be read.
     static std::string _read(const std::filesystem::path& path);
 
+    // The path of the entry's lesson file, read or not. LookupError when the
+    // entry has no "fileName"; ValueError when it is not a text or leads
+    // outside the lesson folder.
+    std::filesystem::path file(const base::Json& entry) const;
+
     // The entry's lesson file: a generator lesson when "fileName" ends in ".json" (any
     // case), else a text. LookupError when the entry has no "fileName";
     // ValueError when it is not a text or leads outside the lesson folder, or

@@ -112,6 +112,9 @@ int main(int argc, char** argv) {
                   << std::flush;
 
         if (const std::string wav = args.text("wav", ""); !wav.empty()) {
+            base::refuse_inputs_as_outputs(
+                {base::path_from_utf8(wav)},
+                {base::path_from_utf8(*args.text("wordlists")), index.file(entry)});
             const auto [samples, dropped] = lessons::render_words(cards, settings);
             morse::write_wav(base::path_from_utf8(wav), samples, morse::SAMPLE_RATE);
             std::cout << "# wrote " << wav << "  ("

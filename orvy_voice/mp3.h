@@ -38,8 +38,9 @@ struct Picture {
     std::string mime;  // "image/png" or "image/jpeg"
 };
 
-// The picture in `path`: PNG by its extension (any case), JPEG otherwise.
-// IOError when the file cannot be read.
+// The picture in `path`, a PNG or a JPEG by its first bytes. IOError when the
+// file cannot be read (or is not a regular file); ValueError "{path} is not a
+// JPEG or PNG picture" when it is neither.
 Picture read_picture(const std::filesystem::path& path);
 
 // The bitrates, in kbps, of a mono MP3 stream at `sample_rate` that the

@@ -4,10 +4,12 @@
 #include <system_error>
 
 #include "base/errors.h"
+#include "base/files.h"
 #include "base/format.h"
 #include "base/random.h"
 #include "base/text.h"
 #include "orvy_voice/album.h"
+#include "orvy_voice/download/voice_config.h"
 
 namespace voice {
 
@@ -67,6 +69,37 @@ Tags tags_for(const LessonJob& job, const std::string& title, const std::string&
             {"tracknumber", job.track}};
 }
 
+// A job with neither a tone nor a voice to hear makes a file of silence.
+void check_audible(const LessonJob& job) {
+    if (job.cw_gain > 0 || (!job.voice.empty() && job.voice_gain > 0)) return;
+    throw base::ValueError(
+        job.voice.empty()
+            ? "nothing in this lesson would be audible: the Morse tone's gain is 0 and there is "
+              "no voice"
+            : "nothing in this lesson would be audible: the Morse tone's gain and the voice's "
+              "gain are both 0");
+}
+
+// The job's cover picture, read before any audio is made. One that is not
+// there or cannot be read is left out and said in `result`; one that is
+// neither a JPEG nor a PNG is refused.
+std::optional<Picture> read_cover(const fs::path& cover, RenderResult& result) {
+    if (cover.empty()) return std::nullopt;
+    std::error_code ec;
+    if (!fs::exists(cover, ec)) {
+        result.cover = Cover::missing;
+        result.cover_problem = "cannot read " + base::display(cover) + ": there is no such file";
+        return std::nullopt;
+    }
+    try {
+        return read_picture(cover);
+    } catch (const base::IOError& e) {
+        result.cover = Cover::unreadable;
+        result.cover_problem = e.what();
+        return std::nullopt;
+    }
+}
+
 // Reports progress at most every kReportEvery, and whenever forced.
 class Reporter {
   public:
@@ -108,7 +141,22 @@ LessonPlan LessonRenderer::plan(const LessonJob& job) const {
     plan.cards = data_->index->cards(entry, plan.settings, job.shuffle, rng);
     // cards() has made sure the entry names its file.
     plan.file_name = lessons::value_text(entry.at("fileName"));
+    plan.lesson_file = data_->index->file(entry);
     return plan;
+}
+
+std::vector<fs::path> LessonRenderer::inputs(const LessonJob& job, const LessonPlan& plan) const {
+    const lessons::DataLayout& layout = data_->layout;
+    std::vector<fs::path> files = {layout.wordlists, layout.wordify, plan.lesson_file, job.cover};
+    if (!plan.preset_file.empty())
+        for (auto& file :
+             data_->preset_library().files(lessons::value_text(job.cls), plan.preset_file))
+            files.push_back(std::move(file));
+    if (!job.voice.empty()) {
+        files.push_back(job.voice);
+        files.push_back(voice_config_path(job.voice));
+    }
+    return files;
 }
 
 Speaker* LessonRenderer::speaker(const LessonJob& job) {
@@ -151,11 +199,15 @@ RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink
                                            const ProgressFn& progress, std::stop_token stop) {
     Reporter report(progress);
     throw_if_stopped(stop);
+    check_audible(job);
     const LessonPlan plan = this->plan(job);
+    base::refuse_inputs_as_outputs(sink.outputs(), inputs(job, plan));
+    RenderResult result;
+    LessonHeader header;
+    header.cover = read_cover(job.cover, result);
     Speaker* voice = speaker(job);
     throw_if_stopped(stop);
 
-    RenderResult result;
     RenderProgress done;
     done.cards_total = plan.cards.size();
     report(done, true);
@@ -179,23 +231,9 @@ RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink
 
     result.title = job.title.value_or(built_title(job, plan.settings));
     result.artist = job.artist.value_or(class_name(lessons::value_text(job.cls)));
-    LessonHeader header;
     header.samples = result.samples;  // 0 when laid out as read
     header.timeline = timeline_of(audio.layout());
     header.tags = tags_for(job, result.title, result.artist);
-    if (!job.cover.empty()) {
-        std::error_code ec;
-        if (!fs::exists(job.cover, ec)) {
-            result.cover = Cover::missing;
-        } else {
-            try {
-                header.cover = read_picture(job.cover);
-            } catch (const std::exception& e) {
-                result.cover = Cover::unreadable;
-                result.cover_problem = e.what();
-            }
-        }
-    }
 
     const SinkReport wrote = sink.accept(header, [&] {
         std::vector<double> block(kBlock);

@@ -44,8 +44,9 @@ using ProgressFn = std::function<void(const RenderProgress&)>;
 struct LessonPlan {
     lessons::Settings settings;  // the defaults, the job's tone, the preset, the job's values
     Playback playback;
-    std::string preset_file;  // the preset's file name; empty without a preset
-    std::string file_name;    // the entry's "fileName" as text
+    std::string preset_file;            // the preset's file name; empty without a preset
+    std::string file_name;              // the entry's "fileName" as text
+    std::filesystem::path lesson_file;  // where that file is
     std::vector<lessons::Word> cards;
 };
 
@@ -85,6 +86,11 @@ class LessonRenderer {
     // LessonIndex::find() and LessonIndex::cards().
     LessonPlan plan(const LessonJob& job) const;
 
+    // The files a render of `plan` reads: the index, the spoken-text rules,
+    // the preset's files, the lesson file, the voice model and its config,
+    // the cover; for base::refuse_inputs_as_outputs().
+    std::vector<std::filesystem::path> inputs(const LessonJob& job, const LessonPlan& plan) const;
+
     // The job's voice, loaded at the first ask and kept for the renderer's
     // life (per model, rate and minimum word length): null without a voice.
     // Fails as the Speaker constructor.
@@ -113,7 +119,13 @@ class LessonRenderer {
     // sink through laid_out(). `progress` reaches both totals exactly once,
     // after the sink has completed. Once `stop` is requested the render ends
     // within a block or a card with base::Cancelled, and the sink leaves no
-    // output. Fails as plan(), speaker(), LessonAudio and the sink.
+    // output. Refused before any audio is made: a job in which nothing would
+    // be audible (ValueError "nothing in this lesson would be audible: ..."),
+    // a sink's file that is one of inputs() (IOError, as
+    // base::refuse_inputs_as_outputs()), a cover that is neither a JPEG nor a
+    // PNG (ValueError, as read_picture()); a cover that is not there or
+    // cannot be read is left out and said in the result. Fails as plan(),
+    // speaker(), LessonAudio and the sink.
     RenderResult render_lesson(const LessonJob& job, AudioSink& sink,
                                const ProgressFn& progress = {}, std::stop_token stop = {});
 

@@ -89,4 +89,11 @@ void JobFiles::write(std::span<const double> block) {
     if (mp3_) mp3_->write(block);
 }
 
+std::vector<fs::path> JobFiles::outputs() const {
+    std::vector<fs::path> files;
+    if (wav_) files.push_back(wav_->outputs().front());
+    if (mp3_) files.push_back(mp3_->outputs().front());
+    return files;
+}
+
 }  // namespace voice

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "base/files.h"
 #include "orvy_voice/lesson_job.h"
@@ -51,6 +52,9 @@ class AudioSink {
     // the pieces that are not in the header's timeline before their samples.
     virtual bool needs_length() const { return true; }
     virtual void laid_out(std::span<const TimelinePiece> /*pieces*/) {}
+    // The files the sink writes, so that a render can refuse one that is
+    // also an input; none for a sink that writes no file.
+    virtual std::vector<std::filesystem::path> outputs() const { return {}; }
 };
 
 // A 16-bit mono WAV file. IOError when it cannot be written.
@@ -59,6 +63,7 @@ class WavFile : public AudioSink {
     explicit WavFile(std::filesystem::path path);
     SinkReport accept(const LessonHeader& header, const std::function<void()>& produce) override;
     void write(std::span<const double> block) override;
+    std::vector<std::filesystem::path> outputs() const override { return {path_}; }
 
   private:
     std::filesystem::path path_;
@@ -73,6 +78,7 @@ class Mp3File : public AudioSink {
     Mp3File(std::filesystem::path path, int bitrate);
     SinkReport accept(const LessonHeader& header, const std::function<void()>& produce) override;
     void write(std::span<const double> block) override;
+    std::vector<std::filesystem::path> outputs() const override { return {path_}; }
 
   private:
     std::filesystem::path path_;
@@ -88,6 +94,7 @@ class JobFiles : public AudioSink {
     explicit JobFiles(const LessonJob& job);
     SinkReport accept(const LessonHeader& header, const std::function<void()>& produce) override;
     void write(std::span<const double> block) override;
+    std::vector<std::filesystem::path> outputs() const override;
 
   private:
     std::optional<WavFile> wav_;

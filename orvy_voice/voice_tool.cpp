@@ -203,6 +203,9 @@ int run(const base::Args& args, std::ostream& out, std::ostream& err) {
         return 0;
     }
     const std::optional<std::string> timeline = args.text("timeline");
+    // Before anything is written, the timeline included.
+    base::refuse_inputs_as_outputs({job.wav, job.mp3, path_arg(args, "timeline")},
+                                   renderer.inputs(job, plan));
     const std::string title = plan.file_name + " - " +
                               (job.preset.empty() ? "custom" : job.preset) + " - " +
                               speeds_text(plan.settings) + " wpm";
@@ -247,7 +250,7 @@ int run(const base::Args& args, std::ostream& out, std::ostream& err) {
     if (const auto wav = args.text("wav"))
         out << "# wrote " << *wav << "  (" << summary << ")\n" << std::flush;
     if (const auto mp3 = args.text("mp3")) {
-        if (result.cover == Cover::unreadable)
+        if (result.cover == Cover::missing || result.cover == Cover::unreadable)
             err << "# note: could not embed artwork: " << result.cover_problem << "\n";
         out << "# wrote " << *mp3 << "  (" << summary << ", "
             << base::fmt_fixed(static_cast<double>(fs::file_size(job.mp3)) / 1e6, 1) << " MB, "

@@ -126,6 +126,7 @@ void read_graph(Wire& wire, std::uint64_t end, OnnxGraphIo& io) {
 }  // namespace
 
 OnnxGraphIo read_onnx_graph_io(const std::filesystem::path& model, const std::string& what) {
+    base::check_regular_input(model);
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(model, ec);
     std::ifstream in(model, std::ios::binary);

@@ -14,6 +14,7 @@ PiperVoice::PiperVoice(const std::filesystem::path& model_path) {
     if (!speech_engine_available())
         throw base::MissingComponent(
             "the Piper speech engine is not available: espeak-ng's data was not found");
+    base::check_regular_input(model_path);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(model_path, ec))
         throw base::IOError("voice model not found: " + base::display(model_path));

@@ -36,6 +36,14 @@ const base::Json& need_list(const base::Json& object, const char* key, const std
     return v;
 }
 
+fs::path set_path(const fs::path& dir, const std::string& name) {
+    return lessons::file_in(dir / "sets", name, "set file");
+}
+
+fs::path preset_path(const fs::path& dir, const std::string& name) {
+    return lessons::file_in(dir / "configs", name, "preset file");
+}
+
 }  // namespace
 
 PresetLibrary::PresetLibrary(const fs::path& presets_dir)
@@ -63,7 +71,7 @@ std::vector<std::pair<std::string, std::string>> PresetLibrary::options(
     std::string_view cls) const {
     const auto set_file = _set_file(cls);
     if (!set_file) return {};
-    const fs::path path = lessons::file_in(dir / "sets", *set_file, "set file");
+    const fs::path path = set_path(dir, *set_file);
     if (!fs::exists(path)) return {};
     const std::string where = base::display(path);
     const base::Json set = base::read_json(path);
@@ -75,7 +83,7 @@ std::vector<std::pair<std::string, std::string>> PresetLibrary::options(
 }
 
 std::optional<std::string> PresetLibrary::unavailable(std::string_view file) const {
-    const fs::path path = lessons::file_in(dir / "configs", std::string(file), "preset file");
+    const fs::path path = preset_path(dir, std::string(file));
     std::error_code ec;
     if (fs::exists(path, ec)) return std::nullopt;
     return "its file " + std::string(file) + " is missing";
@@ -102,7 +110,7 @@ std::pair<std::string, Preset> PresetLibrary::load(std::string_view cls,
                                 ". available: " + (names.empty() ? "(none)" : names));
     }
 
-    const fs::path path = lessons::file_in(dir / "configs", match->second, "preset file");
+    const fs::path path = preset_path(dir, match->second);
     const std::string where = base::display(path);
     const base::Json file = base::read_json(path);
     Preset preset;
@@ -110,6 +118,13 @@ std::pair<std::string, Preset> PresetLibrary::load(std::string_view cls,
         preset[need_text(setting, "key", where + " setting")] =
             need(setting, "value", where + " setting");
     return {match->second, std::move(preset)};
+}
+
+std::vector<fs::path> PresetLibrary::files(std::string_view cls, std::string_view file) const {
+    std::vector<fs::path> out = {dir / "config.json"};
+    if (const auto set_file = _set_file(cls)) out.push_back(set_path(dir, *set_file));
+    out.push_back(preset_path(dir, std::string(file)));
+    return out;
 }
 
 }  // namespace voice

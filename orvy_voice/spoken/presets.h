@@ -99,6 +99,11 @@ class PresetLibrary {
     // "value"; IOError when the preset file cannot be read; ValueError when
     // it is not JSON or lies outside "configs". Fails as options().
     std::pair<std::string, Preset> load(std::string_view cls, std::string_view display) const;
+
+    // The files that load() reads for the class's preset of file name
+    // `file`: config.json, the class's set file and the preset file. Fails
+    // as _set_file(); ValueError when a name leads outside its folder.
+    std::vector<std::filesystem::path> files(std::string_view cls, std::string_view file) const;
 };
 
 // Overlays the preset on the settings and the playback, key by key in a

@@ -132,7 +132,7 @@ TEST(MorseRenderToolTest, NumbersOutOfRange) {
 }
 
 // Outputs respect what is at the path: a link is followed, a read-only file
-// keeps its mode, a FIFO is refused at once (opening it would wait for a
+// is refused and kept, a FIFO is refused at once (opening it would wait for a
 // reader) and stays a FIFO.
 TEST(MorseRenderToolTest, OutputsRespectWhatIsAtThePath) {
     namespace fs = std::filesystem;
@@ -153,8 +153,9 @@ TEST(MorseRenderToolTest, OutputsRespectWhatIsAtThePath) {
     EXPECT_EQ(read_bytes(dir / "target.wav"), reference);
 
     const auto locked = run_tool("morse_render", {"E", "-q", "-o", "locked.wav"}, dir.path());
-    EXPECT_EQ(locked.status, 0) << locked.err;
-    EXPECT_EQ(read_bytes(dir / "locked.wav"), reference);
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_EQ(locked.err, "IOError: cannot write locked.wav: it is read-only\n");
+    EXPECT_EQ(read_bytes(dir / "locked.wav"), "old");
     EXPECT_EQ(fs::status(dir / "locked.wav").permissions() & fs::perms::all, fs::perms::owner_read);
 
     const auto fifo = run_tool("morse_render", {"E", "-q", "-o", "pipe.wav"}, dir.path());
@@ -165,7 +166,18 @@ TEST(MorseRenderToolTest, OutputsRespectWhatIsAtThePath) {
     const auto missing = run_tool("morse_render", {"E", "-q", "-o", "no/dir/x.wav"}, dir.path());
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "IOError: cannot write no/dir/x.wav: No such file or directory\n");
+    const auto empty = run_tool("morse_render", {"E", "-q", "-o", ""}, dir.path());
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "IOError: cannot write: the path is empty\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 5);
+
+    // A file with a second name: written in place, so both names show the new content.
+    testing_support::write_bytes(dir / "twice.wav", "old");
+    fs::create_hard_link(dir / "twice.wav", dir / "other-name.wav");
+    const auto twice = run_tool("morse_render", {"E", "-q", "-o", "twice.wav"}, dir.path());
+    EXPECT_EQ(twice.status, 0) << twice.err;
+    EXPECT_EQ(read_bytes(dir / "other-name.wav"), reference);
+    EXPECT_EQ(fs::hard_link_count(dir / "twice.wav"), 2u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <stop_token>
 
 #include "base/errors.h"
@@ -68,6 +69,40 @@ TEST(lesson_file_name, never_leaves_the_output_folder) {
         write_bytes(path, "x");
         EXPECT_TRUE(fs::is_regular_file(path)) << name;
     }
+}
+
+// Lesson names of any length give names a folder takes (255 bytes at most),
+// whole characters, the ".mp3" kept; names cut to the same length stay apart.
+TEST(lesson_file_name, long_names_fit_and_stay_apart) {
+    TempDir out;
+    const struct {
+        std::string lesson;
+        const char* preset;
+    } cases[] = {
+        {std::string(236, 'W'), "Recognition"},
+        {std::string(255, 'W'), "Recognition"},
+        {std::string(255, 'W'), "Familiarity"},
+        {std::string(400, 'W'), "Recognition"},
+        {[] {
+             std::string omegas;
+             for (int i = 0; i < 150; ++i)
+                 omegas += "\u03A9";
+             return omegas;
+         }(),
+         "Recognition"},
+    };
+    std::set<std::string> names;
+    for (const auto& c : cases) {
+        const std::string name = gui::lesson_file_name("BC1", c.lesson, c.preset);
+        SCOPED_TRACE(name);
+        EXPECT_LE(name.size(), 255u);
+        EXPECT_TRUE(name.ends_with(".mp3"));
+        const fs::path path = out.path() / base::path_from_utf8(name);
+        EXPECT_EQ(testing_support::error_of([&] { base::write_file_atomic(path, "x"); }),
+                  "no error");
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), std::size(cases));
 }
 
 TEST(safe_file_name, replaces_what_a_file_system_refuses) {

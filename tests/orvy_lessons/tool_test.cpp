@@ -155,6 +155,49 @@ TEST(OrvyLessonsToolTest, WritesAWav) {
     EXPECT_TRUE(fs::exists(tree.dir / "odd.wav"));
 }
 
+// The WAV is never one of the files the lesson is read from (by any name);
+// a lesson file that is not a regular file is refused, not waited on.
+TEST(OrvyLessonsToolTest, InputsAreNeitherOverwrittenNorWaitedOn) {
+    OddTree tree;
+    const fs::path lesson = tree.dir / "src/wordfiles/odd.txt";
+    fs::create_symlink(lesson, tree.dir / "lesson-link.wav");
+    fs::create_hard_link(tree.wordlists, tree.dir / "index-link.wav");
+    const testing_support::Fifos fifos({tree.dir / "src/wordfiles/l1.txt"});
+    const struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {"the index",
+         {"-l", "Odd", "--wav", tree.wordlists},
+         "IOError: cannot write " + tree.wordlists + ": it is the same file as " + tree.wordlists +
+             ", an input of this run\n"},
+        {"the index, by a hard link",
+         {"-l", "Odd", "--wav", "index-link.wav"},
+         "IOError: cannot write index-link.wav: it is the same file as " + tree.wordlists +
+             ", an input of this run\n"},
+        {"the lesson file, through a link",
+         {"-l", "Odd", "--wav", "lesson-link.wav"},
+         "IOError: cannot write lesson-link.wav: it is the same file as " + lesson.string() +
+             ", an input of this run\n"},
+        {"a lesson file that is a FIFO",
+         {"-l", "L1", "--cards"},
+         "IOError: cannot read " + (tree.dir / "src/wordfiles/l1.txt").string() +
+             ": it is a FIFO, not a regular file\n"},
+    };
+    const std::string index = read_bytes(tree.wordlists), text = read_bytes(lesson);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"-C", "T", "-g", "G"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = tree.run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(read_bytes(tree.wordlists), index);
+    EXPECT_EQ(read_bytes(lesson), text);
+}
+
 TEST(OrvyLessonsToolTest, NothingSendable) {
     OddTree tree;
     const auto printed = tree.run({"-C", "T", "-g", "G", "-l", "Silent", "--cards"});

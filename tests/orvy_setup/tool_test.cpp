@@ -318,6 +318,7 @@ TEST_F(SetupTool, ASignalDuringADownloadLeavesNoTemporaryFile) {
     } cases[] = {
         {"lesson data, SIGTERM", {"--install"}, SIGTERM, tmp_.path(), [&] { return club_.gets(); }},
         {"lesson data, SIGINT", {"--install"}, SIGINT, tmp_.path(), [&] { return club_.gets(); }},
+        {"lesson data, SIGHUP", {"--install"}, SIGHUP, tmp_.path(), [&] { return club_.gets(); }},
         {"a voice, SIGTERM",
          {"--voice"},
          SIGTERM,

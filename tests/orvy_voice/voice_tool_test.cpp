@@ -10,6 +10,7 @@ namespace {
 using testing_support::fixtures;
 using testing_support::run_tool;
 using testing_support::TempDir;
+namespace fs = std::filesystem;
 
 std::vector<std::string> lesson_args(std::vector<std::string> more) {
     std::vector<std::string> args = {
@@ -258,6 +259,183 @@ TEST(VoiceToolTest, DeeplyNestedLessonData) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "ValueError: " + path.string() +
                              " is nested too deeply (more than 256 levels)\n");
+    }
+}
+
+// The fixture lesson data, the test voice and a cover copied into a folder,
+// for tests that may damage them.
+struct DataCopy {
+    TempDir dir;
+    fs::path src = dir / "lessons/src";
+    fs::path wordlists = src / "wordfilesconfigs/wordlists.json";
+    fs::path voice = dir / "voice/test_voice.onnx";
+    fs::path cover = dir / "cover.jpg";
+    DataCopy() {
+        fs::copy(fixtures() / "lessons", dir / "lessons", fs::copy_options::recursive);
+        fs::copy(fixtures() / "voice", dir / "voice", fs::copy_options::recursive);
+        fs::copy(testing_support::source_dir() / "resources/TORVEK-WEXLOR-dark.jpg", cover);
+    }
+    // The REA Words lesson of this copy, with `more` options.
+    std::vector<std::string> args(const std::vector<std::string>& more) const {
+        std::vector<std::string> all = {"--wordlists", wordlists.string(), "-C", "BC1", "-g", "REA",
+                                        "-l",          "REA Words"};
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    }
+};
+
+// An output that is one of the run's inputs, by any name, is refused before
+// anything is written, naming both; the input is left as it was.
+TEST(VoiceToolTest, AnOutputThatIsAnInputIsRefused) {
+    DataCopy data;
+    const fs::path lesson = data.src / "wordfiles/BC1_REA_words.txt";
+    const fs::path wordify = data.src / "configs/wordify.json";
+    fs::create_symlink(lesson, data.dir / "lesson-link.mp3");
+    fs::create_hard_link(wordify, data.dir / "wordify-link.wav");
+    const struct Case {
+        const char* name;
+        std::string option;  // the output's option
+        fs::path output;
+        fs::path input;  // the file the output is
+        std::vector<std::string> more;
+    } cases[] = {
+        {"the voice model", "--mp3", data.voice, data.voice, {}},
+        {"the voice's config",
+         "--wav",
+         data.dir / "voice/test_voice.onnx.json",
+         data.dir / "voice/test_voice.onnx.json",
+         {}},
+        {"the lesson index", "--timeline", data.wordlists, data.wordlists, {}},
+        {"the lesson file, through a link", "--mp3", data.dir / "lesson-link.mp3", lesson, {}},
+        {"the spoken-text rules, by a hard link",
+         "--wav",
+         data.dir / "wordify-link.wav",
+         wordify,
+         {}},
+        {"the preset file",
+         "--wav",
+         data.src / "presets/configs/Rec.json",
+         data.src / "presets/configs/Rec.json",
+         {"--preset", "rec"}},
+        {"the presets' set file",
+         "--timeline",
+         data.src / "presets/sets/BC1_presets.json",
+         data.src / "presets/sets/BC1_presets.json",
+         {"--preset", "rec"}},
+        {"the cover", "--mp3", data.cover, data.cover, {"--artwork", data.cover.string()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = testing_support::read_bytes(c.input);
+        std::vector<std::string> more = {c.option, c.output.string(), "--voice",
+                                         data.voice.string()};
+        more.insert(more.end(), c.more.begin(), c.more.end());
+        const auto r = run_tool("orvy_voice", data.args(more));
+        EXPECT_EQ(r.status, 1);
+        const std::string start =
+            "IOError: cannot write " + c.output.string() + ": it is the same file as ";
+        EXPECT_EQ(r.err.substr(0, start.size()), start) << r.err;
+        EXPECT_TRUE(r.err.ends_with(c.input.filename().string() + ", an input of this run\n"))
+            << r.err;
+        EXPECT_EQ(testing_support::read_bytes(c.input), before);
+    }
+}
+
+// Runs that used to end with status 0 and a file that is not what was asked
+// for: silent, with a broken cover, or not written at all.
+TEST(VoiceToolTest, NoSilentOrBrokenOutput) {
+    DataCopy data;
+    const fs::path out = data.dir / "out.mp3";
+    testing_support::write_bytes(data.dir / "notes.jpg", "not a picture");
+    const testing_support::Fifos fifos({data.dir / "pipe.jpg"});
+    const std::string long_name = (data.dir / (std::string(251, 'n') + ".mp3")).string();
+    const struct Case {
+        const char* name;
+        std::vector<std::string> more;
+        int status;
+        std::string err;
+        bool written;  // out.mp3
+    } cases[] = {
+        {"a cover that is not there",
+         {"--mp3", out.string(), "--artwork", (data.dir / "none.jpg").string()},
+         0,
+         "# note: could not embed artwork: cannot read " + (data.dir / "none.jpg").string() +
+             ": there is no such file\n",
+         true},
+        {"a cover that is not a picture",
+         {"--mp3", out.string(), "--artwork", (data.dir / "notes.jpg").string()},
+         1,
+         "ValueError: " + (data.dir / "notes.jpg").string() + " is not a JPEG or PNG picture\n",
+         false},
+        {"a cover that is a FIFO",
+         {"--mp3", out.string(), "--artwork", (data.dir / "pipe.jpg").string()},
+         0,
+         "# note: could not embed artwork: cannot read " + (data.dir / "pipe.jpg").string() +
+             ": it is a FIFO, not a regular file\n",
+         true},
+        {"no tone and no voice to hear",
+         {"--mp3", out.string(), "--cw-gain", "0", "--voice-gain", "0", "--voice",
+          data.voice.string()},
+         1,
+         "ValueError: nothing in this lesson would be audible: the Morse tone's gain and the "
+         "voice's gain are both 0\n",
+         false},
+        {"no tone and no voice",
+         {"--mp3", out.string(), "--cw-gain", "0"},
+         1,
+         "ValueError: nothing in this lesson would be audible: the Morse tone's gain is 0 and "
+         "there is no voice\n",
+         false},
+        {"a name of 255 bytes", {"--mp3", long_name}, 0, "", false},
+        {"an empty timeline path",
+         {"--timeline", ""},
+         1,
+         "IOError: cannot write: the path is empty\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(out);
+        const auto r = run_tool("orvy_voice", data.args(c.more));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(fs::exists(out), c.written);
+    }
+    EXPECT_TRUE(fs::exists(long_name));
+    // Nothing but what the cases wrote and the copy: no temporary file.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(data.dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"cover.jpg", "lessons", std::string(251, 'n') + ".mp3",
+                                        "notes.jpg", "out.mp3", "pipe.jpg", "voice"}));
+}
+
+// Inputs that are not regular files are refused, not waited on.
+TEST(VoiceToolTest, AFifoAsAnInputIsRefused) {
+    const struct Case {
+        const char* file;  // in the copy's src folder, replaced by a FIFO
+        std::vector<std::string> more;
+    } cases[] = {
+        {"wordfilesconfigs/wordlists.json", {}},
+        {"wordfiles/BC1_REA_words.txt", {}},
+        {"configs/wordify.json", {}},
+        {"presets/configs/Rec.json", {"--preset", "rec"}},
+        {"presets/sets/BC1_presets.json", {"--preset", "rec"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        DataCopy data;
+        const fs::path fifo = data.src / c.file;
+        fs::remove(fifo);
+        const testing_support::Fifos fifos({fifo});
+        std::vector<std::string> more = {"--dry-run"};
+        more.insert(more.end(), c.more.begin(), c.more.end());
+        const auto r = run_tool("orvy_voice", data.args(more));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "IOError: cannot read " + fifo.string() + ": it is a FIFO, not a regular file\n");
     }
 }
 

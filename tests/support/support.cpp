@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -124,6 +126,27 @@ RunResult StartedTool::wait() {
     r.out = read_bytes(capture_ / "stdout");
     r.err = read_bytes(capture_ / "stderr");
     return r;
+}
+
+Fifos::Fifos(std::vector<fs::path> paths) : paths_(std::move(paths)) {
+    for (const auto& path : paths_)
+        if (::mkfifo(path.c_str(), 0644) != 0)
+            throw std::runtime_error("cannot make a FIFO at " + path.string());
+    opener_ = std::jthread([this](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+            // Opening the writing end without blocking succeeds only while a
+            // reader waits; closing it at once gives that reader end of file.
+            for (const auto& path : paths_)
+                if (const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                    ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+}
+
+Fifos::~Fifos() {
+    opener_.request_stop();
+    opener_.join();
 }
 
 RunResult run_tool(const std::string& tool, const std::vector<std::string>& args,

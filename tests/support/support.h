@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <string>
+#include <thread>
 #include <vector>
 #include "base/errors.h"
 
@@ -69,6 +70,22 @@ class StartedTool {
 };
 
 std::string read_bytes(const fs::path& path);
+
+// FIFOs made at `paths` for inputs that must be refused. While this object
+// lives, a reader that opens one gets an empty file at once instead of
+// waiting for a writer forever, so a test of code that wrongly opens one
+// fails on its result instead of hanging.
+class Fifos {
+  public:
+    explicit Fifos(std::vector<fs::path> paths);
+    ~Fifos();
+    Fifos(const Fifos&) = delete;
+    Fifos& operator=(const Fifos&) = delete;
+
+  private:
+    std::vector<fs::path> paths_;
+    std::jthread opener_;
+};
 
 // "{Kind}: {message}" of the failure that f() throws, or "no error".
 template <class F>
