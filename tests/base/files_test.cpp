@@ -221,7 +221,9 @@ TEST(ReplaceFileTest, NothingOfTheOldFileIsLost) {
             EXPECT_EQ(error, "IOError: cannot write " + out.string() + ": " + c.error);
             EXPECT_EQ(read_bytes(out), old);
         }
-        if (c.other_name) EXPECT_EQ(read_bytes(dir / c.other_name), read_bytes(out));
+        if (c.other_name) {
+            EXPECT_EQ(read_bytes(dir / c.other_name), read_bytes(out));
+        }
         EXPECT_EQ(names_in(dir.path()), names);  // no temporary file stayed
     }
 }
@@ -276,6 +278,10 @@ TEST(ReplaceFileTest, AnotherUsersFileKeepsItsOwner) {
 TEST(ReplaceFileTest, NoTemporaryFileOutlivesItsRun) {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal_number));
+        // A signal this test program was started to ignore stays ignored.
+        struct sigaction now {};
+        ASSERT_EQ(::sigaction(signal_number, nullptr, &now), 0);
+        if (now.sa_handler == SIG_IGN) continue;
         TempDir dir, marks;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -293,7 +299,12 @@ TEST(ReplaceFileTest, NoTemporaryFileOutlivesItsRun) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ::kill(child, signal_number);
         int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        for (int i = 0; i < 1000 && waitpid(child, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (::kill(child, SIGKILL) == 0) {
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the signal did not end the process";
+        }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number);
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"earlier.mp3"});
     }
@@ -312,7 +323,7 @@ TEST(ReplaceFileTest, NoTemporaryFileOutlivesItsRun) {
 // takes can be written. An empty path says so.
 TEST(ReplaceFileTest, NamesOfEveryLengthAndNone) {
     TempDir dir;
-    for (const size_t length : {1u, 236u, 250u, 255u}) {
+    for (const size_t length : {5u, 236u, 250u, 255u}) {
         const fs::path out = dir / (std::string(length - 4, 'n') + ".mp3");
         EXPECT_EQ(error_of([&] { base::write_file_atomic(out, "new"); }), "no error") << length;
         EXPECT_EQ(read_bytes(out), "new");
