@@ -409,7 +409,7 @@ TEST(VoiceToolTest, NoSilentOrBrokenOutput) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names,
               (std::vector<std::string>{"cover.jpg", "lessons", std::string(251, 'n') + ".mp3",
-                                        "notes.jpg", "out.mp3", "pipe.jpg", "voice"}));
+                                        "notes.jpg", "pipe.jpg", "voice"}));
 }
 
 // Inputs that are not regular files are refused, not waited on.
