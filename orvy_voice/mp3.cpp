@@ -88,7 +88,7 @@ std::vector<int> kept_bitrates(int sample_rate) {
 Picture read_picture(const std::filesystem::path& path) {
     std::string bytes = base::read_file(path);
     // The signatures the formats begin with; a player shows nothing else.
-    if (bytes.starts_with("\x89PNG\r\n\x1a\n")) return {std::move(bytes), "image/png"};
+    if (bytes.starts_with("\x89PNG")) return {std::move(bytes), "image/png"};
     if (bytes.starts_with("\xFF\xD8\xFF")) return {std::move(bytes), "image/jpeg"};
     throw base::ValueError(base::display(path) + " is not a JPEG or PNG picture");
 }

@@ -203,15 +203,37 @@ TEST(Mp3FileTest, TagsAreId3v23InTableOrder) {
                 whole_buffer_mp3(sine(0.5, 0.3), 64));
 }
 
-TEST(Mp3FileTest, NoTagWithoutTagsAndPicturesByExtension) {
+// A picture's kind is read from its first bytes, whatever its name says; a
+// file that is neither a JPEG nor a PNG is refused.
+TEST(Mp3FileTest, NoTagWithoutTagsAndPicturesByTheirFirstBytes) {
     TempDir dir;
-    write_bytes(dir / "cover.webp", "webp bytes");
-    const voice::Picture webp = voice::read_picture(dir / "cover.webp");
-    EXPECT_EQ(webp.mime, "image/jpeg");
-    EXPECT_EQ(webp.bytes, "webp bytes");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string mime;  // "" when refused
+    } cases[] = {
+        {"named.png", "\xFF\xD8\xFF\xE0 a JPEG", "image/jpeg"},
+        {"named.jpg", "\x89PNG\r\n\x1a\n a PNG", "image/png"},
+        {"cover.webp", "RIFF webp bytes", ""},
+        {"notes.jpg", "a text", ""},
+        {"empty.png", "", ""},
+    };
+    for (const auto& c : cases) {
+        write_bytes(dir / c.name, c.bytes);
+        const std::string error =
+            testing_support::error_of([&] { voice::read_picture(dir / c.name); });
+        if (c.mime.empty()) {
+            EXPECT_EQ(error,
+                      "ValueError: " + (dir / c.name).string() + " is not a JPEG or PNG picture");
+            continue;
+        }
+        EXPECT_EQ(error, "no error") << c.name;
+        EXPECT_EQ(voice::read_picture(dir / c.name).mime, c.mime) << c.name;
+    }
+    const voice::Picture jpeg = voice::read_picture(dir / "named.png");
 
     // A picture without tags goes nowhere: the file has no ID3 tag at all.
-    EXPECT_FALSE(write_mp3(dir / "bare.mp3", sine(0.2, 0.3), 64, {}, webp).cover_embedded);
+    EXPECT_FALSE(write_mp3(dir / "bare.mp3", sine(0.2, 0.3), 64, {}, jpeg).cover_embedded);
     EXPECT_FALSE(TagLib::MPEG::File((dir / "bare.mp3").c_str()).hasID3v2Tag());
     EXPECT_EQ(testing_support::read_bytes(dir / "bare.mp3"), whole_buffer_mp3(sine(0.2, 0.3), 64));
 

@@ -161,7 +161,8 @@ TEST(RenderLessonTest, WhatBecameOfTheCover) {
         std::string problem;
     } cases[] = {
         {{}, true, voice::Cover::none, ""},
-        {dir / "none.jpg", true, voice::Cover::missing, ""},
+        {dir / "none.jpg", true, voice::Cover::missing,
+         "cannot read " + (dir / "none.jpg").string() + ": there is no such file"},
         {dir / "folder.jpg", true, voice::Cover::unreadable,
          "cannot read " + (dir / "folder.jpg").string()},
         {kCover, false, voice::Cover::left_out, ""},
@@ -177,6 +178,13 @@ TEST(RenderLessonTest, WhatBecameOfTheCover) {
         EXPECT_EQ(result.cover_problem.substr(0, c.problem.size()), c.problem) << c.cover;
         EXPECT_EQ(result.cover_problem.empty(), c.problem.empty()) << c.cover;
     }
+    // A file that is not a picture is refused before the audio; nothing is written.
+    testing_support::write_bytes(dir / "notes.jpg", "a text");
+    voice::LessonJob job = fixture_job(dir / "n.mp3");
+    job.cover = dir / "notes.jpg";
+    EXPECT_EQ(testing_support::error_of([&] { render(job); }),
+              "ValueError: " + (dir / "notes.jpg").string() + " is not a JPEG or PNG picture");
+    EXPECT_FALSE(fs::exists(dir / "n.mp3"));
 }
 
 TEST(RenderLessonTest, ProgressReachesTheTotalsExactlyOnceAtTheEnd) {
