@@ -54,12 +54,13 @@ void Window::place(const QRect& area, const QMargins& frame) {
     const auto g =
         window_geometry(requested.width(), requested.height(), area.width(), area.height(),
                         {frame.left(), frame.top(), frame.right(), frame.bottom()});
+    // The user may make it smaller, down to what still fits with its frame.
+    setMinimumSize(std::min(MIN_WINDOW_WIDTH, area.width() - frame.left() - frame.right()),
+                   std::min(MIN_WINDOW_HEIGHT, area.height() - frame.top() - frame.bottom()));
     // The layout's own minimum wins over the screen.
     const QSize least = minimumSizeHint();
     resize(std::max(g.width, least.width()), std::max(g.height, least.height()));
     move(area.x() + g.x, area.y() + g.y);
-    setMinimumSize(std::min(MIN_WINDOW_WIDTH, area.width()),
-                   std::min(MIN_WINDOW_HEIGHT, area.height()));
 }
 
 QMargins Window::frame() const {

@@ -291,7 +291,12 @@ class SettingsTest : public QObject {
         QCOMPARE(testing_support::read_bytes(aside), text);
         QTRY_COMPARE(h.desktop->errors.size(), size_t(1));
         QVERIFY(h.desktop->errors[0].find(base::display(aside.filename())) != std::string::npos);
-        QCOMPARE(gui_test::count_lines(app, QString::fromStdString(h.desktop->errors[0])), 1);
+        // The same words in the log, once (the desktop keeps "{title}: {text}").
+        const QString box = QString::fromStdString(h.desktop->errors[0]);
+        QVERIFY(box.startsWith("Settings: "));
+        const QString told = box.mid(10);
+        QVERIFY(gui_test::wait_for_line(app, told, 2000));
+        QCOMPARE(gui_test::count_lines(app, told), 1);
         app.save_settings();
         h.window->close();
         QCOMPARE(keys_of(base::Json::parse(h.read_config())), SAVED_KEYS);

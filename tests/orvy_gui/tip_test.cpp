@@ -104,8 +104,7 @@ class TipTest : public QObject {
         hover(button);
         QTRY_VERIFY(shown_tip());
         const QImage shot = shown_tip()->grab().toImage();
-        QCOMPARE(shot.pixelColor(2, shot.height() / 2).name(),
-                 QString("#ffffe0"));
+        QCOMPARE(shot.pixelColor(2, shot.height() / 2).name(), QString("#ffffe0"));
     }
 
     // Help laid out in two columns (the presets') keeps them lined up in a
