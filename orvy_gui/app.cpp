@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "orvy_gui/fields.h"
+#include "orvy_gui/desktop.h"
 #include "orvy_gui/grid.h"
 #include "orvy_gui/job_queue.h"
 #include "orvy_gui/panels/activity_log.h"
@@ -41,10 +41,6 @@ namespace {
 
 constexpr int STARTUP_DELAY_MS = 200;
 
-// Keys whose non-empty stored value replaces the field's built-in default.
-constexpr std::array<const char*, 8> RESTORED = {"outdir",  "voice",      "letters",    "mins",
-                                                 "cw_gain", "voice_gain", "voice_rate", "bitrate"};
-
 }  // namespace
 
 App::App(QWidget* root, Options options)
@@ -65,15 +61,16 @@ App::App(QWidget* root, Options options)
     outer->setColumnStretch(0, 1);
 
     use_fusion();
-    apply_theme(ctx_->stored("theme").value_or("light"));
+    apply_theme(ctx_->stored().theme);
     build(make_grid(this, 8));
-    restore_fields();
+    restore();
     // After the build, so that the values it sets do not count as the user's edits.
-    picker_->watch_edits();
+    settings_->watch_edits();
     wire();
     refresh_buttons();
     // Again, now that the coffee link and the log pane exist.
-    apply_theme(ctx_->stored("theme").value_or("light"));
+    apply_theme(theme_name_);
+    report_config_problem();
     ctx_->after(STARTUP_DELAY_MS, [this] { startup_->start(); });
 }
 
@@ -84,15 +81,15 @@ App::~App() {
 
 void App::build(QGridLayout* main) {
     log_ = new ActivityLog(*ctx_, this);
-    startup_ = new StartupPanel(*ctx_, this);
     lesson_data_ = new LessonDataPanel(*ctx_, this);
+    startup_ = new StartupPanel(*ctx_, *lesson_data_, this);
     picker_ = new LessonPicker(*ctx_, this);
     settings_ = new SettingsPanel(*ctx_, this);
     queue_ = new QueuePanel(*ctx_, *picker_, *settings_, this);
-    render_ = new RenderPanel(*ctx_, *queue_->queue(), *picker_, this);
+    render_ = new RenderPanel(*ctx_, *queue_->queue(), *picker_, *settings_, this);
     queue_->place_actions({render_->button(), render_->open_button()});
-    phone_ = new PhonePanel(*ctx_, *queue_->queue(), this);
-    preview_ = new PreviewPanel(*ctx_, *picker_, *queue_, this);
+    phone_ = new PhonePanel(*ctx_, *queue_->queue(), *settings_, this);
+    preview_ = new PreviewPanel(*ctx_, *picker_, *settings_, *queue_, this);
 
     startup_->place_beside_title(lesson_data_->row());
     grid(main, startup_->header(), 0, 0, EW, {0, 0, 0, 6});
@@ -139,7 +136,12 @@ void App::build(QGridLayout* main) {
 
 void App::wire() {
     const auto guarded = [](auto fn) { return [fn] { run_guarded("handler", fn); }; };
-    connect(startup_, &StartupPanel::data_found, this, guarded([this] { load_data(); }));
+    connect(startup_, &StartupPanel::data_found, this, [this](const std::string& wordlists) {
+        run_guarded("handler", [&] {
+            lesson_data_->set_path(wordlists);
+            load_data();
+        });
+    });
     connect(startup_, &StartupPanel::install_wanted, this,
             guarded([this] { lesson_data_->start_install(); }));
     connect(startup_, &StartupPanel::voice_installed, this,
@@ -148,12 +150,12 @@ void App::wire() {
     connect(lesson_data_, &LessonDataPanel::installed, this,
             guarded([this] { startup_->after_install(); }));
     connect(settings_, &SettingsPanel::theme_chosen, this, [this] {
-        const std::string name = field("theme");
+        const std::string name = settings_->theme();
         apply_theme(name);
         ctx_->cfg["theme"] = name;
     });
     connect(render_, &RenderPanel::finished, this, [this](int written) {
-        if (written > 0 && base::trim(field("vlc_ip")).empty())
+        if (written > 0 && base::trim(phone_->address()).empty())
             say("next: press Find phone, with VLC open on the handset");
     });
     const auto refresh = [this] { refresh_steps(); };
@@ -162,15 +164,33 @@ void App::wire() {
     connect(queue_, &QueuePanel::jobs_changed, this, refresh);
     connect(render_, &RenderPanel::busy_changed, this, refresh);
     connect(phone_, &PhonePanel::changed, this, refresh);
-    // Send to VLC waits for an address.
-    ctx_->fields.var("vlc_ip").on_write(refresh);
+    connect(picker_, &LessonPicker::preset_filled, settings_, &SettingsPanel::apply_preset);
 }
 
-void App::restore_fields() {
-    for (const char* key : RESTORED) {
-        const auto stored = ctx_->stored(key);
-        if (stored && !stored->empty()) set_field(key, *stored);
-    }
+// The stored values that come back at once; the lesson data and the lesson
+// chosen come back when the data loads (StartupPanel, load_data).
+void App::restore() {
+    const SavedSettings stored = ctx_->stored(saved());
+    LessonChoice choice = picker_->values();
+    choice.letters = stored.choice.letters;
+    picker_->set_values(choice);
+    settings_->set_values(stored.lesson);
+    settings_->set_output(stored.output);
+    settings_->set_theme(stored.theme);
+    phone_->set_address(stored.vlc_ip);
+}
+
+// A settings file that could not be read is told once, in the log and in a
+// message box, when the window is up; a value of the wrong type in the log.
+void App::report_config_problem() {
+    std::vector<std::string> notes;
+    read_settings(ctx_->cfg, {}, &notes);
+    for (const std::string& note : notes)
+        say(note);
+    const std::string problem = ctx_->config_read.problem;
+    if (problem.empty()) return;
+    say(problem);
+    ctx_->post([this, problem] { ctx_->desktop().show_error(ctx_->window, "Settings", problem); });
 }
 
 bool App::stop_work(std::chrono::milliseconds bound) {
@@ -178,21 +198,13 @@ bool App::stop_work(std::chrono::milliseconds bound) {
     return ctx_->tasks().stop_all(bound);
 }
 
-std::string App::field(std::string_view name) const {
-    return ctx_->field(name);
-}
-
-void App::set_field(std::string_view name, const std::string& text) {
-    ctx_->set_field(name, text);
-}
-
 void App::say(std::string text) {
     ctx_->say(std::move(text));
 }
 
 void App::load_data() {
-    if (!picker_->load(field("wordlists"))) return;
-    picker_->restore_choice();
+    if (!picker_->load(lesson_data_->path())) return;
+    picker_->restore_choice(ctx_->stored().choice);
     settings_->scan_voices();
     picker_->report_loaded();
     if (phone_->qr_missing())
@@ -202,33 +214,22 @@ void App::load_data() {
 
 // ---- Settings file
 
+SavedSettings App::saved() const {
+    SavedSettings now;
+    now.wordlists = lesson_data_->path();
+    now.choice = picker_->values();
+    now.lesson = settings_->values();
+    now.output = settings_->output();
+    now.vlc_ip = phone_->address();
+    now.theme = settings_->theme();
+    return now;
+}
+
 void App::save_settings() {
-    const std::pair<const char*, std::string> values[] = {
-        {"wordlists", field("wordlists")},
-        {"outdir", field("outdir")},
-        {"voice", settings_->voice_path().value_or("")},
-        {"letters", field("letters")},
-        {"mins", field("mins")},
-        {"cw_gain", field("cw_gain")},
-        {"voice_gain", field("voice_gain")},
-        {"voice_rate", field("voice_rate")},
-        {"bitrate", field("bitrate")},
-        {"artwork", field("artwork")},
-        {"album_mode", field("album_mode")},
-        {"vlc_ip", field("vlc_ip")},
-        {"theme", field("theme")},
-        {"who", field("who")},
-        {"cls", field("cls")},
-        {"group", field("group")},
-        {"lesson", field("lesson")},
-        {"preset", field("preset")},
-    };
-    base::Json& cfg = ctx_->cfg;
-    if (!cfg.is_object()) cfg = base::Json::object();
-    for (const auto& [key, value] : values)
-        cfg[key] = value;
+    write_settings(ctx_->cfg, saved());
+    if (ctx_->config_read.keep_off) return;
     // A settings file that cannot be written is skipped quietly.
-    save_config(ctx_->settings_file.write, cfg);
+    save_config(ctx_->settings_file.write, ctx_->cfg);
 }
 
 // ---- Palettes
@@ -246,6 +247,7 @@ void App::apply_theme(const std::string& name) {
     theme_name_ = name;
     ctx_->root->setPalette(widget_palette(p));
     ctx_->root->setStyleSheet(style_sheet(p));
+    if (startup_) startup_->set_palette(p);
     if (phone_) phone_->apply_palette(p);
     if (log_) log_->apply_palette(p);
     if (preview_) preview_->apply_palette(p);
@@ -258,13 +260,15 @@ void App::refresh_steps() {
     // Rendered: something to send, and nothing left that Render all would make.
     const bool rendered = queue.any(JobState::done) && !queue.any(JobState::queued) &&
                           !queue.any(JobState::cancelled) && !queue.any(JobState::rendering);
-    const std::vector<std::string> lit =
-        next_steps(rendered, field("vlc_ip"), !queue.empty(), field("lesson"));
-    for (QPushButton* button :
-         {queue_->add_button(), render_->button(), phone_->find_button(), phone_->send_button()}) {
-        const bool on =
-            std::find(lit.begin(), lit.end(), button->objectName().toStdString()) != lit.end();
-        set_style(button, on ? "Go.TButton" : "Idle.TButton");
+    const std::vector<Step> lit =
+        next_steps(rendered, phone_->address(), !queue.empty(), picker_->values().lesson);
+    const std::pair<Step, QPushButton*> buttons[] = {{Step::add, queue_->add_button()},
+                                                     {Step::render, render_->button()},
+                                                     {Step::find, phone_->find_button()},
+                                                     {Step::send, phone_->send_button()}};
+    for (const auto& [step, button] : buttons) {
+        const bool on = std::find(lit.begin(), lit.end(), step) != lit.end();
+        set_look(button, on ? Look::next : Look::step);
     }
     refresh_buttons();
 }

@@ -11,9 +11,9 @@
 //   PhonePanel       Find phone, Send to VLC, the QR codes
 //   ActivityLog      the log at the bottom
 //
-// What they share (the settings file, the named fields, the log, the owner of
-// background work, the desktop) is the Context. App itself keeps the palette,
-// the settings file's saving, and which buttons are lit as the next step.
+// What they share (the settings file, the log, the owner of background work,
+// the desktop) is the Context; each panel's own values come from values(). App itself keeps the
+// palette, the settings file's saving, and which buttons are lit as the next step.
 #pragma once
 
 #include <QFrame>
@@ -60,16 +60,16 @@ class App : public QFrame {
     PreviewPanel& preview() const { return *preview_; }
     ActivityLog& log() const { return *log_; }
 
-    // The named fields' texts (Context::field, Context::set_field).
-    std::string field(std::string_view name) const;
-    void set_field(std::string_view name, const std::string& text);
+    // The values the settings file keeps, as the panels hold them now.
+    SavedSettings saved() const;
     // Adds one line to the activity log; any thread.
     void say(std::string text);
 
-    // Loads the lesson data the field "wordlists" names, then scans the voices.
+    // Loads the lesson data the lesson-data row names, then scans the voices.
     void load_data();
-    // Copies the current fields into the settings object and writes the
-    // settings file; a failed write is ignored.
+    // Copies the panels' values into the settings object and writes the
+    // settings file; a failed write is ignored, and nothing is written over
+    // a settings file that could not be read and stayed in place.
     void save_settings();
     // The palette last asked for.
     const std::string& theme() const { return theme_name_; }
@@ -84,7 +84,8 @@ class App : public QFrame {
   private:
     void build(QGridLayout* main);
     void wire();
-    void restore_fields();
+    void restore();
+    void report_config_problem();
     void use_fusion();
     void refresh_buttons();
 

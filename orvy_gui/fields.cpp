@@ -1,23 +1,11 @@
 #include "orvy_gui/fields.h"
 
-#include <QLineEdit>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
-#include "base/errors.h"
-#include "base/text.h"
-
 namespace gui {
-
-namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-}  // namespace
 
 Choice::Choice(bool editable, QWidget* parent) : QComboBox(parent) {
     setEditable(editable);
@@ -105,71 +93,28 @@ void Choice::paintEvent(QPaintEvent* event) {
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
-std::string EntryField::get() const {
-    return entry_->text().toStdString();
-}
+RadioGroup::RadioGroup(std::string initial, QObject* parent)
+    : QObject(parent), value_(std::move(initial)) {}
 
-void EntryField::set(const std::string& text) {
-    entry_->setText(qs(text));
-}
-
-void EntryField::on_write(std::function<void()> fn) {
-    QObject::connect(entry_, &QLineEdit::textChanged, entry_, [fn = std::move(fn)] { fn(); });
-}
-
-std::string ChoiceField::get() const {
-    return choice_->text().toStdString();
-}
-
-void ChoiceField::set(const std::string& text) {
-    choice_->setText(qs(text));
-}
-
-void ChoiceField::on_write(std::function<void()> fn) {
-    QObject::connect(choice_, &Choice::written, choice_, [fn = std::move(fn)] { fn(); });
-}
-
-void RadioField::add(QRadioButton* button, std::string value, std::function<void()> handler) {
-    // The field, not Qt, decides which button is selected: it may be none.
+void RadioGroup::add(QRadioButton* button, std::string value) {
+    // The group, not Qt, decides which button is selected: it may be none.
     button->setAutoExclusive(false);
     buttons_.emplace_back(button, value);
-    QObject::connect(button, &QRadioButton::clicked, button,
-                     [this, value = std::move(value), handler = std::move(handler)] {
-                         set(value);
-                         if (handler) handler();
-                     });
+    connect(button, &QRadioButton::clicked, this, [this, value = std::move(value)] {
+        set_value(value);
+        emit chosen();
+    });
     show_value();
 }
 
-void RadioField::set(const std::string& text) {
-    value_ = text;
+void RadioGroup::set_value(std::string value) {
+    value_ = std::move(value);
     show_value();
-    for (const auto& fn : watchers_)
-        fn();
 }
 
-void RadioField::show_value() {
+void RadioGroup::show_value() {
     for (const auto& [button, value] : buttons_)
         button->setChecked(value == value_);
-}
-
-// ---- Fields
-
-void Fields::bind(const std::string& name, std::unique_ptr<Field> field) {
-    fields_[name] = std::move(field);
-}
-
-Field& Fields::var(std::string_view name) const {
-    const auto it = fields_.find(name);
-    if (it == fields_.end()) throw base::LookupError("no field " + base::quote(name));
-    return *it->second;
-}
-
-std::vector<std::string> Fields::names() const {
-    std::vector<std::string> names;
-    for (const auto& [name, f] : fields_)
-        names.push_back(name);
-    return names;
 }
 
 }  // namespace gui

@@ -1,22 +1,15 @@
-// The window's inputs as named text fields.
-//
-// Every input is bound to a Field whose value is always text: get() reads
-// what the widget shows, set() changes it. Setting a field from code never
-// runs the handler of a menu or button; only the user's own choice does.
+// Inputs that tell the user's own choice apart from code: setting their
+// value from code never runs the handler of a menu or button; only the
+// user's choice does.
 #pragma once
 
 #include <QComboBox>
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <map>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-class QLineEdit;
 class QRadioButton;
 
 namespace gui {
@@ -54,74 +47,27 @@ class Choice : public QComboBox {
     QString text_;
 };
 
-// A named text value bound to an input.
-class Field {
+// A group of radio buttons, each standing for one value. The group may hold
+// a value that no button stands for; then none is selected, and the value
+// stays until a button is chosen or code sets another.
+class RadioGroup : public QObject {
+    Q_OBJECT
   public:
-    virtual ~Field() = default;
-    virtual std::string get() const = 0;
-    virtual void set(const std::string& text) = 0;
-    // Runs `fn` after every write of the value, whether the user typed or
-    // chose it or code set it.
-    virtual void on_write(std::function<void()> fn) = 0;
-};
+    RadioGroup(std::string initial, QObject* parent);
+    // Binds `button` to `value`.
+    void add(QRadioButton* button, std::string value);
+    const std::string& value() const { return value_; }
+    // Shows `value`; emits neither signal.
+    void set_value(std::string value);
 
-// The text of an entry.
-class EntryField : public Field {
-  public:
-    explicit EntryField(QLineEdit* entry) : entry_(entry) {}
-    std::string get() const override;
-    void set(const std::string& text) override;
-    void on_write(std::function<void()> fn) override;
-
-  private:
-    QLineEdit* entry_;
-};
-
-// The text of a drop-down.
-class ChoiceField : public Field {
-  public:
-    explicit ChoiceField(Choice* choice) : choice_(choice) {}
-    std::string get() const override;
-    void set(const std::string& text) override;
-    void on_write(std::function<void()> fn) override;
-
-  private:
-    Choice* choice_;
-};
-
-// The value of a group of radio buttons, each standing for one value. The
-// field may hold a value that no button stands for; then none is selected,
-// and the value stays until a button is chosen or code sets another.
-class RadioField : public Field {
-  public:
-    explicit RadioField(std::string initial) : value_(std::move(initial)) {}
-    // Binds `button` to `value`; choosing it sets the field and then runs `handler`.
-    void add(QRadioButton* button, std::string value, std::function<void()> handler = {});
-    std::string get() const override { return value_; }
-    void set(const std::string& text) override;
-    void on_write(std::function<void()> fn) override { watchers_.push_back(std::move(fn)); }
+  signals:
+    // The user chose a button (after the value changed to it).
+    void chosen();
 
   private:
     void show_value();
     std::string value_;
     std::vector<std::pair<QRadioButton*, std::string>> buttons_;
-    std::vector<std::function<void()>> watchers_;
-};
-
-// Every named field of the window. Each panel binds the fields of its own
-// inputs; the settings file and the preset fill reach them by name.
-class Fields {
-  public:
-    void bind(const std::string& name, std::unique_ptr<Field> field);
-    // The named field; LookupError when there is no such field.
-    Field& var(std::string_view name) const;
-    std::string get(std::string_view name) const { return var(name).get(); }
-    void set(std::string_view name, const std::string& text) { var(name).set(text); }
-    // Every name, in alphabetical order.
-    std::vector<std::string> names() const;
-
-  private:
-    std::map<std::string, std::unique_ptr<Field>, std::less<>> fields_;
 };
 
 }  // namespace gui

@@ -20,12 +20,14 @@ std::string WindowGeometry::text() const {
 }
 
 WindowGeometry window_geometry(int requested_width, int requested_height, int screen_width,
-                               int screen_height) {
+                               int screen_height, FrameMargins frame) {
+    const int frame_width = frame.left + frame.right;
+    const int frame_height = frame.top + frame.bottom;
     WindowGeometry g;
-    g.width = std::min(std::max(1060, requested_width), screen_width);
-    g.height = std::min(std::max(940, requested_height), screen_height);
-    g.x = std::max(0, floor_div(screen_width - g.width, 2));
-    g.y = std::max(0, floor_div(screen_height - g.height, 3));
+    g.width = std::min(std::max(1060, requested_width), screen_width - frame_width);
+    g.height = std::min(std::max(940, requested_height), screen_height - frame_height);
+    g.x = std::max(0, floor_div(screen_width - g.width - frame_width, 2));
+    g.y = std::max(0, floor_div(screen_height - g.height - frame_height, 3));
     return g;
 }
 

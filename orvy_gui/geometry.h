@@ -21,11 +21,22 @@ struct WindowGeometry {
     bool operator==(const WindowGeometry&) const = default;
 };
 
-// At least 1060 wide and 940 high, or the request when larger, but never
-// larger than the screen's available area (`screen_*`: without panels and
-// docks); centred horizontally and one third of the way down the free
-// vertical space, relative to that area's top left corner.
+// The widths of the frame the window manager puts around a window: borders
+// and the title bar.
+struct FrameMargins {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// The window's own area (`width`, `height`) and where its frame's top left
+// corner goes (`x`, `y`, as QWidget::move places a window): at least 1060
+// wide and 940 high, or the request when larger, but never so large that the
+// frame passes the screen's available area (`screen_*`: without panels and
+// docks); the frame centred horizontally and one third of the way down the
+// free vertical space, relative to that area's top left corner.
 WindowGeometry window_geometry(int requested_width, int requested_height, int screen_width,
-                               int screen_height);
+                               int screen_height, FrameMargins frame = {});
 
 }  // namespace gui

@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/format.h"
+#include "morse_render/limits.h"
 #include "orvy_gui/cascade.h"
 #include "orvy_gui/numbers.h"
 #include "orvy_voice/mp3.h"
@@ -13,34 +14,33 @@ namespace gui {
 
 namespace {
 
-// The range the window allows a field: narrower than the pipeline's limits,
-// it is what a lesson sensibly uses, so that a slip of the keyboard is caught
-// when the job is added.
+// A field's caption and the range the window allows it: the pipeline's own
+// (morse_render/limits.h), or a part of it where a lesson sensibly uses less,
+// so that a slip of the keyboard is caught when the job is added.
 struct FieldRange {
     const char* caption;
-    double lo;
-    double hi;
-    bool above_lo = false;  // lo itself is refused
+    base::Range range;
 };
 
-constexpr FieldRange TONE{"Tone Hz", 100, 4000};
-constexpr FieldRange WPM{"wpm", 0, 100, true};
-constexpr FieldRange FWPM{"Farnsworth", 0, 100, true};
-constexpr FieldRange MINUTES{"Morse minutes", 0, 600, true};
-constexpr FieldRange DELAY_BEFORE{"Delay before", 0, 60};
-constexpr FieldRange DELAY_AFTER{"Delay after", 0, 60};
-constexpr FieldRange CW_GAIN{"CW gain", 0, 1};
-constexpr FieldRange VOICE_GAIN{"Voice gain", 0, 1};
-constexpr FieldRange VOICE_RATE{"Voice rate", 0.25, 4};
+// The part [lo, hi] of `outer`; a part that is not inside it does not compile.
+consteval base::Range part_of(const base::Range& outer, double lo, double hi) {
+    if (lo < outer.lo || hi > outer.hi || lo > hi) throw "a window's range must lie in the limit";
+    return {lo, hi, outer.unit};
+}
 
-double field_number(const FieldRange& range, const std::string& text) {
-    const double value = decimal_number(range.caption, text);
-    const std::string head = std::string(range.caption) + ": " + base::fmt_shortest(value);
-    if (range.above_lo && value <= range.lo)
-        throw base::ValueError(head + " is not above " + base::fmt_g(range.lo));
-    if (value < range.lo) throw base::ValueError(head + " is below " + base::fmt_g(range.lo));
-    if (value > range.hi) throw base::ValueError(head + " is above " + base::fmt_g(range.hi));
-    return value;
+namespace limits = morse::limits;
+constexpr FieldRange MINUTES{"Morse minutes", part_of(limits::PRACTICE_MINUTES, 0.01, 600)};
+constexpr FieldRange WPM{"wpm", limits::SPEED};
+constexpr FieldRange FWPM{"Farnsworth", limits::SPEED};
+constexpr FieldRange TONE{"Tone Hz", part_of(limits::TONE, 100, 4000)};
+constexpr FieldRange DELAY_BEFORE{"Delay before", part_of(limits::PAUSE, 0, 60)};
+constexpr FieldRange DELAY_AFTER{"Delay after", part_of(limits::PAUSE, 0, 60)};
+constexpr FieldRange CW_GAIN{"CW gain", limits::GAIN};
+constexpr FieldRange VOICE_GAIN{"Voice gain", limits::GAIN};
+constexpr FieldRange VOICE_RATE{"Voice rate", part_of(limits::VOICE_RATE, 0.25, 4)};
+
+double field_number(const FieldRange& field, const std::string& text) {
+    return decimal_number(field.caption, text, field.range);
 }
 
 }  // namespace
@@ -49,29 +49,31 @@ voice::LessonJob checked_job(const Job& job, const lessons::LessonIndex& index) 
     voice::LessonJob out(voice::WINDOW_DEFAULTS);
     // The numbers first, in the order of the Settings panel's cells, so that
     // the message names the first field the user would look at.
-    out.mins = field_number(MINUTES, job.mins);
+    const LessonSettings& s = job.settings;
+    out.mins = field_number(MINUTES, s.mins);
     // The window's values always win over the preset's: the preset filled
     // the fields, and the user may have changed them since.
-    out.wpm = field_number(WPM, job.wpm);
-    out.fwpm = field_number(FWPM, job.fwpm);
-    out.freq = field_number(TONE, job.freq);
-    out.delay_before = field_number(DELAY_BEFORE, job.delay_before);
-    out.delay_after = field_number(DELAY_AFTER, job.delay_after);
-    out.cw_gain = field_number(CW_GAIN, job.cw_gain);
-    out.voice_gain = field_number(VOICE_GAIN, job.voice_gain);
-    out.voice_rate = field_number(VOICE_RATE, job.voice_rate);
-    const long long bitrate = whole_number("kbps", job.bitrate);
+    out.wpm = field_number(WPM, s.wpm);
+    out.fwpm = field_number(FWPM, s.fwpm);
+    out.freq = field_number(TONE, s.freq);
+    out.delay_before = field_number(DELAY_BEFORE, s.delay_before);
+    out.delay_after = field_number(DELAY_AFTER, s.delay_after);
+    out.cw_gain = field_number(CW_GAIN, s.cw_gain);
+    out.voice_gain = field_number(VOICE_GAIN, s.voice_gain);
+    out.voice_rate = field_number(VOICE_RATE, s.voice_rate);
+    const long long bitrate = whole_number("kbps", s.bitrate);
     voice::check_bitrate("kbps", bitrate);
     out.bitrate = static_cast<int>(bitrate);
 
-    const ShownLesson shown = shown_lesson(index, job.who, job.cls, job.group, job.lesson);
+    const LessonChoice& c = job.choice;
+    const ShownLesson shown = shown_lesson(index, c.who, c.cls, c.group, c.lesson);
     out.type = shown.who;
     out.cls = shown.cls;
     out.group = shown.group;
     out.lesson = shown.lesson;
-    out.preset = job.preset;
-    out.letters = job.letters;
-    out.voice = base::path_from_utf8(job.voice);
+    out.preset = c.preset_name();
+    out.letters = c.letters;
+    out.voice = base::path_from_utf8(s.voice);
     return out;
 }
 

@@ -1,12 +1,13 @@
-// One queued render request: a snapshot, as text, of the window's choices and
-// settings when the user pressed Add, and the output file's name; and its
-// check, which turns it into the pipeline's typed job.
+// One queued render request: the values of the Lesson and Settings panels
+// when the user pressed Add, and the output file's name; and its check,
+// which turns it into the pipeline's typed job.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "orvy_gui/values.h"
 #include "orvy_voice/lesson_job.h"
 
 namespace lessons {
@@ -16,24 +17,9 @@ class LessonIndex;
 namespace gui {
 
 struct Job {
-    std::string who;           // For
-    std::string cls;           // Class
-    std::string group;         // Content
-    std::string lesson;        // Lesson
-    std::string preset;        // Preset; may be empty
-    std::string letters;       // Letters
-    std::string voice;         // the voice model's path; empty for Morse only
-    std::string mins;          // Minutes
-    std::string wpm;           // character speed
-    std::string fwpm;          // Farnsworth (overall) speed
-    std::string freq;          // Tone Hz
-    std::string delay_before;  // seconds of thinking time before the spoken answer
-    std::string delay_after;   // seconds of silence after it
-    std::string cw_gain;       // the Morse tone's amplitude
-    std::string voice_gain;    // the spoken answer's gain
-    std::string voice_rate;    // the speech rate
-    std::string bitrate;       // kbps, a whole number
-    std::string file;          // the output file's name
+    LessonChoice choice;      // the Lesson panel's menus
+    LessonSettings settings;  // the Settings panel's numbers and voice
+    std::string file;         // the output file's name
 };
 
 // Where a job's file goes and how it is tagged: the window's settings when
@@ -49,7 +35,8 @@ struct JobPlace {
 // checks them when a job is added: every number read strictly from its text
 // with a message that names the field's caption ("Tone Hz: 'x' is not a
 // number", "kbps: '64.0' is not a whole number") and within the window's
-// range for it ("Tone Hz: 20000 is above 4000", "wpm: 0 is not above 0"),
+// range for it, the tools' range from morse_render/limits.h or a part of it,
+// in the tools' words ("wpm: 0.5 is out of range (1 to 100 wpm)"),
 // the bitrate one that MP3 files at 22050 Hz can have
 // (voice::check_bitrate), the lesson named by the index values that its
 // menu texts stand for. The file's place (folder, cover, album, track) is

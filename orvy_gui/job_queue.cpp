@@ -69,24 +69,25 @@ int JobQueue::columnCount(const QModelIndex& parent) const {
 QVariant JobQueue::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= size()) return {};
     const QueuedJob& job = at(index.row());
-    const Job& a = job.asked;
+    const LessonChoice& a = job.asked.choice;
+    const LessonSettings& n = job.asked.settings;
     if (role == Qt::ToolTipRole && job.state == JobState::failed) return qs(job.reason);
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
         case 0:
             return qs(a.cls + " " + a.group + " / " + a.lesson);
         case 1:
-            return qs(a.preset);
+            return qs(a.preset_name());
         case 2:
             return qs(a.letters);
         case 3:
-            return qs(a.mins);
+            return qs(n.mins);
         case 4:
-            return qs(a.wpm + "/" + a.fwpm);
+            return qs(n.wpm + "/" + n.fwpm);
         case 5:
             return qs(clock_text(job.estimate));
         case 6:
-            return qs(a.file);
+            return qs(job.asked.file);
         case 7:
             return qs(state_text(job));
         default:

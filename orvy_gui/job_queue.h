@@ -21,7 +21,7 @@ namespace gui {
 
 enum class JobState { queued, rendering, done, failed, cancelled, sent };
 
-// One row: what the user asked for (the fields' texts), the pipeline's typed
+// One row: what the user asked for (the panels' values), the pipeline's typed
 // job checked from them, and what became of it.
 struct QueuedJob {
     Job asked;

@@ -60,7 +60,7 @@ QWidget* open_new_version_window(QWidget* parent, const std::string& published,
     auto* heading = new QLabel(qs("Version " + published + " is available. You have " +
                                   std::string(setup::APP_VERSION) + "."));
     heading->setObjectName("heading");
-    set_style(heading, "LessonLbl.TLabel");
+    set_look(heading, Look::emphasis);
     grid(g, heading, 0, 0, W, {0, 0, 0, 8});
 
     if (!notes.empty()) {
@@ -80,7 +80,7 @@ QWidget* open_new_version_window(QWidget* parent, const std::string& published,
     h->setSpacing(0);
     auto* get = new QPushButton("Download");
     get->setObjectName("download");
-    set_style(get, "Go.TButton");
+    set_look(get, Look::next);
     auto* later = new QPushButton("Not now");
     later->setObjectName("not_now");
     h->addWidget(get);

@@ -15,9 +15,9 @@ namespace gui {
 
 namespace {
 
-constexpr int kTickMs = 100;
+constexpr int TICK_MS = 100;
 // How often the player looks for the first samples, to hand them on at once.
-constexpr int kFirstSamplesMs = 5;
+constexpr int FIRST_SAMPLES_MS = 5;
 
 QAudioFormat lesson_format() {
     QAudioFormat format;
@@ -138,7 +138,7 @@ void Player::play(const voice::LessonJob& job) {
     // The output starts once there is something to play: one that found
     // nothing at its first pull would begin with an underrun.
     started_ = false;
-    ticker_.start(kFirstSamplesMs);
+    ticker_.start(FIRST_SAMPLES_MS);
 }
 
 void Player::stop() {
@@ -159,7 +159,7 @@ void Player::tick() {
         if (stream_->buffered() == 0) return;
         output_->start(device_.get());
         started_ = true;
-        ticker_.setInterval(kTickMs);
+        ticker_.setInterval(TICK_MS);
     }
     const uint64_t played = output_->played();
     const auto card = stream_->card_at(played);

@@ -1,5 +1,6 @@
 #include "orvy_gui/settings_file.h"
 
+#include <ctime>
 #include <system_error>
 
 #include "base/files.h"
@@ -8,14 +9,70 @@
 
 namespace gui {
 
-base::Json load_config(const std::filesystem::path& path) {
+namespace {
+
+// A free name beside `path` for its broken copy; empty when none is found.
+std::filesystem::path broken_name(const std::filesystem::path& path, std::string_view today) {
+    const std::string base_name = base::display(path.filename()) + ".broken-" + std::string(today);
+    for (int n = 1; n <= 100; ++n) {
+        const std::filesystem::path candidate =
+            path.parent_path() /
+            base::path_from_utf8(n == 1 ? base_name : base_name + "-" + std::to_string(n));
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec)))
+            return candidate;
+    }
+    return {};
+}
+
+}  // namespace
+
+ConfigRead read_config(const std::filesystem::path& path, std::string_view today) {
+    namespace fs = std::filesystem;
+    ConfigRead out;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) return out;
+    const std::string shown = base::display(path);
+    if (!fs::is_regular_file(status)) {
+        out.problem = "The settings file " + shown +
+                      " is not a file; the window starts from its defaults and saves nothing.";
+        out.keep_off = true;
+        return out;
+    }
+    std::string reason;
     try {
         auto value = base::read_json(path);
-        if (value.is_object()) return value;
-    } catch (...) {
-        // Missing, unreadable or malformed: the application starts from its defaults.
+        if (value.is_object()) {
+            out.cfg = std::move(value);
+            return out;
+        }
+        reason = "it holds " + std::string(value.type_name()) + ", not an object";
+    } catch (const std::exception& e) {
+        reason = e.what();
     }
-    return base::Json::object();
+    const fs::path aside = broken_name(path, today);
+    if (!aside.empty()) fs::rename(path, aside, ec);
+    if (aside.empty() || ec) {
+        out.problem = "The settings file " + shown + " cannot be read (" + reason +
+                      ") and could not be set aside; it is left as it is, and the window "
+                      "starts from its defaults and saves nothing.";
+        out.keep_off = true;
+        return out;
+    }
+    out.problem = "The settings file " + shown + " cannot be read (" + reason +
+                  "). It was kept as " + base::display(aside.filename()) +
+                  "; the window starts from its defaults.";
+    return out;
+}
+
+std::string today_text() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
 }
 
 bool save_config(const std::filesystem::path& path, const base::Json& cfg) {

@@ -1,6 +1,7 @@
 // The desktop application's settings file, orvy_gui.json: one JSON object of
-// text values, beside the program or in the user's configuration folder. Reading is lenient (any
-// fault gives an empty object, never a message); writing keeps the keys in their order, including
+// text values, beside the program or in the user's configuration folder. A file that cannot be
+// read is never written over: it is kept aside, renamed beside itself with the date, and the
+// window is told why. Writing keeps the keys in their order, including
 // keys this version does not use, and goes through a temporary file and a
 // rename so that a crash while saving never loses the previous settings.
 #pragma once
@@ -16,10 +17,27 @@ namespace gui {
 
 inline constexpr std::string_view CONFIG_NAME = "orvy_gui.json";
 
-// The object stored at `path`, keys in the file's order. An empty object when
-// the file is missing or unreadable, is not valid UTF-8 JSON, or holds a value
-// other than an object at its top. Never fails.
-base::Json load_config(const std::filesystem::path& path);
+// What reading the settings file found.
+struct ConfigRead {
+    base::Json cfg = base::Json::object();  // the file's object, keys in their order
+    // Empty when the file was read or is missing; else what became of it,
+    // for the log and a message box.
+    std::string problem;
+    // The file that could not be read is still at its place (it could not be
+    // renamed, or it is not a file): nothing may be written there.
+    bool keep_off = false;
+};
+
+// Reads the object stored at `path`. A missing file gives an empty object. A
+// file that cannot be read, is not valid UTF-8 JSON, is nested too deeply or
+// holds anything but an object at its top is renamed to
+// "{name}.broken-{today}" beside itself ("-2", "-3", ... added when that
+// name is taken) and gives an empty object and the problem. Never throws.
+// `today` is the date as "2026-12-17".
+ConfigRead read_config(const std::filesystem::path& path, std::string_view today);
+
+// Today's local date as "2026-12-17".
+std::string today_text();
 
 // Writes `cfg` whole, making the folder when it is missing: two-space
 // indentation, every non-ASCII character as a \u escape. False, with the file on disk unchanged,

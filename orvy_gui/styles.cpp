@@ -12,7 +12,7 @@ namespace gui {
 
 namespace {
 
-constexpr const char* STYLE_PROPERTY = "orvyStyle";
+constexpr const char* LOOK_PROPERTY = "look";
 
 // A colour part way from `a` to `b`; borders and greyed text come from the
 // palette's own colours so that both palettes stay consistent.
@@ -124,22 +124,24 @@ QGroupBox { border: 1px solid @border@; border-radius: 3px; margin-top: 0.8em; f
   color: @accent@; }
 QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px;
   padding: 0 3px; color: @accent@; background-color: @bg@; }
-QGroupBox[orvyStyle="Lesson.TLabelframe"] { border: 2px groove @border@; }
-QLabel[orvyStyle="LessonLbl.TLabel"] { font: @bold9@; color: @accent@; }
-QLabel[orvyStyle="AppTitle.TLabel"] { font: @bold14@; color: @accent@; }
-QLabel[orvyStyle="AppVer.TLabel"] { font: @normal10@; color: @text@; }
-QComboBox[orvyStyle="Lesson.TCombobox"] { background-color: @emph@; font: @bold9@; }
-QPushButton[orvyStyle="Go.TButton"] { font: @bold9@; color: white; background-color: @go@;
+QGroupBox[look="lesson"] { border: 2px groove @border@; }
+QLabel[look="emphasis"] { font: @bold9@; color: @accent@; }
+QLabel[look="title"] { font: @bold14@; color: @accent@; }
+QLabel[look="version"] { font: @normal10@; color: @text@; }
+QComboBox[look="lesson"] { background-color: @emph@; font: @bold9@; }
+QPushButton[look="next"] { font: @bold9@; color: white; background-color: @go@;
   border-color: @go@; }
-QPushButton[orvyStyle="Go.TButton"]:hover { background-color: @go_hi@; border-color: @go_hi@; }
-QPushButton[orvyStyle="Idle.TButton"] { font: @bold9@; color: @text@;
+QPushButton[look="next"]:hover { background-color: @go_hi@; border-color: @go_hi@; }
+QPushButton[look="step"] { font: @bold9@; color: @text@;
   background-color: @field@; }
-QPushButton[orvyStyle="Idle.TButton"]:hover { background-color: @emph@; }
-QPushButton[orvyStyle="Send.TButton"] { font: @bold9@; color: white; background-color: @send@;
+QPushButton[look="step"]:hover { background-color: @emph@; }
+QPushButton[look="send"] { font: @bold9@; color: white; background-color: @send@;
   border-color: @send@; }
-QPushButton[orvyStyle="Send.TButton"]:hover { background-color: @send_hi@;
+QPushButton[look="send"]:hover { background-color: @send_hi@;
   border-color: @send_hi@; }
-QPushButton[orvyStyle="Send.TButton"]:disabled { color: @send_muted@; }
+QPushButton[look="send"]:disabled { color: @send_muted@; }
+QToolTip { background-color: #ffffe0; color: black; border: 1px solid black;
+  padding: 4px 6px; }
 )",
                 values);
 }
@@ -161,15 +163,35 @@ QPalette widget_palette(const Palette& p) {
     return pal;
 }
 
-void set_style(QWidget* widget, const char* name) {
-    widget->setProperty(STYLE_PROPERTY, QString::fromUtf8(name));
+namespace {
+
+// The look's value of the property, as the style sheet names it.
+constexpr std::array<std::pair<Look, const char*>, 8> LOOK_NAMES = {{
+    {Look::plain, ""},
+    {Look::step, "step"},
+    {Look::next, "next"},
+    {Look::send, "send"},
+    {Look::lesson, "lesson"},
+    {Look::emphasis, "emphasis"},
+    {Look::title, "title"},
+    {Look::version, "version"},
+}};
+
+}  // namespace
+
+void set_look(QWidget* widget, Look look) {
+    for (const auto& [known, name] : LOOK_NAMES)
+        if (known == look) widget->setProperty(LOOK_PROPERTY, QString::fromLatin1(name));
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
 }
 
-QString style_of(const QWidget* widget) {
-    return widget->property(STYLE_PROPERTY).toString();
+Look look_of(const QWidget* widget) {
+    const QString name = widget->property(LOOK_PROPERTY).toString();
+    for (const auto& [look, known] : LOOK_NAMES)
+        if (name == QLatin1String(known)) return look;
+    return Look::plain;
 }
 
 }  // namespace gui

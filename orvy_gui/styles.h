@@ -1,10 +1,10 @@
-// The two colour palettes and the named styles built from them.
+// The two colour palettes and the style sheet built from each.
 //
-// Every widget takes its colours and fonts from a named style, set on it with
-// set_style(widget, "Go.TButton"). A name of the form "Prefix.Kind" derives
-// from the plain style of that kind and overrides only what it lists. The
-// whole set of styles for one palette is one Qt style sheet, applied to the
-// top-level window, so switching the palette recolours every widget at once.
+// Every widget takes its colours and fonts from the style sheet: its kind's
+// rule, and the rule of its look (set_look(button, Look::next)), a Qt
+// property that the sheet's rules select. The sheet for one palette is
+// applied to the top-level window, so switching the palette recolours every
+// widget at once.
 #pragma once
 
 #include <QFont>
@@ -58,9 +58,22 @@ QString style_sheet(const Palette& p);
 // leaves to the widget style (scroll bars, check marks, arrows).
 QPalette widget_palette(const Palette& p);
 
-// Gives `widget` the named style (such as "Idle.TButton") and redraws it.
-void set_style(QWidget* widget, const char* name);
-// The named style set on `widget`, or an empty text for its plain style.
-QString style_of(const QWidget* widget);
+// The looks a widget may have besides its plain one. A look is the Qt
+// property "look" of the widget, which the style sheet's rules select.
+enum class Look {
+    plain,
+    step,      // an action button that is not the next step
+    next,      // the action button to press next
+    send,      // Send to VLC before its first highlighting
+    lesson,    // the Lesson panel's frame and drop-downs
+    emphasis,  // an emphasised caption
+    title,     // the program's name in the header
+    version,   // the version beside it
+};
+
+// Gives `widget` the look and redraws it.
+void set_look(QWidget* widget, Look look);
+// The look set on `widget`.
+Look look_of(const QWidget* widget);
 
 }  // namespace gui

@@ -13,7 +13,7 @@ namespace gui {
 namespace {
 
 // The strip between the total above it and the axis below.
-constexpr int kMargin = 8, kTop = 20, kStrip = 28, kAxis = 18;
+constexpr int MARGIN = 8, TOP = 20, STRIP = 28, AXIS = 18;
 
 QString text_of(const std::string& s) {
     return QString::fromStdString(s);
@@ -55,19 +55,19 @@ void TimelineView::set_position(int, double seconds) {
 }
 
 QSize TimelineView::sizeHint() const {
-    return {600, kTop + kStrip + kAxis + 4};
+    return {600, TOP + STRIP + AXIS + 4};
 }
 
 QSize TimelineView::minimumSizeHint() const {
-    return {120, kTop + kStrip + kAxis + 4};
+    return {120, TOP + STRIP + AXIS + 4};
 }
 
 int TimelineView::strip_left() const {
-    return kMargin;
+    return MARGIN;
 }
 
 int TimelineView::strip_width() const {
-    return std::max(1, width() - 2 * kMargin);
+    return std::max(1, width() - 2 * MARGIN);
 }
 
 double TimelineView::x_of(uint64_t sample) const {
@@ -114,7 +114,7 @@ void TimelineView::paintEvent(QPaintEvent*) {
     const QColor text(p.text);
     painter.fillRect(rect(), QColor(p.bg));
     painter.setPen(text);
-    painter.drawText(QRect(strip_left(), 0, strip_width(), kTop - 2),
+    painter.drawText(QRect(strip_left(), 0, strip_width(), TOP - 2),
                      Qt::AlignRight | Qt::AlignVCenter,
                      "Total " + text_of(voice::clock_text(timeline_.seconds())));
     if (timeline_.pieces.empty()) return;
@@ -122,11 +122,11 @@ void TimelineView::paintEvent(QPaintEvent*) {
     // Pieces narrower than a pixel still show: each takes at least one.
     for (size_t i = 0; i < timeline_.pieces.size(); ++i) {
         const auto [left, right] = x_range(i);
-        painter.fillRect(QRect(left, kTop, std::max(1, right - left), kStrip),
+        painter.fillRect(QRect(left, TOP, std::max(1, right - left), STRIP),
                          piece_colour(p, timeline_.pieces[i].kind));
     }
     painter.setPen(QColor(p.emph));
-    painter.drawRect(QRect(strip_left(), kTop, strip_width(), kStrip).adjusted(0, 0, -1, -1));
+    painter.drawRect(QRect(strip_left(), TOP, strip_width(), STRIP).adjusted(0, 0, -1, -1));
 
     // A card starts where its first piece does.
     painter.setPen(text);
@@ -135,10 +135,10 @@ void TimelineView::paintEvent(QPaintEvent*) {
         if (!piece.card || piece.card == card) continue;
         card = piece.card;
         const int x = static_cast<int>(x_of(piece.start));
-        painter.drawLine(x, kTop - 3, x, kTop + kStrip - 1);
+        painter.drawLine(x, TOP - 3, x, TOP + STRIP - 1);
     }
 
-    const int axis = kTop + kStrip + 2;
+    const int axis = TOP + STRIP + 2;
     painter.drawLine(strip_left(), axis, strip_left() + strip_width(), axis);
     const double seconds = timeline_.seconds();
     const double step = voice::tick_step(seconds, std::max(2, strip_width() / 60));
@@ -146,7 +146,7 @@ void TimelineView::paintEvent(QPaintEvent*) {
         const int x = static_cast<int>(x_of(static_cast<uint64_t>(t * morse::SAMPLE_RATE)));
         painter.drawLine(x, axis, x, axis + 3);
         // Centred under its tick, except at the ends, where it stays whole.
-        QRect label(x - 30, axis + 3, 60, kAxis - 3);
+        QRect label(x - 30, axis + 3, 60, AXIS - 3);
         Qt::Alignment align = Qt::AlignHCenter;
         if (label.left() < 0) {
             label.moveLeft(0);
@@ -161,7 +161,7 @@ void TimelineView::paintEvent(QPaintEvent*) {
     if (marker_ >= 0) {
         const int x = static_cast<int>(x_of(static_cast<uint64_t>(marker_ * morse::SAMPLE_RATE)));
         painter.setPen(QPen(QColor(p.accent), 2));
-        painter.drawLine(x, kTop - 4, x, kTop + kStrip + 1);
+        painter.drawLine(x, TOP - 4, x, TOP + STRIP + 1);
     }
 }
 

@@ -42,20 +42,41 @@ Window::Window(App::Options options) {
 }
 
 void Window::place() {
+    // The area that panels and docks leave free.
+    place(screen()->availableGeometry(), frame());
+}
+
+void Window::place(const QRect& area, const QMargins& frame) {
     // Let the pending layout work finish, so that the requested size is known.
     ensurePolished();
     if (layout()) layout()->activate();
     const QSize requested = sizeHint();
-    // The area that panels and docks leave free.
-    const QRect screen = this->screen()->availableGeometry();
     const auto g =
-        window_geometry(requested.width(), requested.height(), screen.width(), screen.height());
+        window_geometry(requested.width(), requested.height(), area.width(), area.height(),
+                        {frame.left(), frame.top(), frame.right(), frame.bottom()});
+    // The user may make it smaller, down to what still fits with its frame.
+    setMinimumSize(std::min(MIN_WINDOW_WIDTH, area.width() - frame.left() - frame.right()),
+                   std::min(MIN_WINDOW_HEIGHT, area.height() - frame.top() - frame.bottom()));
     // The layout's own minimum wins over the screen.
     const QSize least = minimumSizeHint();
     resize(std::max(g.width, least.width()), std::max(g.height, least.height()));
-    move(screen.x() + g.x, screen.y() + g.y);
-    setMinimumSize(std::min(MIN_WINDOW_WIDTH, screen.width()),
-                   std::min(MIN_WINDOW_HEIGHT, screen.height()));
+    move(area.x() + g.x, area.y() + g.y);
+}
+
+QMargins Window::frame() const {
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+void Window::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The window manager frames a window after it is shown: the first time
+    // a frame shows, the window is placed again so that the frame fits too.
+    if (placed_in_frame_ || !isVisible() || frame().isNull()) return;
+    placed_in_frame_ = true;
+    place();
 }
 
 void Window::closeEvent(QCloseEvent* event) {

@@ -100,7 +100,7 @@ fs::path app_dir(const fs::path& install_root) {
     if (auto custom = env_value("TORVEK_DATA_DIR"))
         return make_folder(base::path_from_utf8(*custom));
     const fs::path candidate = install_root / "TORVEKdata";
-    if (!_is_system_path(install_root) && _writable(candidate)) return candidate;
+    if (!_is_system_path(install_root) && writable(candidate)) return candidate;
     return user_dir();
 }
 
@@ -141,7 +141,7 @@ bool _is_system_path(const fs::path& path) {
     });
 }
 
-bool _writable(const fs::path& path) {
+bool writable(const fs::path& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
     if (ec || !fs::is_directory(path, ec)) return false;

@@ -60,7 +60,7 @@ bool _is_system_path(const fs::path& path);
 
 // Creates `path` with its parents, writes and deletes a probe file in it.
 // True when all of that worked; never fails (a folder it created stays).
-bool _writable(const fs::path& path);
+bool writable(const fs::path& path);
 
 // The per-user folder, created when missing: on Windows
 // %LOCALAPPDATA%\WEXLOR\TORVEKLessons (home instead when LOCALAPPDATA is

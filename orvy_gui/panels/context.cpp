@@ -17,7 +17,7 @@ namespace {
 AppOptions filled(AppOptions options) {
     if (options.here.empty()) options.here = setup::_install_root();
     if (!options.desktop) options.desktop = std::make_shared<Desktop>();
-    if (!options.can_write) options.can_write = setup::_writable;
+    if (!options.can_write) options.can_write = setup::writable;
     if (!options.sound) options.sound = sound_output;
     return options;
 }
@@ -38,7 +38,8 @@ Context::Context(QWidget* window_, QWidget* root_, AppOptions options_)
       options(filled(std::move(options_))),
       here(options.here),
       settings_file(places_for(options)),
-      cfg(load_config(settings_file.read)),
+      config_read(read_config(settings_file.read, today_text())),
+      cfg(config_read.cfg),
       poster_(std::make_shared<UiPoster>(window_)) {
     tasks_ = std::make_unique<Tasks>(link());
 }
@@ -49,8 +50,8 @@ Context::~Context() {
     tasks_.reset();
 }
 
-std::optional<std::string> Context::stored(std::string_view key) const {
-    return config_text(cfg, key);
+SavedSettings Context::stored(SavedSettings values) const {
+    return read_settings(cfg, std::move(values));
 }
 
 void Context::say(std::string text) {

@@ -1,7 +1,7 @@
 // What the window's panels share: the program's folder and the settings
-// file, the named fields, the activity log, the way to the UI thread, the
-// owner of background work and the desktop. App makes one and hands it to
-// every panel; a panel reaches another panel's inputs only by field name.
+// file, the activity log, the way to the UI thread, the owner of background
+// work and the desktop. App makes one and hands it to every panel; a panel
+// reaches another panel's values only through that panel's values().
 #pragma once
 
 #include <QObject>
@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "base/json_file.h"
-#include "orvy_gui/fields.h"
+#include "orvy_gui/saved_settings.h"
 #include "orvy_gui/settings_file.h"
 #include "orvy_gui/threads.h"
 
@@ -44,7 +44,7 @@ struct AppOptions {
     double upload_stall = 20.0;
     // Whether a file can be made in a folder: decides whether the settings
     // file beside the program can be kept there (tried with a real file, as
-    // modes alone do not tell); setup::_writable when empty.
+    // modes alone do not tell); setup::writable when empty.
     std::function<bool(const std::filesystem::path& folder)> can_write;
     // The sound output Play plays through, one made for each play (null
     // when there is none); gui::sound_output when empty.
@@ -72,15 +72,15 @@ class Context {
     // The settings file: read from here / "orvy_gui.json" or the user's
     // configuration folder, and written where it can be kept (config_places).
     const ConfigPlaces settings_file;
+    // What reading the settings file found (its problem is told once the
+    // window is up).
+    const ConfigRead config_read;
     base::Json cfg;  // the settings file's object, keys in their order
-    Fields fields;
     Desktop& desktop() const { return *options.desktop; }
     Tasks& tasks() const { return *tasks_; }
 
-    std::string field(std::string_view name) const { return fields.get(name); }
-    void set_field(std::string_view name, const std::string& text) { fields.set(name, text); }
-    // The stored value as a field shows it (config_text of cfg).
-    std::optional<std::string> stored(std::string_view key) const;
+    // The values stored in cfg over `values` (read_settings).
+    SavedSettings stored(SavedSettings values = {}) const;
 
     // Adds one line to the activity log; on another thread it is sent there, queued.
     void say(std::string text);
@@ -94,8 +94,8 @@ class Context {
     // What a worker may use of the window.
     WorkerLink link();
 
-    // Copies the fields into cfg and writes the settings file (App sets how);
-    // a failed write is ignored.
+    // Copies the panels' values into cfg and writes the settings file (App
+    // sets how); a failed write is ignored.
     std::function<void()> save_settings;
 
   private:

@@ -10,12 +10,12 @@
 #include "base/errors.h"
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/grid.h"
+#include "orvy_gui/help.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/downloads.h"
 #include "orvy_gui/panels/parts.h"
 #include "orvy_gui/task_bar.h"
 #include "orvy_gui/threads.h"
-#include "orvy_gui/tip.h"
 #include "orvy_setup/lesson_data.h"
 
 namespace gui {
@@ -28,7 +28,7 @@ LessonDataPanel::LessonDataPanel(Context& ctx, QObject* parent) : QObject(parent
     grid(g, new QLabel("wordlists.json"), 0, 0, W, pad(4, 3));
     auto* entry = new QLineEdit;
     entry->setObjectName("wordlists");
-    ctx.fields.bind("wordlists", std::make_unique<EntryField>(entry));
+    path_ = entry;
     grid(g, entry, 0, 1, EW, pad(4));
     // Enter loads the typed path, as Browse does a chosen one.
     connect(entry, &QLineEdit::returnPressed, this,
@@ -36,18 +36,25 @@ LessonDataPanel::LessonDataPanel(Context& ctx, QObject* parent) : QObject(parent
     grid(g, button("Browse", [this] { browse(); }), 0, 2, CENTER, pad(4));
     download_ = button("Download / update", [this] { start_install(); });
     download_->setObjectName("b_download");
-    tip(download_, "Download / update");
+    set_help(download_, Help::download);
     grid(g, download_, 0, 3, CENTER, pad(4));
     bar_ = new TaskBar("install", [this] { ctx_.tasks().cancel(Task::install); });
 }
 
 void LessonDataPanel::browse() {
-    const auto path =
-        ctx_.desktop().open_file(ctx_.window, "Select wordlists.json",
-                                 {{"JSON", "*.json"}, {"All", "*"}}, ctx_.field("wordlists"));
+    const auto path = ctx_.desktop().open_file(ctx_.window, "Select wordlists.json",
+                                               {{"JSON", "*.json"}, {"All", "*"}}, this->path());
     if (!path) return;
-    ctx_.set_field("wordlists", *path);
+    set_path(*path);
     emit chosen();
+}
+
+std::string LessonDataPanel::path() const {
+    return path_->text().toStdString();
+}
+
+void LessonDataPanel::set_path(const std::string& path) {
+    path_->setText(qs(path));
 }
 
 void LessonDataPanel::refresh_buttons() {

@@ -6,9 +6,11 @@
 
 #include <QObject>
 #include <stop_token>
+#include <string>
 
 class QWidget;
 class QPushButton;
+class QLineEdit;
 
 namespace gui {
 
@@ -19,13 +21,15 @@ class WorkerLink;
 class LessonDataPanel : public QObject {
     Q_OBJECT
   public:
-    // Binds the field "wordlists".
     LessonDataPanel(Context& ctx, QObject* parent);
 
     QWidget* row() const { return row_; }
     TaskBar* bar() const { return bar_; }
 
-    // Asks for a wordlists.json; a chosen one goes into the field and is
+    // The path of wordlists.json as shown.
+    std::string path() const;
+    void set_path(const std::string& path);
+    // Asks for a wordlists.json; a chosen one goes into the box and is
     // announced with chosen().
     void browse();
     // Starts the lesson-data install unless one is running, which is refused
@@ -50,6 +54,7 @@ class LessonDataPanel : public QObject {
 
     Context& ctx_;
     QWidget* row_;
+    QLineEdit* path_;
     QPushButton* download_;
     TaskBar* bar_;
 };

@@ -15,8 +15,10 @@
 #include "orvy_gui/fields.h"
 #include "orvy_gui/file_name.h"
 #include "orvy_gui/grid.h"
+#include "orvy_gui/help.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/parts.h"
+#include "orvy_gui/styles.h"
 #include "orvy_lessons/data_paths.h"
 #include "orvy_lessons/lesson_index.h"
 #include "orvy_lessons/settings.h"
@@ -28,14 +30,6 @@ namespace gui {
 
 namespace fs = std::filesystem;
 
-const std::array<std::pair<const char*, const char*>, 5> LessonPicker::PRESET_FIELDS = {{
-    {"wpm", "wpm"},
-    {"fwpm", "Farnsworth"},
-    {"freq", "Tone Hz"},
-    {"delay_before", "Delay before"},
-    {"delay_after", "Delay after"},
-}};
-
 namespace {
 
 void set_list(Choice* menu, const std::vector<std::string>& items) {
@@ -45,12 +39,12 @@ void set_list(Choice* menu, const std::vector<std::string>& items) {
     menu->setValues(list);
 }
 
-std::string first_or_empty(const std::vector<std::string>& items) {
-    return items.empty() ? std::string() : items.front();
+std::string text_of(const Choice* menu) {
+    return menu->text().toStdString();
 }
 
-Choice* find_menu(QGroupBox* box, const char* name) {
-    return box->findChild<Choice*>(name);
+std::string first_or_empty(const std::vector<std::string>& items) {
+    return items.empty() ? std::string() : items.front();
 }
 
 bool path_exists(const fs::path& path) {
@@ -61,29 +55,47 @@ bool path_exists(const fs::path& path) {
 }  // namespace
 
 LessonPicker::LessonPicker(Context& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {
-    box_ = panel("Lesson", "Lesson.TLabelframe");
+    box_ = panel("Lesson");
+    set_look(box_, Look::lesson);
     auto* g = make_grid(box_, 6);
     for (int col : {1, 3, 5})
         g->setColumnStretch(col, 1);
-    const auto menu = [&](const char* caption, const char* field, int row, int col,
+    const auto menu = [&](const char* caption, Help help, int row, int col,
                           std::function<void()> on_choice, const char* name) {
-        Choice* box = combo(ctx.fields, g, caption, field, row, col, std::move(on_choice), true);
+        Choice* box = combo(g, caption, help, row, col, std::move(on_choice), true);
         box->setObjectName(name);
+        connect(box, &Choice::written, this, &LessonPicker::changed);
         return box;
     };
-    menu(
-        "For", "who", 0, 0, [this] { on_who(); }, "cb_who");
-    menu(
-        "Class", "cls", 0, 2, [this] { on_cls(); }, "cb_cls");
-    menu(
-        "Content", "group", 0, 4, [this] { on_group(); }, "cb_group");
-    menu(
-        "Lesson", "lesson", 1, 0, [this] { on_lesson(); }, "cb_lesson");
-    menu(
-        "Preset", "preset", 1, 2, [this] { fill_preset(false); }, "cb_preset");
-    menu("Letters", "letters", 1, 4, {}, "cb_letters")->setValues({"plain", "spelled", "phonetic"});
-    ctx.set_field("who", "STUDENT");
-    ctx.set_field("letters", std::string(voice::WINDOW_DEFAULTS.letters));
+    who_ = menu(
+        "For", Help::who, 0, 0, [this] { on_who(); }, "cb_who");
+    cls_ = menu(
+        "Class", Help::cls, 0, 2, [this] { on_cls(); }, "cb_cls");
+    group_ = menu(
+        "Content", Help::content, 0, 4, [this] { on_group(); }, "cb_group");
+    lesson_ = menu(
+        "Lesson", Help::lesson, 1, 0, [this] { on_lesson(); }, "cb_lesson");
+    preset_ = menu(
+        "Preset", Help::preset, 1, 2, [this] { fill_preset(false); }, "cb_preset");
+    letters_ = menu("Letters", Help::letters, 1, 4, {}, "cb_letters");
+    letters_->setValues({"plain", "spelled", "phonetic"});
+    LessonChoice defaults;
+    defaults.letters = voice::WINDOW_DEFAULTS.letters;
+    set_values(defaults);
+}
+
+LessonChoice LessonPicker::values() const {
+    return {who_->text().toStdString(),    cls_->text().toStdString(),
+            group_->text().toStdString(),  lesson_->text().toStdString(),
+            preset_->text().toStdString(), letters_->text().toStdString()};
+}
+
+void LessonPicker::set_values(const LessonChoice& choice) {
+    const std::pair<Choice*, const std::string*> menus[] = {
+        {who_, &choice.who},       {cls_, &choice.cls},       {group_, &choice.group},
+        {lesson_, &choice.lesson}, {preset_, &choice.preset}, {letters_, &choice.letters}};
+    for (const auto& [menu, text] : menus)
+        if (menu->text().toStdString() != *text) menu->setText(QString::fromStdString(*text));
 }
 
 bool LessonPicker::load(const std::string& path) {
@@ -99,38 +111,33 @@ bool LessonPicker::load(const std::string& path) {
         return false;
     }
     const auto types = value_texts(data_->index->types());
-    set_list(find_menu(box_, "cb_who"), types);
-    if (!types.empty()) ctx_.set_field("who", types.front());
+    set_list(who_, types);
+    if (!types.empty()) who_->setText(QString::fromStdString(types.front()));
     on_who();
     return true;
 }
 
-void LessonPicker::restore_choice() {
+void LessonPicker::restore_choice(const LessonChoice& stored) {
     if (!data_) return;
     const struct Level {
-        const char* field;
-        const char* menu;
+        Choice* menu;
+        const std::string& value;
         void (LessonPicker::*then)();
-    } levels[] = {{"who", "cb_who", &LessonPicker::on_who},
-                  {"cls", "cb_cls", &LessonPicker::on_cls},
-                  {"group", "cb_group", &LessonPicker::on_group},
-                  {"lesson", "cb_lesson", &LessonPicker::on_lesson}};
+    } levels[] = {{who_, stored.who, &LessonPicker::on_who},
+                  {cls_, stored.cls, &LessonPicker::on_cls},
+                  {group_, stored.group, &LessonPicker::on_group},
+                  {lesson_, stored.lesson, &LessonPicker::on_lesson}};
     for (const Level& level : levels) {
-        const auto stored = ctx_.stored(level.field);
-        if (!stored ||
-            !find_menu(box_, level.menu)->values().contains(QString::fromStdString(*stored)))
-            return;
-        if (ctx_.field(level.field) == *stored) continue;
-        ctx_.set_field(level.field, *stored);
+        const QString value = QString::fromStdString(level.value);
+        if (!level.menu->values().contains(value)) return;
+        if (level.menu->text() == value) continue;
+        level.menu->setText(value);
         (this->*level.then)();
     }
-    const auto preset = ctx_.stored("preset");
-    Choice* presets = find_menu(box_, "cb_preset");
-    const int index =
-        preset ? static_cast<int>(presets->values().indexOf(QString::fromStdString(*preset))) : -1;
-    if (index < 0 || !presets->isAvailable(index) || ctx_.field("preset") == *preset) return;
-    ctx_.set_field("preset", *preset);
-    touched_.clear();
+    const QString preset = QString::fromStdString(stored.preset);
+    const int index = static_cast<int>(preset_->values().indexOf(preset));
+    if (index < 0 || !preset_->isAvailable(index) || preset_->text() == preset) return;
+    preset_->setText(preset);
     fill_preset(true);
 }
 
@@ -145,23 +152,22 @@ void LessonPicker::report_loaded() {
 void LessonPicker::on_who() {
     if (!data_) return;
     const lessons::LessonIndex* index = data_->index.get();
-    const auto who = value_of(index->types(), ctx_.field("who"));
+    const auto who = value_of(index->types(), text_of(who_));
     const auto classes = value_texts(index->classes(who));
-    set_list(find_menu(box_, "cb_cls"), classes);
-    ctx_.set_field("cls", first_or_empty(classes));
+    set_list(cls_, classes);
+    cls_->setText(QString::fromStdString(first_or_empty(classes)));
     on_cls();
 }
 
 void LessonPicker::on_cls() {
     if (!data_) return;
     const lessons::LessonIndex* index = data_->index.get();
-    const auto who = value_of(index->types(), ctx_.field("who"));
-    const auto cls = value_of(index->classes(who), ctx_.field("cls"));
+    const auto who = value_of(index->types(), text_of(who_));
+    const auto cls = value_of(index->classes(who), text_of(cls_));
     const auto contents = value_texts(index->contents(who, cls));
-    set_list(find_menu(box_, "cb_group"), contents);
-    ctx_.set_field("group", first_or_empty(contents));
+    set_list(group_, contents);
+    group_->setText(QString::fromStdString(first_or_empty(contents)));
     list_presets();
-    touched_.clear();
     fill_preset(true);
     on_group();
 }
@@ -169,20 +175,18 @@ void LessonPicker::on_cls() {
 void LessonPicker::on_group() {
     if (!data_) return;
     const lessons::LessonIndex* index = data_->index.get();
-    const auto who = value_of(index->types(), ctx_.field("who"));
-    const auto cls = value_of(index->classes(who), ctx_.field("cls"));
-    const auto group = value_of(index->contents(who, cls), ctx_.field("group"));
+    const auto who = value_of(index->types(), text_of(who_));
+    const auto cls = value_of(index->classes(who), text_of(cls_));
+    const auto group = value_of(index->contents(who, cls), text_of(group_));
     const auto lessons = display_texts(index->lessons(who, cls, group));
-    set_list(find_menu(box_, "cb_lesson"), lessons);
-    ctx_.set_field("lesson", first_or_empty(lessons));
-    touched_.clear();
+    set_list(lesson_, lessons);
+    lesson_->setText(QString::fromStdString(first_or_empty(lessons)));
     fill_preset(true);
     emit lesson_changed();
 }
 
 void LessonPicker::on_lesson() {
     if (!data_) return;
-    touched_.clear();
     fill_preset(true);
     emit lesson_changed();
 }
@@ -194,29 +198,29 @@ void LessonPicker::list_presets() {
     std::vector<std::string> reasons;
     if (data_->presets) {
         try {
-            for (const auto& [name, file] : data_->presets->options(ctx_.field("cls"))) {
+            for (const auto& [name, file] : data_->presets->options(text_of(cls_))) {
                 names << QString::fromStdString(name);
                 reasons.push_back(data_->presets->unavailable(file).value_or(""));
             }
         } catch (const std::exception& e) {
             // A broken set file costs this class its presets, not the cascade.
-            ctx_.say("presets of " + ctx_.field("cls") + ": " + e.what());
+            ctx_.say("presets of " + text_of(cls_) + ": " + e.what());
             names.clear();
             reasons.clear();
         }
     }
     names << NO_PRESET;
     reasons.emplace_back();
-    Choice* menu = find_menu(box_, "cb_preset");
+    Choice* menu = preset_;
     menu->setValues(names);
     for (size_t i = 0; i < reasons.size(); ++i)
         if (!reasons[i].empty())
             menu->setUnavailable(static_cast<int>(i), QString::fromStdString(reasons[i]));
-    const int current = names.indexOf(QString::fromStdString(ctx_.field("preset")));
+    const int current = names.indexOf(menu->text());
     if (current < 0 || !menu->isAvailable(current)) {
         for (int i = 0; i < names.size(); ++i) {
             if (menu->isAvailable(i)) {
-                ctx_.set_field("preset", names[i].toStdString());
+                menu->setText(names[i]);
                 break;
             }
         }
@@ -224,50 +228,30 @@ void LessonPicker::list_presets() {
 }
 
 std::string LessonPicker::preset() const {
-    const std::string name = ctx_.field("preset");
-    return name == NO_PRESET ? std::string() : name;
+    return values().preset_name();
 }
 
 // ---- Preset filling
 
 void LessonPicker::fill_preset(bool force) {
-    const std::string name = preset();
-    if (!data_ || !data_->presets || name.empty()) return;
-    voice::Preset preset;
-    try {
-        preset = data_->presets->load(ctx_.field("cls"), name).second;
-    } catch (const std::exception&) {
-        return;  // a preset that does not load fills nothing
-    }
-    lessons::Settings settings;
-    voice::Playback playback;
-    voice::apply_preset(preset, settings, playback);
-    const std::array<double, 5> values = {settings.wpm, settings.fwpm, settings.dit_frequency,
-                                          playback.thinking_time, playback.after_thinking_time};
-
-    const std::set<std::string> skip = force ? std::set<std::string>() : touched_;
-    std::string kept;
-    for (size_t i = 0; i < PRESET_FIELDS.size(); ++i) {
-        const std::string field_name = PRESET_FIELDS[i].first;
-        if (skip.count(field_name)) {
-            kept += (kept.empty() ? "" : ", ") + field_name;
-            continue;
+    PresetFill fill{preset(), std::nullopt, force};
+    if (data_ && data_->presets && !fill.name.empty()) {
+        try {
+            const voice::Preset preset = data_->presets->load(text_of(cls_), fill.name).second;
+            lessons::Settings settings;
+            voice::Playback playback;
+            voice::apply_preset(preset, settings, playback);
+            fill.values = PresetValues{settings.wpm, settings.fwpm, settings.dit_frequency,
+                                       playback.thinking_time, playback.after_thinking_time};
+        } catch (const std::exception&) {
+            // A preset that does not load fills nothing.
         }
-        ctx_.set_field(field_name, base::fmt_g(values[i]));
-        // That write was the fill's own, not the user's.
-        touched_.erase(field_name);
     }
-    if (!kept.empty()) ctx_.say("preset " + name + ": kept your " + kept);
-}
-
-void LessonPicker::watch_edits() {
-    for (const auto& [name, caption] : PRESET_FIELDS) {
-        ctx_.fields.var(name).on_write([this, name = std::string(name)] { touched_.insert(name); });
-    }
+    emit preset_filled(fill);
 }
 
 std::string LessonPicker::file_name() const {
-    return lesson_file_name(ctx_.field("cls"), ctx_.field("lesson"), preset());
+    return lesson_file_name(text_of(cls_), text_of(lesson_), preset());
 }
 
 }  // namespace gui

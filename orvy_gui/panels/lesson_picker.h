@@ -1,15 +1,15 @@
 // The Lesson panel: the cascade of lesson menus (For, Class, Content, Lesson),
 // the Preset that fills the speed and delay settings, and Letters. It loads
-// the lesson data and keeps it, and tracks which filled values the user has
-// edited since, so that choosing another preset keeps them.
+// the lesson data and keeps it. A chosen preset's values go out with
+// preset_filled(); the settings panel applies them.
 #pragma once
 
 #include <QObject>
-#include <array>
 #include <memory>
-#include <set>
+#include <optional>
 #include <string>
-#include <utility>
+
+#include "orvy_gui/values.h"
 
 class QGroupBox;
 
@@ -19,29 +19,38 @@ class LessonData;
 
 namespace gui {
 
+class Choice;
 class Context;
+
+// A preset's values for the settings panel. Forced, they replace what the
+// user edited, and they come (without values) also when the lesson changed
+// to one without a preset.
+struct PresetFill {
+    std::string name;                    // the preset; empty for none
+    std::optional<PresetValues> values;  // none when there is no preset or it does not load
+    bool force = false;
+};
 
 class LessonPicker : public QObject {
     Q_OBJECT
   public:
-    // The Preset entry of a lesson rendered with the settings as typed.
-    static constexpr const char* NO_PRESET = "(no preset)";
-
-    // The five fields that a preset fills, in order, with their captions.
-    static const std::array<std::pair<const char*, const char*>, 5> PRESET_FIELDS;
-
-    // Binds the fields "who", "cls", "group", "lesson", "preset" and "letters".
     LessonPicker(Context& ctx, QObject* parent);
 
     QGroupBox* box() const { return box_; }
+
+    // The menus' texts.
+    LessonChoice values() const;
+    // Shows `choice` in the menus without running their handlers: the lists
+    // stay as they are (see restore_choice).
+    void set_values(const LessonChoice& choice);
 
     // Loads the lesson data at `path` and fills the menus from it. The data in
     // force stays when any part of the new one fails: a log line for a
     // missing file, an error message for a broken one. True when loaded.
     bool load(const std::string& path);
-    // Chooses the lesson and preset stored in the settings file, as far down
-    // the menus as each stored value is still offered.
-    void restore_choice();
+    // Chooses the lesson and preset of `stored` (the settings file's), as far
+    // down the menus as each stored value is still offered.
+    void restore_choice(const LessonChoice& stored);
     // The lines that follow a load: the version, the count of lessons and a
     // missing wordify.json.
     void report_loaded();
@@ -49,13 +58,8 @@ class LessonPicker : public QObject {
     // render worker that took it into its snapshot.
     const std::shared_ptr<const voice::LessonData>& data() const { return data_; }
 
-    // Counts the user's writes to the fields a preset fills from now on (once
-    // those fields are bound).
-    void watch_edits();
-    // The filled fields the user has written since the last fill.
-    const std::set<std::string>& edited() const { return touched_; }
-    // Fills the settings from the chosen preset; unless `force`, the values
-    // the user edited stay (with a log line naming them).
+    // Sends the chosen preset's values (preset_filled); unless `force`, the
+    // settings panel keeps the values the user edited.
     void fill_preset(bool force);
 
     // The chosen preset's name; empty for "(no preset)".
@@ -66,6 +70,10 @@ class LessonPicker : public QObject {
   signals:
     // The chosen lesson changed (or went away).
     void lesson_changed();
+    // A menu's text changed, by the user or by code.
+    void changed();
+    // A preset was chosen, or the lesson changed: its values.
+    void preset_filled(const gui::PresetFill& fill);
 
   private:
     void on_who();
@@ -79,8 +87,13 @@ class LessonPicker : public QObject {
 
     Context& ctx_;
     QGroupBox* box_;
+    Choice* who_;
+    Choice* cls_;
+    Choice* group_;
+    Choice* lesson_;
+    Choice* preset_;
+    Choice* letters_;
     std::shared_ptr<const voice::LessonData> data_;
-    std::set<std::string> touched_;
 };
 
 }  // namespace gui

@@ -7,16 +7,14 @@
 
 #include "orvy_gui/fields.h"
 #include "orvy_gui/grid.h"
+#include "orvy_gui/help.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/threads.h"
-#include "orvy_gui/tip.h"
 
 namespace gui {
 
-QGroupBox* panel(const char* title, const char* style) {
-    auto* box = new QGroupBox(title);
-    set_style(box, style);
-    return box;
+QGroupBox* panel(const char* title) {
+    return new QGroupBox(title);
 }
 
 QPushButton* button(const char* text, std::function<void()> handler) {
@@ -26,26 +24,24 @@ QPushButton* button(const char* text, std::function<void()> handler) {
     return b;
 }
 
-Choice* combo(Fields& fields, QGridLayout* parent, const std::string& label,
-              const std::string& field, int row, int col, std::function<void()> on_choice,
-              bool emphasise) {
+Choice* combo(QGridLayout* parent, const std::string& label, Help help, int row, int col,
+              std::function<void()> on_choice, bool emphasise) {
     auto* caption = new QLabel(QString::fromStdString(label));
-    if (emphasise) set_style(caption, "LessonLbl.TLabel");
+    if (emphasise) set_look(caption, Look::emphasis);
     grid(parent, caption, row, col, W, {6, 4, 2, 2});
     auto* box = new Choice(false);
     box->setMinimumContentsLength(20);
     if (emphasise) {
-        set_style(box, "Lesson.TCombobox");
+        set_look(box, Look::lesson);
         box->setFont(ui_font(9, true));
     }
-    fields.bind(field, std::make_unique<ChoiceField>(box));
     grid(parent, box, row, col + 1, EW, {0, 14, 2, 2});
     if (on_choice) {
         QObject::connect(box, &Choice::chosen, box,
                          [on_choice = std::move(on_choice)] { run_guarded("handler", on_choice); });
     }
-    tip(caption, label);
-    tip(box, label);
+    set_help(caption, help);
+    set_help(box, help);
     return box;
 }
 

@@ -1,6 +1,5 @@
 // Building blocks the panels share: a titled panel frame, a button whose
-// handler cannot take the window down, and a captioned drop-down bound to a
-// named field.
+// handler cannot take the window down, and a captioned drop-down.
 #pragma once
 
 #include <QString>
@@ -15,23 +14,22 @@ class QPushButton;
 namespace gui {
 
 class Choice;
-class Fields;
+enum class Help;
 
 inline QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// A titled frame in the named style.
-QGroupBox* panel(const char* title, const char* style);
+// A titled frame.
+QGroupBox* panel(const char* title);
 
 // A button whose click runs `handler`; an error in it ends that click only.
 QPushButton* button(const char* text, std::function<void()> handler);
 
-// A caption and a read-only drop-down bound to the field `field` of `fields`
-// at (row, col) and (row, col + 1). `on_choice` runs when the user picks an
-// item, never when code sets the field.
-Choice* combo(Fields& fields, QGridLayout* parent, const std::string& label,
-              const std::string& field, int row, int col, std::function<void()> on_choice = {},
-              bool emphasise = false);
+// A caption and a read-only drop-down at (row, col) and (row, col + 1).
+// `on_choice` runs when the user picks an item, never when code sets its text.
+// Both carry `help`.
+Choice* combo(QGridLayout* parent, const std::string& label, Help help, int row, int col,
+              std::function<void()> on_choice = {}, bool emphasise = false);
 
 }  // namespace gui

@@ -17,15 +17,16 @@
 #include "base/text.h"
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/grid.h"
+#include "orvy_gui/help.h"
 #include "orvy_gui/job_queue.h"
 #include "orvy_gui/links.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/parts.h"
+#include "orvy_gui/panels/settings_panel.h"
 #include "orvy_gui/phone/phone.h"
 #include "orvy_gui/qr.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/task_bar.h"
-#include "orvy_gui/tip.h"
 #include "orvy_gui/widgets.h"
 
 namespace gui {
@@ -38,9 +39,10 @@ phone::Say say_to(const WorkerLink& ui) {
 
 }  // namespace
 
-PhonePanel::PhonePanel(Context& ctx, JobQueue& queue, QObject* parent)
-    : QObject(parent), ctx_(ctx), queue_(queue) {
-    box_ = panel("Transfer to Phone", "Panel.TLabelframe");
+PhonePanel::PhonePanel(Context& ctx, JobQueue& queue, const SettingsPanel& settings,
+                       QObject* parent)
+    : QObject(parent), ctx_(ctx), queue_(queue), settings_(settings) {
+    box_ = panel("Transfer to Phone");
     auto* g = make_grid(box_, 8);
     // The address and the buttons on the left, the coffee link at the bottom
     // under them; the panel's height comes from the QR block on the right.
@@ -52,8 +54,9 @@ PhonePanel::PhonePanel(Context& ctx, JobQueue& queue, QObject* parent)
     auto* ip = new QLineEdit;
     ip->setObjectName("vlc_ip");
     ip->setFixedWidth(chars_wide(ip, 18));
-    ctx.fields.bind("vlc_ip", std::make_unique<EntryField>(ip));
-    ctx.set_field("vlc_ip", ctx.stored("vlc_ip").value_or(""));
+    address_ = ip;
+    // Send to VLC waits for an address.
+    connect(ip, &QLineEdit::textChanged, this, &PhonePanel::changed);
     grid(lg, ip, 0, 1, W, pad(4, 2), 1, 2);
 
     auto* buttons = new QFrame;
@@ -62,14 +65,14 @@ PhonePanel::PhonePanel(Context& ctx, JobQueue& queue, QObject* parent)
     h->setSpacing(8);
     find_ = button("Find phone", [this] { find_phone(); });
     find_->setObjectName("b_find");
-    set_style(find_, "Idle.TButton");
-    tip(find_, "Find phone");
+    set_look(find_, Look::step);
+    set_help(find_, Help::find_phone);
     h->addWidget(find_);
     send_ = button("Send to VLC", [this] { send(); });
     send_->setObjectName("b_send");
-    set_style(send_, "Send.TButton");
+    set_look(send_, Look::send);
     send_->setEnabled(false);
-    send_tip_ = tip(send_, "Send to VLC");
+    set_help(send_, Help::send);
     h->addWidget(send_);
     h->addStretch(1);
     grid(lg, buttons, 1, 0, W, {}, 1, 3);
@@ -80,7 +83,7 @@ PhonePanel::PhonePanel(Context& ctx, JobQueue& queue, QObject* parent)
     link->setObjectName("coffee");
     link->setFont(ui_font(12, false, true));
     link->setStyleSheet("QLabel { color: #14487a; }");
-    tip(link, "Coffee");
+    set_help(link, Help::coffee);
     coffee_ = link;
     grid(lg, link, 3, 0, SW, {4, 4, 0, 2}, 1, 3);
     grid(g, left, 0, 0, NSEW);
@@ -95,8 +98,8 @@ QWidget* PhonePanel::build_qr_block() {
     block->setObjectName("qr_block");
     auto* g = make_grid(block);
     auto* heading = new QLabel("Install VLC on phone");
-    set_style(heading, "LessonLbl.TLabel");
-    tip(heading, "QR");
+    set_look(heading, Look::emphasis);
+    set_help(heading, Help::qr);
     grid(g, heading, 0, 0, CENTER, {0, 0, 0, 4}, 1, 2);
     int col = 0;
     for (const auto& [name, url] : VLC_LINKS) {
@@ -110,14 +113,14 @@ QWidget* PhonePanel::build_qr_block() {
             auto* picture = new QLabel;
             picture->setObjectName(QString("qr_") + qs(name));
             picture->setPixmap(qr_images_.back());
-            tip(picture, "QR");
+            set_help(picture, Help::qr);
             v->addWidget(picture, 0, Qt::AlignHCenter);
             v->addWidget(new QLabel(qs(name)), 0, Qt::AlignHCenter);
         } else {
             auto* text = new QLabel(qs(name) + "\nInstall libqrencode\nto show a QR code");
             text->setObjectName(QString("qr_") + qs(name));
             text->setAlignment(Qt::AlignCenter);
-            tip(text, "QR");
+            set_help(text, Help::qr);
             v->addWidget(text, 0, Qt::AlignHCenter);
             qr_missing_ = true;
         }
@@ -131,12 +134,20 @@ void PhonePanel::apply_palette(const Palette& p) {
         QString("QLabel { background-color: %1; color: %2; }").arg(p.bg, p.accent));
 }
 
+std::string PhonePanel::address() const {
+    return address_->text().toStdString();
+}
+
+void PhonePanel::set_address(const std::string& address) {
+    address_->setText(qs(address));
+}
+
 // ---- Find phone
 
 void PhonePanel::find_phone() {
     if (ctx_.tasks().running(Task::scan)) return;
     ctx_.say(std::string(phone::FIND_START_LINE));
-    const auto known = phone::known_host(ctx_.field("vlc_ip"));
+    const auto known = phone::known_host(address());
     // The worker gets copies: it never reads the window's own members.
     ctx_.tasks().start(
         Task::scan,
@@ -149,10 +160,10 @@ void PhonePanel::find_phone() {
 void PhonePanel::find_worker(PhonePanel* panel, const std::optional<std::string>& known,
                              const WorkerLink& ui, const std::optional<std::string>& prefix,
                              int port) {
-    const auto host = phone::_find_worker(known, say_to(ui), prefix, port);
+    const auto host = phone::find_worker(known, say_to(ui), prefix, port);
     if (!host) return;
     ui.post([panel, host = *host] {
-        panel->ctx_.set_field("vlc_ip", host);
+        panel->set_address(host);
         if (panel->ctx_.save_settings) panel->ctx_.save_settings();
         panel->ctx_.say(phone::found_line(host));
         emit panel->changed();
@@ -166,7 +177,7 @@ void PhonePanel::send() {
     std::vector<std::string> files;
     for (const QueuedJob& row : queue_.rows())
         if (row.state == JobState::done) files.push_back(row.asked.file);
-    phone::SendStart start = phone::plan_send(ctx_.field("vlc_ip"), ctx_.field("outdir"), files);
+    phone::SendStart start = phone::plan_send(address(), settings_.output().outdir, files);
     if (!start.refusal.empty()) {
         ctx_.say(start.refusal);
         return;
@@ -203,7 +214,7 @@ void PhonePanel::send() {
                 ui.post([bar, share] { bar->set_done(share); });
             };
             *result =
-                phone::_send_worker(host, paths, say_to(ui), phone::sleep_seconds, gap, options);
+                phone::send_worker(host, paths, say_to(ui), phone::sleep_seconds, gap, options);
         },
         [this, result] {
             bar_->end();
@@ -232,7 +243,7 @@ void PhonePanel::send_finished(const std::vector<std::string>& sent, bool all_se
 std::string PhonePanel::send_blocked() const {
     if (ctx_.tasks().running(Task::upload)) return "Sending now; wait for it to finish.";
     if (!queue_.any(JobState::done)) return "Nothing rendered yet: press Render all first.";
-    if (base::trim(ctx_.field("vlc_ip")).empty())
+    if (base::trim(address()).empty())
         return "No phone address yet: press Find phone, or type the address VLC shows.";
     return "";
 }
@@ -241,11 +252,7 @@ void PhonePanel::refresh_buttons() {
     find_->setEnabled(!ctx_.tasks().running(Task::scan));
     const std::string blocked = send_blocked();
     send_->setEnabled(blocked.empty());
-    if (send_tip_) {
-        const std::string_view t = tip_text("Send to VLC").value_or("");
-        const QString help = qs(t);
-        send_tip_->text = blocked.empty() ? help : help + "\n\n" + QString::fromStdString(blocked);
-    }
+    set_help(send_, Help::send, qs(blocked));
 }
 
 }  // namespace gui

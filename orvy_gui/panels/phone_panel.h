@@ -11,6 +11,7 @@
 
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -18,22 +19,25 @@ namespace gui {
 
 class Context;
 class JobQueue;
+class SettingsPanel;
 class TaskBar;
-class Tip;
 class WorkerLink;
 struct Palette;
 
 class PhonePanel : public QObject {
     Q_OBJECT
   public:
-    // Binds the field "vlc_ip" (with its stored value). Send uploads the
-    // files of the jobs of `queue` that are done.
-    PhonePanel(Context& ctx, JobQueue& queue, QObject* parent);
+    // Send uploads the files of the jobs of `queue` that are done, from the
+    // output folder of `settings`.
+    PhonePanel(Context& ctx, JobQueue& queue, const SettingsPanel& settings, QObject* parent);
 
     QGroupBox* box() const { return box_; }
     TaskBar* bar() const { return bar_; }
     QPushButton* find_button() const { return find_; }
     QPushButton* send_button() const { return send_; }
+    // VLC IP as typed.
+    std::string address() const;
+    void set_address(const std::string& address);
     // Some QR code could not be made (no libqrencode).
     bool qr_missing() const { return qr_missing_; }
 
@@ -48,7 +52,7 @@ class PhonePanel : public QObject {
     void apply_palette(const Palette& p);
 
   signals:
-    // A scan or an upload started or ended, or an address was found.
+    // A scan or an upload started or ended, or the address changed.
     void changed();
 
   private:
@@ -60,10 +64,11 @@ class PhonePanel : public QObject {
 
     Context& ctx_;
     JobQueue& queue_;
+    const SettingsPanel& settings_;
     QGroupBox* box_;
+    QLineEdit* address_;
     QPushButton* find_;
     QPushButton* send_;
-    Tip* send_tip_;
     QLabel* coffee_;
     TaskBar* bar_;
     std::vector<QPixmap> qr_images_;  // the QR codes shown, kept for the window's life

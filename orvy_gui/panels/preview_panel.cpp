@@ -14,17 +14,18 @@
 
 #include "base/errors.h"
 #include "orvy_gui/grid.h"
+#include "orvy_gui/help.h"
 #include "orvy_gui/job.h"
 #include "orvy_gui/job_queue.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/lesson_picker.h"
 #include "orvy_gui/panels/parts.h"
 #include "orvy_gui/panels/queue_panel.h"
+#include "orvy_gui/panels/settings_panel.h"
 #include "orvy_gui/player.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/threads.h"
 #include "orvy_gui/timeline_view.h"
-#include "orvy_gui/tip.h"
 #include "orvy_voice/lesson_data.h"
 #include "orvy_voice/render_lesson.h"
 
@@ -47,25 +48,20 @@ QPixmap swatch(const Palette& p, voice::PieceKind kind) {
 }
 
 // Long enough to take a typed number in one go, short enough to feel immediate.
-constexpr int kDebounceMs = 250;
-
-// The fields a lesson's layout depends on (the gains, bitrate and places do not).
-constexpr const char* LAYOUT_FIELDS[] = {
-    "who",  "cls", "group", "lesson", "preset",       "letters",     "voice",
-    "mins", "wpm", "fwpm",  "freq",   "delay_before", "delay_after", "voice_rate"};
+constexpr int DEBOUNCE_MS = 250;
 
 }  // namespace
 
-PreviewPanel::PreviewPanel(Context& ctx, const LessonPicker& picker, const QueuePanel& queue,
-                           QObject* parent)
+PreviewPanel::PreviewPanel(Context& ctx, const LessonPicker& picker, const SettingsPanel& settings,
+                           const QueuePanel& queue, QObject* parent)
     : QObject(parent), ctx_(ctx), picker_(picker), queue_(queue) {
-    box_ = panel("Preview", "Panel.TLabelframe");
+    box_ = panel("Preview");
     auto* g = make_grid(box_, 6);
     g->setColumnStretch(2, 1);
     g->setRowStretch(3, 1);
     play_ = button("Play", [this] { play(); });
     play_->setObjectName("b_play");
-    play_tip_ = tip(play_, "Play");
+    set_help(play_, Help::play);
     grid(g, play_, 0, 0, W, {0, 8, 0, 0});
     position_ = new QLabel;
     position_->setObjectName("lbl_position");
@@ -89,11 +85,11 @@ PreviewPanel::PreviewPanel(Context& ctx, const LessonPicker& picker, const Queue
     apply_palette(palette("light"));
 
     debounce_.setSingleShot(true);
-    debounce_.setInterval(kDebounceMs);
+    debounce_.setInterval(DEBOUNCE_MS);
     connect(&debounce_, &QTimer::timeout, this,
             [this] { run_guarded("handler", [this] { refresh_timeline(); }); });
-    for (const char* name : LAYOUT_FIELDS)
-        ctx.fields.var(name).on_write([this] { schedule_timeline(); });
+    connect(&picker, &LessonPicker::changed, this, &PreviewPanel::schedule_timeline);
+    connect(&settings, &SettingsPanel::changed, this, &PreviewPanel::schedule_timeline);
     connect(queue.list()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { schedule_timeline(); });
 }
@@ -184,9 +180,9 @@ void PreviewPanel::show_position(int card, double seconds) {
 
 void PreviewPanel::on_message(const QString& line) {
     ctx_.say(line.toStdString());
-    if (line == NO_AUDIO_OUTPUT && play_tip_) {
+    if (line == NO_AUDIO_OUTPUT) {
         // The button says why it plays nothing, for as long as the program runs.
-        play_tip_->text = qs(tip_text("Play").value_or("")) + "\n\n" + line + ".";
+        set_help(play_, Help::play, line + ".");
     }
 }
 

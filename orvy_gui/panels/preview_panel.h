@@ -33,17 +33,17 @@ class Context;
 class LessonPicker;
 class Player;
 class QueuePanel;
-class Tip;
+class SettingsPanel;
 class TimelineView;
 struct Palette;
 
 class PreviewPanel : public QObject {
     Q_OBJECT
   public:
-    // Plays and lays out the lesson of `picker` and `queue` (asked_job(),
-    // selected_job()).
-    PreviewPanel(Context& ctx, const LessonPicker& picker, const QueuePanel& queue,
-                 QObject* parent);
+    // Plays and lays out the lesson of `picker` and `settings` (the queue's
+    // asked_lesson()) or the queue's selected_job(); follows their changes.
+    PreviewPanel(Context& ctx, const LessonPicker& picker, const SettingsPanel& settings,
+                 const QueuePanel& queue, QObject* parent);
     ~PreviewPanel() override;
 
     QGroupBox* box() const { return box_; }
@@ -81,7 +81,6 @@ class PreviewPanel : public QObject {
     const QueuePanel& queue_;
     QGroupBox* box_;
     QPushButton* play_;
-    Tip* play_tip_ = nullptr;
     QLabel* position_;
     TimelineView* view_;
     QWidget* legend_;

@@ -12,6 +12,7 @@
 #include "base/errors.h"
 #include "base/random.h"
 #include "orvy_gui/grid.h"
+#include "orvy_gui/help.h"
 #include "orvy_gui/job.h"
 #include "orvy_gui/job_queue.h"
 #include "orvy_gui/panels/context.h"
@@ -19,7 +20,6 @@
 #include "orvy_gui/panels/parts.h"
 #include "orvy_gui/panels/settings_panel.h"
 #include "orvy_gui/styles.h"
-#include "orvy_gui/tip.h"
 #include "orvy_gui/widgets.h"
 #include "orvy_voice/lesson_data.h"
 #include "orvy_voice/render_lesson.h"
@@ -33,7 +33,7 @@ QueuePanel::QueuePanel(Context& ctx, const LessonPicker& picker, const SettingsP
       picker_(picker),
       settings_(settings),
       next_seed_(base::make_rng()()) {
-    box_ = panel("Create Lesson Files", "Panel.TLabelframe");
+    box_ = panel("Create Lesson Files");
     auto* g = make_grid(box_, 8);
     g->setColumnStretch(0, 1);
     g->setRowStretch(1, 1);
@@ -44,8 +44,8 @@ QueuePanel::QueuePanel(Context& ctx, const LessonPicker& picker, const SettingsP
     row_->setSpacing(0);
     add_ = button("Add", [this] { add_job(); });
     add_->setObjectName("b_add");
-    set_style(add_, "Idle.TButton");
-    tip(add_, "Add");
+    set_look(add_, Look::step);
+    set_help(add_, Help::add);
     row_->addWidget(add_);
     row_->addSpacing(4);
     remove_ = button("Remove", [this] { remove_selected(); });
@@ -94,26 +94,7 @@ void QueuePanel::place_actions(std::initializer_list<QPushButton*> actions) {
 }
 
 Job QueuePanel::asked_job() const {
-    return Job{
-        .who = ctx_.field("who"),
-        .cls = ctx_.field("cls"),
-        .group = ctx_.field("group"),
-        .lesson = ctx_.field("lesson"),
-        .preset = picker_.preset(),
-        .letters = ctx_.field("letters"),
-        .voice = settings_.voice_path().value_or(""),
-        .mins = ctx_.field("mins"),
-        .wpm = ctx_.field("wpm"),
-        .fwpm = ctx_.field("fwpm"),
-        .freq = ctx_.field("freq"),
-        .delay_before = ctx_.field("delay_before"),
-        .delay_after = ctx_.field("delay_after"),
-        .cw_gain = ctx_.field("cw_gain"),
-        .voice_gain = ctx_.field("voice_gain"),
-        .voice_rate = ctx_.field("voice_rate"),
-        .bitrate = ctx_.field("bitrate"),
-        .file = picker_.file_name(),
-    };
+    return Job{picker_.values(), settings_.values(), picker_.file_name()};
 }
 
 const QueuedJob* QueuePanel::selected_job() const {
@@ -124,7 +105,7 @@ const QueuedJob* QueuePanel::selected_job() const {
 
 voice::LessonJob QueuePanel::asked_lesson() const {
     const auto& data = picker_.data();
-    if (!data || ctx_.field("lesson").empty()) throw base::LookupError("pick a lesson first");
+    if (!data || picker_.values().lesson.empty()) throw base::LookupError("pick a lesson first");
     voice::LessonJob lesson = checked_job(asked_job(), *data->index);
     lesson.seed = next_seed_;
     return lesson;
@@ -132,7 +113,7 @@ voice::LessonJob QueuePanel::asked_lesson() const {
 
 void QueuePanel::add_job() {
     const auto& data = picker_.data();
-    if (!data || ctx_.field("lesson").empty()) {
+    if (!data || picker_.values().lesson.empty()) {
         ctx_.say("pick a lesson first");
         return;
     }

@@ -7,25 +7,26 @@
 #include <thread>
 
 #include "orvy_gui/desktop.h"
+#include "orvy_gui/help.h"
 #include "orvy_gui/job_queue.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/lesson_picker.h"
 #include "orvy_gui/panels/parts.h"
+#include "orvy_gui/panels/settings_panel.h"
 #include "orvy_gui/render.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/task_bar.h"
-#include "orvy_gui/tip.h"
 
 namespace gui {
 
 namespace {
 
 // Render all's jobs at once: the option, else the settings file's, else one per core.
-int workers_from(int option, const std::optional<std::string>& stored) {
+int workers_from(int option, const std::string& stored) {
     if (option > 0) return option;
-    if (stored) {
+    if (!stored.empty()) {
         try {
-            const int n = std::stoi(*stored);
+            const int n = std::stoi(stored);
             if (n >= 1 && n <= 64) return n;
         } catch (const std::exception&) {
             // Not a number: the default.
@@ -36,16 +37,18 @@ int workers_from(int option, const std::optional<std::string>& stored) {
 
 }  // namespace
 
-RenderPanel::RenderPanel(Context& ctx, JobQueue& queue, const LessonPicker& picker, QObject* parent)
+RenderPanel::RenderPanel(Context& ctx, JobQueue& queue, const LessonPicker& picker,
+                         const SettingsPanel& settings, QObject* parent)
     : QObject(parent),
       ctx_(ctx),
       queue_(queue),
       picker_(picker),
-      workers_(workers_from(ctx.options.render_workers, ctx.stored("render_workers"))) {
+      settings_(settings),
+      workers_(workers_from(ctx.options.render_workers, ctx.stored().render_workers)) {
     render_ = gui::button("Render all", [this] { render_all(); });
     render_->setObjectName("b_render");
-    set_style(render_, "Idle.TButton");
-    tip(render_, "Render all");
+    set_look(render_, Look::step);
+    set_help(render_, Help::render_all);
     open_ =
         gui::button("Open output folder", [this] { ctx_.desktop().open_folder(written_into_); });
     open_->setObjectName("b_open_out");
@@ -67,9 +70,9 @@ void RenderPanel::render_all() {
         return;
     }
     if (ctx_.save_settings) ctx_.save_settings();
-    RenderSnapshot snapshot{ctx_.field("outdir"),     ctx_.field("artwork"),
-                            ctx_.field("album_mode"), {},
-                            picker_.data(),           workers_};
+    const OutputSettings output = settings_.output();
+    RenderSnapshot snapshot{output.outdir,  output.artwork, output.album_mode, {},
+                            picker_.data(), workers_};
     for (const QueuedJob& row : queue_.rows()) {
         snapshot.jobs.push_back({row.id, row.asked.file, row.lesson, row.estimate});
         queue_.set_state(row.id, JobState::queued);
@@ -106,7 +109,7 @@ void RenderPanel::render_all() {
                 ui.say(e.what());
             }
         },
-        [this, written, outdir = ctx_.field("outdir")] {
+        [this, written, outdir = output.outdir] {
             bar_->end();
             if (*written > 0) {
                 written_into_ = outdir;

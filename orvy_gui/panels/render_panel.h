@@ -13,13 +13,16 @@ namespace gui {
 class Context;
 class JobQueue;
 class LessonPicker;
+class SettingsPanel;
 class TaskBar;
 
 class RenderPanel : public QObject {
     Q_OBJECT
   public:
     // Renders the jobs of `queue` with the picker's lesson data.
-    RenderPanel(Context& ctx, JobQueue& queue, const LessonPicker& picker, QObject* parent);
+    // Renders `queue` from the picker's lesson data into the settings' output.
+    RenderPanel(Context& ctx, JobQueue& queue, const LessonPicker& picker,
+                const SettingsPanel& settings, QObject* parent);
 
     QPushButton* button() const { return render_; }
     // "Open output folder": shown once a render has written a file; shows
@@ -47,6 +50,7 @@ class RenderPanel : public QObject {
     Context& ctx_;
     JobQueue& queue_;
     const LessonPicker& picker_;
+    const SettingsPanel& settings_;
     QPushButton* render_;
     QPushButton* open_;
     std::string written_into_;  // the output folder of the last render that wrote a file

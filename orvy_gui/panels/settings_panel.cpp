@@ -19,11 +19,12 @@
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/fields.h"
 #include "orvy_gui/grid.h"
+#include "orvy_gui/help.h"
 #include "orvy_gui/panels/context.h"
+#include "orvy_gui/panels/lesson_picker.h"
 #include "orvy_gui/panels/parts.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/threads.h"
-#include "orvy_gui/tip.h"
 #include "orvy_gui/voice_scan.h"
 #include "orvy_gui/widgets.h"
 #include "orvy_setup/folders.h"
@@ -41,23 +42,42 @@ std::string level_text(double level) {
     return text.find_first_of(".e") == std::string::npos ? text + ".0" : text;
 }
 
-// The ten entry cells of the Settings panel: caption, field, built-in default.
+// The ten entry cells of the Settings panel: caption, widget name, the value
+// it shows, built-in default.
 struct Cell {
     const char* caption;
-    const char* field;
-    std::string value;
+    Help help;
+    const char* name;
+    std::string LessonSettings::*value;
+    std::string initial;
 };
-const std::array<Cell, 10> SETTINGS_CELLS = {{
-    {"Morse minutes", "mins", "5"},
-    {"wpm", "wpm", "14"},
-    {"Farnsworth", "fwpm", "14"},
-    {"Tone Hz", "freq", "500"},
-    {"Delay before", "delay_before", "1.5"},
-    {"Delay after", "delay_after", "2"},
-    {"CW gain", "cw_gain", level_text(voice::WINDOW_DEFAULTS.cw_gain)},
-    {"Voice gain", "voice_gain", level_text(voice::WINDOW_DEFAULTS.voice_gain)},
-    {"Voice rate", "voice_rate", "1.0"},
-    {"kbps", "bitrate", "64"},
+const std::array<Cell, 10> NUMBER_CELLS = {{
+    {"Morse minutes", Help::minutes, "mins", &LessonSettings::mins, "5"},
+    {"wpm", Help::wpm, "wpm", &LessonSettings::wpm, "14"},
+    {"Farnsworth", Help::farnsworth, "fwpm", &LessonSettings::fwpm, "14"},
+    {"Tone Hz", Help::tone, "freq", &LessonSettings::freq, "500"},
+    {"Delay before", Help::delay_before, "delay_before", &LessonSettings::delay_before, "1.5"},
+    {"Delay after", Help::delay_after, "delay_after", &LessonSettings::delay_after, "2"},
+    {"CW gain", Help::cw_gain, "cw_gain", &LessonSettings::cw_gain,
+     level_text(voice::WINDOW_DEFAULTS.cw_gain)},
+    {"Voice gain", Help::voice_gain, "voice_gain", &LessonSettings::voice_gain,
+     level_text(voice::WINDOW_DEFAULTS.voice_gain)},
+    {"Voice rate", Help::voice_rate, "voice_rate", &LessonSettings::voice_rate, "1.0"},
+    {"kbps", Help::kbps, "bitrate", &LessonSettings::bitrate, "64"},
+}};
+
+// The values a preset fills, in the order its log line names them.
+struct PresetCell {
+    const char* name;
+    double PresetValues::*from;
+    std::string LessonSettings::*to;
+};
+constexpr std::array<PresetCell, 5> PRESET_CELLS = {{
+    {"wpm", &PresetValues::wpm, &LessonSettings::wpm},
+    {"fwpm", &PresetValues::fwpm, &LessonSettings::fwpm},
+    {"freq", &PresetValues::freq, &LessonSettings::freq},
+    {"delay_before", &PresetValues::delay_before, &LessonSettings::delay_before},
+    {"delay_after", &PresetValues::delay_after, &LessonSettings::delay_after},
 }};
 
 constexpr const char* STEPS =
@@ -73,25 +93,31 @@ constexpr const char* STEPS =
 }  // namespace
 
 SettingsPanel::SettingsPanel(Context& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {
-    box_ = panel("Settings", "Panel.TLabelframe");
+    box_ = panel("Settings");
     auto* g = make_grid(box_, 4);
     g->setColumnStretch(5, 1);
-    for (size_t i = 0; i < SETTINGS_CELLS.size(); ++i) {
-        const Cell& c = SETTINGS_CELLS[i];
+    for (size_t i = 0; i < NUMBER_CELLS.size(); ++i) {
+        const Cell& c = NUMBER_CELLS[i];
         auto* cell = new QFrame;
         auto* v = new QVBoxLayout(cell);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
         auto* caption = new QLabel(c.caption);
         auto* entry = new QLineEdit;
-        entry->setObjectName(c.field);
+        entry->setObjectName(c.name);
         entry->setFixedWidth(chars_wide(entry, 8));
+        entry->setText(qs(c.initial));
         v->addWidget(caption, 0, Qt::AlignLeft);
         v->addWidget(entry, 0, Qt::AlignLeft);
-        ctx.fields.bind(c.field, std::make_unique<EntryField>(entry));
-        ctx.set_field(c.field, c.value);
-        tip(caption, c.caption);
-        tip(entry, c.caption);
+        numbers_[i] = entry;
+        const bool filled = std::any_of(PRESET_CELLS.begin(), PRESET_CELLS.end(),
+                                        [&](const PresetCell& p) { return p.to == c.value; });
+        connect(entry, &QLineEdit::textChanged, this, [this, filled, name = std::string(c.name)] {
+            if (watching_ && filled) touched_.insert(name);
+            emit changed();
+        });
+        set_help(caption, c.help);
+        set_help(entry, c.help);
         const int index = static_cast<int>(i);
         grid(g, cell, index / 5, index % 5, W, {0, 18, 0, 1});
     }
@@ -99,64 +125,118 @@ SettingsPanel::SettingsPanel(Context& ctx, QObject* parent) : QObject(parent), c
     build_right_col(g);
 }
 
+LessonSettings SettingsPanel::values() const {
+    LessonSettings out;
+    for (size_t i = 0; i < NUMBER_CELLS.size(); ++i)
+        out.*NUMBER_CELLS[i].value = numbers_[i]->text().toStdString();
+    out.voice = voice_path().value_or("");
+    return out;
+}
+
+void SettingsPanel::set_values(const LessonSettings& values) {
+    for (size_t i = 0; i < NUMBER_CELLS.size(); ++i) {
+        const QString text = qs(values.*NUMBER_CELLS[i].value);
+        if (numbers_[i]->text() != text) numbers_[i]->setText(text);
+    }
+    if (values.voice != voice_path().value_or("")) voice_->setText(qs(values.voice));
+}
+
+OutputSettings SettingsPanel::output() const {
+    return {outdir_->text().toStdString(), artwork_->text().toStdString(), album_->value()};
+}
+
+void SettingsPanel::set_output(const OutputSettings& output) {
+    if (outdir_->text() != qs(output.outdir)) outdir_->setText(qs(output.outdir));
+    if (artwork_->text() != qs(output.artwork)) artwork_->setText(qs(output.artwork));
+    album_->set_value(output.album_mode);
+}
+
+std::string SettingsPanel::theme() const {
+    return theme_->value();
+}
+
+void SettingsPanel::set_theme(const std::string& name) {
+    theme_->set_value(name);
+}
+
+void SettingsPanel::watch_edits() {
+    watching_ = true;
+}
+
+void SettingsPanel::apply_preset(const PresetFill& fill) {
+    if (fill.force) touched_.clear();
+    if (!fill.values) return;
+    std::string kept;
+    for (const PresetCell& cell : PRESET_CELLS) {
+        const std::string name = cell.name;
+        if (touched_.count(name)) {
+            kept += (kept.empty() ? "" : ", ") + name;
+            continue;
+        }
+        for (size_t i = 0; i < NUMBER_CELLS.size(); ++i)
+            if (NUMBER_CELLS[i].value == cell.to)
+                numbers_[i]->setText(qs(base::fmt_g((*fill.values).*cell.from)));
+        // That write was the fill's own, not the user's.
+        touched_.erase(name);
+    }
+    if (!kept.empty()) ctx_.say("preset " + fill.name + ": kept your " + kept);
+}
+
 void SettingsPanel::build_paths(QGridLayout* settings) {
     auto* paths = new QFrame;
     auto* g = make_grid(paths);
-    auto caption = [g](int row, const char* text, const char* help) {
+    auto caption = [g](int row, const char* text, Help help) {
         auto* label = new QLabel(text);
         grid(g, label, row, 0, W, {0, 6, 1, 1});
-        if (help) tip(label, help);
+        set_help(label, help);
         return label;
     };
     g->setColumnStretch(1, 1);
     // The paths take the width the panel has; at least this many characters show.
-    constexpr int kPathChars = 32;
+    constexpr int PATH_CHARS = 32;
     auto control = [g](int row, QWidget* w, unsigned sticky = EW) {
         grid(g, w, row, 1, sticky, {0, 0, 1, 1});
     };
     auto side_button = [g](int row, QPushButton* b) { grid(g, b, row, 2, W, pad(6, 1)); };
 
-    caption(0, "Voice", "Voice");
+    caption(0, "Voice", Help::voice);
     auto* voice = new Choice(false);
     voice->setObjectName("cb_voice");
-    voice->setMinimumContentsLength(kPathChars);
-    ctx_.fields.bind("voice", std::make_unique<ChoiceField>(voice));
-    tip(voice, "Voice");
+    voice->setMinimumContentsLength(PATH_CHARS);
+    voice_ = voice;
+    connect(voice, &Choice::written, this, &SettingsPanel::changed);
+    set_help(voice, Help::voice);
     control(0, voice);
     side_button(0, button("Rescan", [this] { scan_voices(); }));
 
-    caption(1, "Output folder", "Output folder");
+    caption(1, "Output folder", Help::output_folder);
     auto* outdir = new QLineEdit;
     outdir->setObjectName("outdir");
-    outdir->setMinimumWidth(chars_wide(outdir, kPathChars));
-    ctx_.fields.bind("outdir", std::make_unique<EntryField>(outdir));
-    ctx_.set_field("outdir", base::display(ctx_.here / "output"));
+    outdir->setMinimumWidth(chars_wide(outdir, PATH_CHARS));
+    outdir->setText(qs(base::display(ctx_.here / "output")));
+    outdir_ = outdir;
     control(1, outdir);
     side_button(1, button("Browse", [this] { browse_outdir(); }));
 
-    caption(2, "Cover art", "Cover art");
+    caption(2, "Cover art", Help::cover_art);
     auto* art = new Choice(true);
     art->setObjectName("cb_art");
-    art->setMinimumContentsLength(kPathChars);
+    art->setMinimumContentsLength(PATH_CHARS);
     QStringList choices;
     for (const auto& path : setup::artwork_choices())
         choices << qs(base::display(path));
     art->setValues(choices);
-    ctx_.fields.bind("artwork", std::make_unique<ChoiceField>(art));
-    std::string artwork = ctx_.stored("artwork").value_or("");
-    if (artwork.empty()) {
-        if (const auto found = setup::default_artwork()) artwork = base::display(*found);
-    }
-    ctx_.set_field("artwork", artwork);
+    if (const auto found = setup::default_artwork()) art->setText(qs(base::display(*found)));
+    artwork_ = art;
     control(2, art);
     side_button(2, button("Browse", [this] { browse_artwork(); }));
 
-    caption(3, "Group by", "Group by");
+    caption(3, "Group by", Help::group_by);
     auto* radios = new QFrame;
     auto* h = new QHBoxLayout(radios);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
-    auto album = std::make_unique<RadioField>(ctx_.stored("album_mode").value_or("drill"));
+    album_ = new RadioGroup("drill", this);
     const std::array<std::array<const char*, 3>, 3> modes = {{
         {"Class", "class", "rb_class"},
         {"Content group", "content", "rb_content"},
@@ -165,12 +245,11 @@ void SettingsPanel::build_paths(QGridLayout* settings) {
     for (const auto& [text, value, name] : modes) {
         auto* rb = new QRadioButton(text);
         rb->setObjectName(name);
-        album->add(rb, value);
-        tip(rb, "Group by");
+        album_->add(rb, value);
+        set_help(rb, Help::group_by);
         h->addWidget(rb);
         h->addSpacing(12);
     }
-    ctx_.fields.bind("album_mode", std::move(album));
     control(3, radios, W);
 
     grid(settings, paths, 2, 0, EW, {}, 1, 5);
@@ -183,7 +262,7 @@ void SettingsPanel::build_right_col(QGridLayout* settings) {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    auto* how = panel("How it works", "Panel.TLabelframe");
+    auto* how = panel("How it works");
     auto* hg = make_grid(how, 6);
     auto* steps = new QLabel(STEPS);
     steps->setObjectName("lbl_steps");
@@ -197,19 +276,20 @@ void SettingsPanel::build_right_col(QGridLayout* settings) {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
     auto* caption = new QLabel("Theme");
-    tip(caption, "Theme");
+    set_help(caption, Help::theme);
     h->addWidget(caption);
     h->addSpacing(8);
-    auto theme = std::make_unique<RadioField>(ctx_.stored("theme").value_or("light"));
+    theme_ = new RadioGroup("light", this);
+    connect(theme_, &RadioGroup::chosen, this,
+            [this] { run_guarded("handler", [this] { emit theme_chosen(); }); });
     for (const auto& [text, value] : {std::pair{"Light", "light"}, std::pair{"Dark", "dark"}}) {
         auto* rb = new QRadioButton(text);
         rb->setObjectName(QString("rb_") + value);
-        theme->add(rb, value, [this] { run_guarded("handler", [this] { emit theme_chosen(); }); });
-        tip(rb, "Theme");
+        theme_->add(rb, value);
+        set_help(rb, Help::theme);
         h->addWidget(rb);
         h->addSpacing(10);
     }
-    ctx_.fields.bind("theme", std::move(theme));
     v->addSpacing(6);
     v->addWidget(row, 0, Qt::AlignLeft);
     v->addStretch(1);
@@ -220,10 +300,10 @@ void SettingsPanel::build_right_col(QGridLayout* settings) {
 void SettingsPanel::browse_artwork() {
     const auto path = ctx_.desktop().open_file(ctx_.window, "Cover art",
                                                {{"Images", "*.jpg *.jpeg *.png"}, {"All", "*"}},
-                                               ctx_.field("artwork"));
+                                               artwork_->text().toStdString());
     if (!path) return;
-    ctx_.set_field("artwork", *path);
-    auto* art = box_->findChild<Choice*>("cb_art");
+    artwork_->setText(qs(*path));
+    Choice* art = artwork_;
     QStringList choices = art->values();
     const QString chosen = QString::fromStdString(*path);
     if (!choices.contains(chosen)) {
@@ -234,8 +314,8 @@ void SettingsPanel::browse_artwork() {
 
 void SettingsPanel::browse_outdir() {
     const auto path =
-        ctx_.desktop().choose_folder(ctx_.window, "Output folder", ctx_.field("outdir"));
-    if (path) ctx_.set_field("outdir", *path);
+        ctx_.desktop().choose_folder(ctx_.window, "Output folder", outdir_->text().toStdString());
+    if (path) outdir_->setText(qs(*path));
 }
 
 // ---- Voices
@@ -251,16 +331,16 @@ void SettingsPanel::scan_voices() {
     std::error_code ec;
     const fs::path cwd = fs::current_path(ec);
     if (!ec) folders.push_back(cwd);
-    folders.push_back(base::path_from_utf8(ctx_.field("outdir")));
+    folders.push_back(base::path_from_utf8(outdir_->text().toStdString()));
 
     const auto models = find_voice_models(folders);
     voice_paths_ = voice_menu(models);
     QStringList labels;
     for (const auto& [label, path] : voice_paths_)
         labels << QString::fromStdString(label);
-    box_->findChild<Choice*>("cb_voice")->setValues(labels);
+    voice_->setValues(labels);
 
-    const std::string current = ctx_.field("voice");
+    const std::string current = voice_->text().toStdString();
     const bool known = std::any_of(voice_paths_.begin(), voice_paths_.end(),
                                    [&](const auto& entry) { return entry.first == current; });
     if (!known) {
@@ -272,13 +352,17 @@ void SettingsPanel::scan_voices() {
                 break;
             }
         }
-        ctx_.set_field("voice", chosen);
+        voice_->setText(qs(chosen));
     }
     ctx_.say(std::to_string(models.size()) + " voice model(s)");
 }
 
+std::string SettingsPanel::voice_label() const {
+    return voice_->text().toStdString();
+}
+
 std::optional<std::string> SettingsPanel::voice_path() const {
-    return voice_path(ctx_.field("voice"));
+    return voice_path(voice_label());
 }
 
 std::optional<std::string> SettingsPanel::voice_path(const std::string& label) const {

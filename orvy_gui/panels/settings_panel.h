@@ -5,39 +5,70 @@
 #pragma once
 
 #include <QObject>
+#include <array>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "orvy_gui/values.h"
+
 class QGridLayout;
 class QGroupBox;
+class QLineEdit;
 
 namespace gui {
 
+class Choice;
 class Context;
+class RadioGroup;
+struct PresetFill;
 
 class SettingsPanel : public QObject {
     Q_OBJECT
   public:
-    // Binds the fields of its inputs, each with its built-in default (the
-    // stored cover art, group and theme already in place).
+    // Every input with its built-in default.
     SettingsPanel(Context& ctx, QObject* parent);
 
     QGroupBox* box() const { return box_; }
 
+    // The numbers as typed and the chosen voice's model path (voice_path()).
+    LessonSettings values() const;
+    // Shows `values`; a voice is shown as given (a model path turns into its
+    // label at the next scan_voices()).
+    void set_values(const LessonSettings& values);
+    OutputSettings output() const;
+    void set_output(const OutputSettings& output);
+    // The palette chosen: "light" or "dark".
+    std::string theme() const;
+    void set_theme(const std::string& name);
+
+    // The user's writes to the values a preset fills count from now on.
+    void watch_edits();
+    // The names of the preset's values ("wpm", "fwpm", "freq",
+    // "delay_before", "delay_after") the user has written since the last fill.
+    const std::set<std::string>& edited() const { return touched_; }
+    // Shows a preset's values; unless forced, the ones the user edited stay
+    // (with a log line naming them). Forced, the edits are forgotten.
+    void apply_preset(const PresetFill& fill);
+
+    // The Voice menu's text: a label, or a model path before the first scan.
+    std::string voice_label() const;
     // Looks for voice models (the voices folder, the program's folder, the
     // working folder and the output folder) and lists them in Voice; a model
     // path in the field turns into its label.
     void scan_voices();
-    // The model path for a Voice menu label (the voice field's text when no
-    // label is given): the scanned path, else the label itself when something
+    // The model path for a Voice menu label (the label shown when none is
+    // given): the scanned path, else the label itself when something
     // exists there as a path; std::nullopt for an empty or unknown label.
     std::optional<std::string> voice_path() const;
     std::optional<std::string> voice_path(const std::string& label) const;
 
   signals:
-    // The user chose a palette (the field "theme" holds it).
+    // A value of values() changed, by the user or by code.
+    void changed();
+    // The user chose a palette (theme() holds it).
     void theme_chosen();
 
   private:
@@ -48,6 +79,15 @@ class SettingsPanel : public QObject {
 
     Context& ctx_;
     QGroupBox* box_;
+    // The number entries, in the order of NUMBER_CELLS.
+    std::array<QLineEdit*, 10> numbers_{};
+    Choice* voice_;
+    QLineEdit* outdir_;
+    Choice* artwork_;
+    RadioGroup* album_;
+    RadioGroup* theme_;
+    bool watching_ = false;
+    std::set<std::string> touched_;
     // Voice menu label -> voice model path, in the order of the last scan.
     std::vector<std::pair<std::string, std::string>> voice_paths_;
 };

@@ -11,14 +11,15 @@
 #include "base/files.h"
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/grid.h"
+#include "orvy_gui/help.h"
 #include "orvy_gui/new_version.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/downloads.h"
+#include "orvy_gui/panels/lesson_data_panel.h"
 #include "orvy_gui/panels/parts.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/task_bar.h"
 #include "orvy_gui/threads.h"
-#include "orvy_gui/tip.h"
 #include "orvy_setup/app_version.h"
 #include "orvy_setup/components.h"
 #include "orvy_setup/folders.h"
@@ -60,19 +61,20 @@ constexpr const char* FIRST_RUN =
 
 }  // namespace
 
-StartupPanel::StartupPanel(Context& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {
+StartupPanel::StartupPanel(Context& ctx, const LessonDataPanel& data, QObject* parent)
+    : QObject(parent), ctx_(ctx), data_(data) {
     header_ = new QFrame;
     auto* g = make_grid(header_);
     g->setColumnStretch(1, 1);
     auto* name = new QLabel(qs(setup::APP_NAME));
     name->setObjectName("lbl_app");
-    set_style(name, "AppTitle.TLabel");
+    set_look(name, Look::title);
     grid(g, name, 0, 0, W);
     version_ = new QLabel("v" + qs(setup::APP_VERSION));
     version_->setObjectName("lbl_ver");
-    set_style(version_, "AppVer.TLabel");
+    set_look(version_, Look::version);
     grid(g, version_, 0, 2, E, {8, 2, 0, 0});
-    tip(version_, "Version");
+    set_help(version_, Help::version);
     voice_bar_ = new TaskBar("voice_download", [this] { ctx_.tasks().cancel(Task::voice); });
 }
 
@@ -88,16 +90,14 @@ void StartupPanel::start() {
             ctx_.say(setup::missing_line(component));
         ctx_.say("  install them with: " + setup::install_command(missing));
     }
-    const std::string stored = ctx_.stored("wordlists").value_or("");
+    const std::string stored = ctx_.stored().wordlists;
     if (exists(stored)) {
-        ctx_.set_field("wordlists", stored);
-        emit data_found();
+        emit data_found(stored);
         check_updates();
         return;
     }
     if (installed_data()) {
-        ctx_.set_field("wordlists", base::display(setup::wordlists_path()));
-        emit data_found();
+        emit data_found(base::display(setup::wordlists_path()));
         check_updates();
         return;
     }
@@ -110,8 +110,7 @@ void StartupPanel::start() {
 }
 
 void StartupPanel::after_install() {
-    ctx_.set_field("wordlists", base::display(setup::wordlists_path()));
-    emit data_found();
+    emit data_found(base::display(setup::wordlists_path()));
     if (ctx_.save_settings) ctx_.save_settings();
     bool have_voice = false;
     try {
@@ -163,7 +162,9 @@ void StartupPanel::install_voice_worker(StartupPanel* panel, std::stop_token sto
 
 void StartupPanel::check_updates() {
     const auto ended = [this] {
-        if (--checks_running_ == 0) show_offers();
+        if (--checks_running_ > 0) return;
+        show_offers();
+        emit checks_ended();
     };
     checks_running_ += ctx_.tasks().start(
         Task::data_check,
@@ -221,20 +222,20 @@ void StartupPanel::mark_version(const std::string& published, bool newer) {
     const QString running = "v" + qs(setup::APP_VERSION);
     if (newer) {
         version_->setText(running + "  -  v" + QString::fromStdString(published) + " available");
-        set_style(version_, "LessonLbl.TLabel");
+        set_look(version_, Look::emphasis);
     } else {
         version_->setText(running + "  (current)");
     }
 }
 
 void StartupPanel::offer_app_update(const std::string& published, const std::string& notes) {
-    new_version_ =
-        open_new_version_window(ctx_.root, published, notes, palette(ctx_.field("theme")),
-                                [this] { ctx_.desktop().open_url(setup::DOWNLOAD_URL()); });
+    new_version_ = open_new_version_window(
+        ctx_.root, published, notes, palette_ ? *palette_ : palette("light"),
+        [this] { ctx_.desktop().open_url(setup::DOWNLOAD_URL()); });
 }
 
 void StartupPanel::offer_data_update() {
-    if (!same_path(base::path_from_utf8(ctx_.field("wordlists")), setup::wordlists_path())) {
+    if (!same_path(base::path_from_utf8(data_.path()), setup::wordlists_path())) {
         ctx_.say("note: TORVEK has updated the lesson data, but you're using your own copy.");
         return;
     }

@@ -18,13 +18,16 @@ class QWidget;
 namespace gui {
 
 class Context;
+class LessonDataPanel;
+struct Palette;
 class TaskBar;
 class WorkerLink;
 
 class StartupPanel : public QObject {
     Q_OBJECT
   public:
-    StartupPanel(Context& ctx, QObject* parent);
+    // The lesson data in use is the one `data` shows.
+    StartupPanel(Context& ctx, const LessonDataPanel& data, QObject* parent);
 
     QFrame* header() const { return header_; }
     // Puts `row` into the header, between the title and the version.
@@ -40,13 +43,18 @@ class StartupPanel : public QObject {
     // the settings, and a voice is offered when there is none.
     void after_install();
 
+    // The palette the new-version window opens in.
+    void set_palette(const Palette& palette) { palette_ = &palette; }
+
   signals:
-    // The field "wordlists" names lesson data to load now.
-    void data_found();
+    // Lesson data to load now: the path of its wordlists.json.
+    void data_found(const std::string& wordlists);
     // The lesson data should be downloaded.
     void install_wanted();
     // A voice was downloaded: rescan the voices.
     void voice_installed();
+    // Both update checks have ended (and their offers were made).
+    void checks_ended();
 
   private:
     void offer_voice();
@@ -63,6 +71,8 @@ class StartupPanel : public QObject {
     void offer_data_update();
 
     Context& ctx_;
+    const LessonDataPanel& data_;
+    const Palette* palette_ = nullptr;
     QFrame* header_;
     QLabel* version_;
     TaskBar* voice_bar_;

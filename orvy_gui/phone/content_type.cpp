@@ -14,7 +14,7 @@ struct Entry {
     std::string_view type;
 };
 
-constexpr std::array kTypes{
+constexpr std::array TYPES{
     Entry{".mp3", "audio/mpeg"},  Entry{".wav", "audio/x-wav"},       Entry{".ogg", "audio/ogg"},
     Entry{".oga", "audio/ogg"},   Entry{".opus", "audio/ogg"},        Entry{".flac", "audio/flac"},
     Entry{".m4a", "audio/mp4"},   Entry{".aac", "audio/aac"},         Entry{".mp4", "video/mp4"},
@@ -28,7 +28,7 @@ std::string content_type(const fs::path& name) {
     std::string extension = name.extension().string();
     for (auto& c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const auto& entry : kTypes)
+    for (const auto& entry : TYPES)
         if (entry.extension == extension) return std::string(entry.type);
     return "application/octet-stream";
 }

@@ -5,17 +5,17 @@
 // back.
 //
 //   // Find phone (worker thread):
-//   if (auto host = phone::_find_worker(known, say)) post(set field, save, say(found_line(*host)));
+//   if (auto host = phone::find_worker(known, say)) post(set field, save, say(found_line(*host)));
 //
 //   // Send to VLC (UI thread, then worker thread):
 //   auto start = phone::plan_send(vlc_ip, outdir, job_files);
 //   if (!start.refusal.empty()) say(start.refusal);
-//   else run([=] { if (phone::_send_worker(start.host, start.paths, say)) post(send_finished); });
+//   else run([=] { if (phone::send_worker(start.host, start.paths, say)) post(send_finished); });
 //
 // Nothing here throws for network reasons: a scan that finds nothing returns
 // no value, and an upload reports each file's failure and goes on.
 //
-//   else run([=] { auto r = phone::_send_worker(start.host, start.paths, say); post(mark r.sent);
+//   else run([=] { auto r = phone::send_worker(start.host, start.paths, say); post(mark r.sent);
 //   });
 #pragma once
 
@@ -80,9 +80,9 @@ std::string subnet_prefix(std::string_view address);
 // True when a TCP connection to host:port opens within `timeout` seconds;
 // nothing is sent. Every failure (refused, unreachable, timed out, a name that
 // does not resolve) answers false.
-bool _http_open(const std::string& host, int port = PORT, double timeout = SCAN_TIMEOUT);
+bool http_open(const std::string& host, int port = PORT, double timeout = SCAN_TIMEOUT);
 
-// One connection attempt, as _http_open makes it; tests and the benchmark
+// One connection attempt, as http_open makes it; tests and the benchmark
 // pass stand-ins that need no network.
 using Attempt = std::function<bool(const std::string& host, int port, double timeout)>;
 
@@ -93,7 +93,7 @@ using Attempt = std::function<bool(const std::string& host, int port, double tim
 // `progress` goes on to the caller after that.
 std::vector<std::string> scan_open_hosts(const std::vector<std::string>& hosts, int port = PORT,
                                          const ScanProgress& progress = {},
-                                         const Attempt& attempt = _http_open);
+                                         const Attempt& attempt = http_open);
 
 // True when GET "/" on host:port answers 2xx (redirects followed) within
 // PAGE_TIMEOUT per connection and per read, and the first PAGE_BYTES of the
@@ -163,9 +163,9 @@ std::optional<std::string> known_host(std::string_view field_text);
 // VLC found." and the four hint lines through `say` and returns no value; on
 // success returns the host and logs nothing (the window stores it, saves the
 // settings and logs found_line on the UI thread).
-std::optional<std::string> _find_worker(const std::optional<std::string>& known, const Say& say,
-                                        const std::optional<std::string>& prefix = std::nullopt,
-                                        int port = PORT);
+std::optional<std::string> find_worker(const std::optional<std::string>& known, const Say& say,
+                                       const std::optional<std::string>& prefix = std::nullopt,
+                                       int port = PORT);
 
 // What Send to VLC starts with, taken on the UI thread.
 struct SendStart {
@@ -185,9 +185,9 @@ SendStart plan_send(std::string_view vlc_ip, std::string_view outdir,
 // not (one line each), "sent {n} file(s)" and, when anything failed, the
 // browser hint. Returns what went up and what failed; the window then marks
 // the sent jobs. A stop requested ends it with "sending cancelled".
-UploadResult _send_worker(const std::string& host, const std::vector<fs::path>& paths,
-                          const Say& say, const Sleep& sleep = sleep_seconds, double gap = GAP,
-                          const UploadOptions& options = {});
+UploadResult send_worker(const std::string& host, const std::vector<fs::path>& paths,
+                         const Say& say, const Sleep& sleep = sleep_seconds, double gap = GAP,
+                         const UploadOptions& options = {});
 
 // The line the window logs after clearing the job queue at the end of a send.
 inline constexpr std::string_view READY_LINE = "ready for the next batch";

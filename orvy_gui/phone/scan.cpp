@@ -15,16 +15,16 @@ namespace phone {
 
 namespace {
 
-constexpr int kCandidates = 254;  // .1 to .254; .0 and .255 are never hosts
+constexpr int CANDIDATES = 254;  // .1 to .254; .0 and .255 are never hosts
 
 }  // namespace
 
 std::vector<std::string> scan_open_hosts(const std::vector<std::string>& hosts, int port,
                                          const ScanProgress& progress, const Attempt& attempt) {
-    enum : signed char { kPending = -1, kClosed = 0, kOpen = 1 };
+    enum : signed char { PENDING = -1, CLOSED = 0, OPEN = 1 };
     std::mutex mutex;
     std::condition_variable answered;
-    std::vector<signed char> answers(hosts.size(), kPending);
+    std::vector<signed char> answers(hosts.size(), PENDING);
     std::atomic<size_t> next{0};
     std::vector<std::string> open;
     {
@@ -43,7 +43,7 @@ std::vector<std::string> scan_open_hosts(const std::vector<std::string>& hosts, 
                     }
                     {
                         std::lock_guard lock(mutex);
-                        answers[i] = ok ? kOpen : kClosed;
+                        answers[i] = ok ? OPEN : CLOSED;
                     }
                     answered.notify_one();
                 }
@@ -52,8 +52,8 @@ std::vector<std::string> scan_open_hosts(const std::vector<std::string>& hosts, 
             bool is_open;
             {
                 std::unique_lock lock(mutex);
-                answered.wait(lock, [&] { return answers[i] != kPending; });
-                is_open = answers[i] == kOpen;
+                answered.wait(lock, [&] { return answers[i] != PENDING; });
+                is_open = answers[i] == OPEN;
             }
             if (is_open) open.push_back(hosts[i]);
             if (progress) progress(hosts[i]);
@@ -62,19 +62,19 @@ std::vector<std::string> scan_open_hosts(const std::vector<std::string>& hosts, 
     return open;
 }
 
-bool _http_open(const std::string& host, int port, double timeout) {
+bool http_open(const std::string& host, int port, double timeout) {
     return base::tcp_can_connect(host, port, timeout);
 }
 
 std::optional<std::string> find_vlc(const std::optional<std::string>& known,
                                     const ScanProgress& progress,
                                     const std::optional<std::string>& prefix, int port) {
-    if (known && !known->empty() && _http_open(*known, port, KNOWN_TIMEOUT)) return *known;
+    if (known && !known->empty() && http_open(*known, port, KNOWN_TIMEOUT)) return *known;
 
     const std::string net = prefix ? *prefix : local_subnet();
     std::vector<std::string> candidates;
-    candidates.reserve(kCandidates);
-    for (int i = 1; i <= kCandidates; ++i)
+    candidates.reserve(CANDIDATES);
+    for (int i = 1; i <= CANDIDATES; ++i)
         candidates.push_back(net + std::to_string(i));
 
     const std::vector<std::string> open = scan_open_hosts(candidates, port, progress);

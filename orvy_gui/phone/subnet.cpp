@@ -8,8 +8,8 @@ namespace {
 
 // Any routable address picks the outgoing interface; nothing is sent to it.
 // A documentation address (TEST-NET-1) names no real host.
-constexpr const char* kRouteProbe = "192.0.2.1";
-constexpr const char* kNoNetwork = "127.0.0.1";
+constexpr const char* ROUTE_PROBE = "192.0.2.1";
+constexpr const char* NO_NETWORK = "127.0.0.1";
 
 }  // namespace
 
@@ -19,7 +19,7 @@ std::string subnet_prefix(std::string_view address) {
 }
 
 std::string local_subnet() {
-    return subnet_prefix(base::local_ipv4_towards(kRouteProbe, PORT).value_or(kNoNetwork));
+    return subnet_prefix(base::local_ipv4_towards(ROUTE_PROBE, PORT).value_or(NO_NETWORK));
 }
 
 }  // namespace phone

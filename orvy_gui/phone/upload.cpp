@@ -16,10 +16,10 @@ namespace phone {
 
 namespace {
 
-constexpr size_t kReplyBytes = 400;
-constexpr size_t kReplyChars = 200;
-constexpr size_t kDetailErrorChars = 120;
-constexpr size_t kFailureErrorChars = 80;
+constexpr size_t REPLY_BYTES = 400;
+constexpr size_t REPLY_CHARS = 200;
+constexpr size_t DETAIL_ERROR_CHARS = 120;
+constexpr size_t FAILURE_ERROR_CHARS = 80;
 
 std::string first_chars(std::u32string_view text, size_t n) {
     return base::to_utf8(text.substr(0, n));
@@ -45,7 +45,7 @@ uintmax_t checked_upload(const fs::path& path) {
 
 // The reply's text as the log shows it after "HTTP {status} ".
 std::string reply_text(const std::string& body) {
-    return first_chars(base::trim(std::u32string_view(base::to_u32(body))), kReplyChars);
+    return first_chars(base::trim(std::u32string_view(base::to_u32(body))), REPLY_CHARS);
 }
 
 // Sends one file from disk; returns the success detail or throws UploadFailed.
@@ -61,7 +61,7 @@ std::string send_one(const std::string& url, const fs::path& path, const std::st
     request.file_part = base::HttpFilePart{"file", path, name, content_type(path)};
     request.connect_timeout = UPLOAD_TIMEOUT;
     request.read_timeout = options.stall;
-    request.max_body = kReplyBytes;
+    request.max_body = REPLY_BYTES;
     request.stop = options.stop;
     if (options.bytes) {
         request.on_sent = [&](uintmax_t sent, uintmax_t) {
@@ -115,8 +115,8 @@ UploadResult upload_to_vlc(const std::string& host, const std::vector<fs::path>&
         const std::string name = base::display(paths[i].filename());
         std::string detail;
         auto fail = [&](const std::string& description) {
-            detail = first_chars(description, kDetailErrorChars);
-            result.failures.emplace_back(name, first_chars(description, kFailureErrorChars));
+            detail = first_chars(description, DETAIL_ERROR_CHARS);
+            result.failures.emplace_back(name, first_chars(description, FAILURE_ERROR_CHARS));
         };
         bool ok = false;
         try {

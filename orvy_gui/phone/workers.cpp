@@ -19,8 +19,8 @@ std::optional<std::string> known_host(std::string_view field_text) {
     return host;
 }
 
-std::optional<std::string> _find_worker(const std::optional<std::string>& known, const Say& say,
-                                        const std::optional<std::string>& prefix, int port) {
+std::optional<std::string> find_worker(const std::optional<std::string>& known, const Say& say,
+                                       const std::optional<std::string>& prefix, int port) {
     std::optional<std::string> host = find_vlc(known, {}, prefix, port);
     if (!host) {
         say("no VLC found.");
@@ -51,9 +51,9 @@ SendStart plan_send(std::string_view vlc_ip, std::string_view outdir,
     return start;
 }
 
-UploadResult _send_worker(const std::string& host, const std::vector<fs::path>& paths,
-                          const Say& say, const Sleep& sleep, double gap,
-                          const UploadOptions& options) {
+UploadResult send_worker(const std::string& host, const std::vector<fs::path>& paths,
+                         const Say& say, const Sleep& sleep, double gap,
+                         const UploadOptions& options) {
     say("sending " + std::to_string(paths.size()) + " file(s) to " + host + " ...");
     const UploadResult result = upload_to_vlc(
         host, paths,

@@ -128,6 +128,35 @@ class FitTest : public QObject {
         QVERIFY2(log_lines(app) >= lines, qPrintable(QString::number(log_lines(app))));
     }
 
+    // On a desktop with a panel at the bottom and title bars, the window's
+    // frame, not only its own area, lies inside the area the panel leaves,
+    // and nothing in it is squashed.
+    void the_frame_fits_above_a_panel_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void the_frame_fits_above_a_panel() {
+        QFETCH(QSize, screen);
+        Harness h;
+        open_at(h, screen);
+        const QRect area(0, 0, screen.width(), screen.height() - 40);  // a 40 px panel below
+        const QMargins frame(4, 28, 4, 4);
+        h.window->place(area, frame);
+        QApplication::processEvents();
+        // The frame's top left corner is where the window was moved to.
+        const QRect framed(h.window->pos(), h.window->size() + QSize(frame.left() + frame.right(),
+                                                                     frame.top() + frame.bottom()));
+        QVERIFY2(area.contains(framed), qPrintable(QString("%1,%2 %3x%4")
+                                                       .arg(framed.x())
+                                                       .arg(framed.y())
+                                                       .arg(framed.width())
+                                                       .arg(framed.height())));
+        const QStringList wrong = misfits(h);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("\n")));
+    }
+
     // The smallest window the user can make still squashes nothing.
     void the_smallest_window_squashes_nothing() {
         Harness h;

@@ -165,12 +165,13 @@ TEST(whole_number, reads_whole_numbers_only) {
 }
 
 TEST(next_steps, first_row_that_holds_decides) {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(gui::next_steps(true, "203.0.113.7", true, "L"), V{"b_send"});
-    EXPECT_EQ(gui::next_steps(true, "  ", true, "L"), V{"b_find"});
-    EXPECT_EQ(gui::next_steps(true, "", false, ""), V{"b_find"});
-    EXPECT_EQ(gui::next_steps(false, "203.0.113.7", true, ""), (V{"b_add", "b_render"}));
-    EXPECT_EQ(gui::next_steps(false, "203.0.113.7", false, "L"), V{"b_add"});
+    using V = std::vector<gui::Step>;
+    EXPECT_EQ(gui::next_steps(true, "203.0.113.7", true, "L"), V{gui::Step::send});
+    EXPECT_EQ(gui::next_steps(true, "  ", true, "L"), V{gui::Step::find});
+    EXPECT_EQ(gui::next_steps(true, "", false, ""), V{gui::Step::find});
+    EXPECT_EQ(gui::next_steps(false, "203.0.113.7", true, ""),
+              (V{gui::Step::add, gui::Step::render}));
+    EXPECT_EQ(gui::next_steps(false, "203.0.113.7", false, "L"), V{gui::Step::add});
     EXPECT_EQ(gui::next_steps(false, "", false, ""), V{});
 }
 
@@ -208,29 +209,29 @@ TEST(value_of, the_first_value_shown_as_the_text) {
 
 gui::Job good_job() {
     gui::Job job;
-    job.who = "INSTRUCTOR";
-    job.cls = "1";
-    job.group = "Recap";
-    job.lesson = "Coastal Recap";
-    job.letters = "phonetic";
-    job.voice = "/voices/x.onnx";
-    job.mins = "0.5";
-    job.wpm = "20";
-    job.fwpm = " 12 ";
-    job.freq = "650";
-    job.delay_before = "1.5";
-    job.delay_after = "2";
-    job.cw_gain = "1.0";
-    job.voice_gain = "0.35";
-    job.voice_rate = "1.25";
-    job.bitrate = "96";
+    job.choice.who = "INSTRUCTOR";
+    job.choice.cls = "1";
+    job.choice.group = "Recap";
+    job.choice.lesson = "Coastal Recap";
+    job.choice.letters = "phonetic";
+    job.settings.voice = "/voices/x.onnx";
+    job.settings.mins = "0.5";
+    job.settings.wpm = "20";
+    job.settings.fwpm = " 12 ";
+    job.settings.freq = "650";
+    job.settings.delay_before = "1.5";
+    job.settings.delay_after = "2";
+    job.settings.cw_gain = "1.0";
+    job.settings.voice_gain = "0.35";
+    job.settings.voice_rate = "1.25";
+    job.settings.bitrate = "96";
     job.file = "recap.mp3";
     return job;
 }
 
 // One field's text and what checking a job with it says.
 struct FieldCase {
-    std::string gui::Job::*field;
+    std::string gui::LessonSettings::*field;
     std::string text;
     std::string error;
 };
@@ -239,7 +240,7 @@ struct FieldCase {
 template <class Check>
 std::string error_with(const FieldCase& c, Check check) {
     gui::Job job = good_job();
-    job.*c.field = c.text;
+    job.settings.*c.field = c.text;
     return testing_support::error_of([&] { check(job); });
 }
 
@@ -269,15 +270,18 @@ TEST(lesson_job, the_typed_job_of_a_queued_one) {
 
 TEST(lesson_job, a_bad_value_is_refused_with_its_fields_name) {
     const FieldCase cases[] = {
-        {&gui::Job::freq, "x", "ValueError: Tone Hz: 'x' is not a number"},
-        {&gui::Job::wpm, "", "ValueError: wpm: '' is not a number"},
-        {&gui::Job::fwpm, "inf", "ValueError: Farnsworth: 'inf' is not a number"},
-        {&gui::Job::mins, "5 min", "ValueError: Morse minutes: '5 min' is not a number"},
-        {&gui::Job::delay_after, "2,5", "ValueError: Delay after: '2,5' is not a number"},
-        {&gui::Job::voice_gain, "loud", "ValueError: Voice gain: 'loud' is not a number"},
-        {&gui::Job::voice_rate, "fast", "ValueError: Voice rate: 'fast' is not a number"},
-        {&gui::Job::bitrate, "64.0", "ValueError: kbps: '64.0' is not a whole number"},
-        {&gui::Job::bitrate, "320",
+        {&gui::LessonSettings::freq, "x", "ValueError: Tone Hz: 'x' is not a number"},
+        {&gui::LessonSettings::wpm, "", "ValueError: wpm: '' is not a number"},
+        {&gui::LessonSettings::fwpm, "inf", "ValueError: Farnsworth: 'inf' is not a number"},
+        {&gui::LessonSettings::mins, "5 min", "ValueError: Morse minutes: '5 min' is not a number"},
+        {&gui::LessonSettings::delay_after, "2,5",
+         "ValueError: Delay after: '2,5' is not a number"},
+        {&gui::LessonSettings::voice_gain, "loud",
+         "ValueError: Voice gain: 'loud' is not a number"},
+        {&gui::LessonSettings::voice_rate, "fast",
+         "ValueError: Voice rate: 'fast' is not a number"},
+        {&gui::LessonSettings::bitrate, "64.0", "ValueError: kbps: '64.0' is not a whole number"},
+        {&gui::LessonSettings::bitrate, "320",
          "ValueError: kbps: 320 is not a bitrate of MP3 files at 22050 Hz; use one of 32, 40, 48, "
          "56, 64, 80, 96, 112, 128, 144, 160"},
     };
@@ -292,24 +296,29 @@ TEST(lesson_job, a_bad_value_is_refused_with_its_fields_name) {
     }
 }
 
-// Every number is refused outside the window's range for its field, with
-// the field's caption, the value and the bound it passed.
+// Every number is refused outside the window's range for its field (the
+// tools' range, or a part of it), with the field's caption, the value and
+// the range, in the tools' words.
 TEST(checked_job, numbers_out_of_the_windows_ranges_are_refused) {
     const FieldCase cases[] = {
-        {&gui::Job::freq, "20000", "Tone Hz: 20000 is above 4000"},
-        {&gui::Job::freq, "99.5", "Tone Hz: 99.5 is below 100"},
-        {&gui::Job::wpm, "0", "wpm: 0 is not above 0"},
-        {&gui::Job::wpm, "100.5", "wpm: 100.5 is above 100"},
-        {&gui::Job::fwpm, "-3", "Farnsworth: -3 is not above 0"},
-        {&gui::Job::mins, "0", "Morse minutes: 0 is not above 0"},
-        {&gui::Job::mins, "1e8", "Morse minutes: 100000000 is above 600"},
-        {&gui::Job::delay_before, "-1", "Delay before: -1 is below 0"},
-        {&gui::Job::delay_after, "60.5", "Delay after: 60.5 is above 60"},
-        {&gui::Job::voice_rate, "1e-9", "Voice rate: 1e-09 is below 0.25"},
-        {&gui::Job::voice_rate, "4.5", "Voice rate: 4.5 is above 4"},
-        {&gui::Job::cw_gain, "1.5", "CW gain: 1.5 is above 1"},
-        {&gui::Job::voice_gain, "-0.1", "Voice gain: -0.1 is below 0"},
-        {&gui::Job::bitrate, "0",
+        {&gui::LessonSettings::freq, "20000", "Tone Hz: 20000 is out of range (100 to 4000 Hz)"},
+        {&gui::LessonSettings::freq, "99.5", "Tone Hz: 99.5 is out of range (100 to 4000 Hz)"},
+        {&gui::LessonSettings::wpm, "0", "wpm: 0 is out of range (1 to 100 wpm)"},
+        // As every tool refuses it.
+        {&gui::LessonSettings::wpm, "0.5", "wpm: 0.5 is out of range (1 to 100 wpm)"},
+        {&gui::LessonSettings::wpm, "100.5", "wpm: 100.5 is out of range (1 to 100 wpm)"},
+        {&gui::LessonSettings::fwpm, "-3", "Farnsworth: -3 is out of range (1 to 100 wpm)"},
+        {&gui::LessonSettings::mins, "0", "Morse minutes: 0 is out of range (0.01 to 600 min)"},
+        {&gui::LessonSettings::mins, "1e8",
+         "Morse minutes: 100000000 is out of range (0.01 to 600 min)"},
+        {&gui::LessonSettings::delay_before, "-1", "Delay before: -1 is out of range (0 to 60 s)"},
+        {&gui::LessonSettings::delay_after, "60.5",
+         "Delay after: 60.5 is out of range (0 to 60 s)"},
+        {&gui::LessonSettings::voice_rate, "1e-9", "Voice rate: 1e-09 is out of range (0.25 to 4)"},
+        {&gui::LessonSettings::voice_rate, "4.5", "Voice rate: 4.5 is out of range (0.25 to 4)"},
+        {&gui::LessonSettings::cw_gain, "1.5", "CW gain: 1.5 is out of range (0 to 1)"},
+        {&gui::LessonSettings::voice_gain, "-0.1", "Voice gain: -0.1 is out of range (0 to 1)"},
+        {&gui::LessonSettings::bitrate, "0",
          "kbps: 0 is not a bitrate of MP3 files at 22050 Hz; use one of 32, 40, 48, 56, 64, 80, "
          "96, 112, 128, 144, 160"},
     };
@@ -323,12 +332,12 @@ TEST(checked_job, numbers_out_of_the_windows_ranges_are_refused) {
     }
     // The bounds themselves pass.
     gui::Job edge = good_job();
-    edge.freq = "4000";
-    edge.wpm = "100";
-    edge.mins = "600";
-    edge.delay_before = "0";
-    edge.delay_after = "60";
-    edge.voice_rate = "0.25";
+    edge.settings.freq = "4000";
+    edge.settings.wpm = "100";
+    edge.settings.mins = "600";
+    edge.settings.delay_before = "0";
+    edge.settings.delay_after = "60";
+    edge.settings.voice_rate = "0.25";
     EXPECT_NO_THROW(gui::checked_job(edge, *testing_support::fixture_lesson_data()->index));
 }
 
@@ -378,9 +387,9 @@ TEST(render_jobs, missing_cover_art_is_skipped_and_failed_jobs_are_counted) {
     snap.artwork = (t / "cover.jpg").string();
     snap.data = testing_support::fixture_lesson_data();
     gui::Job plain = good_job();
-    plain.voice.clear();
+    plain.settings.voice.clear();
     gui::Job job = good_job();
-    job.voice = (t / "none.onnx").string();  // a voice that is not there fails the job
+    job.settings.voice = (t / "none.onnx").string();  // a voice that is not there fails the job
     snap.jobs = {item(6, "w.mp3", plain), item(7, "x.mp3", job)};
     Recorded r;
     EXPECT_EQ(gui::render_jobs(snap, r.events_()), 1);
@@ -404,7 +413,7 @@ TEST(render_jobs, a_stop_before_the_start_renders_nothing) {
     snap.data = testing_support::fixture_lesson_data();
     snap.workers = 2;
     gui::Job job = good_job();
-    job.voice.clear();
+    job.settings.voice.clear();
     snap.jobs = {item(1, "a.mp3", job), item(2, "b.mp3", job), item(3, "c.mp3", job)};
     std::stop_source stop;
     stop.request_stop();
@@ -423,9 +432,9 @@ TEST(render_jobs, each_jobs_lines_together_in_queue_order_on_two_workers) {
     snap.data = testing_support::fixture_lesson_data();
     snap.workers = 2;
     gui::Job job = good_job();
-    job.voice.clear();
+    job.settings.voice.clear();
     gui::Job bad = job;
-    bad.voice = (t / "none.onnx").string();
+    bad.settings.voice = (t / "none.onnx").string();
     snap.jobs = {item(1, "a.mp3", job), item(2, "b.mp3", bad), item(3, "c.mp3", job)};
     Recorded r;
     EXPECT_EQ(gui::render_jobs(snap, r.events_()), 2);

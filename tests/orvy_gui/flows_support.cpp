@@ -69,14 +69,10 @@ QStringList items(const gui::Choice* menu) {
     return menu->values();
 }
 
-QString style_named(const gui::App& app, const char* button) {
-    return gui::style_of(app.findChild<QPushButton*>(button));
-}
-
 QStringList lit(const gui::App& app) {
     QStringList names;
     for (const char* name : {"b_add", "b_render", "b_find", "b_send"}) {
-        if (style_named(app, name) == "Go.TButton") names << name;
+        if (gui::look_of(app.findChild<QPushButton*>(name)) == gui::Look::next) names << name;
     }
     return names;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "orvy_gui/app.h"
+#include "orvy_gui/fields.h"
 #include "tests/support/http_server.h"
 
 namespace gui_test {
@@ -37,8 +38,6 @@ void pick(gui::Choice* menu, const QString& text);
 void type_into(gui::App& app, const char* field, const QString& text);
 // The items of a drop-down's list.
 QStringList items(const gui::Choice* menu);
-// The named style of a button ("Go.TButton", "Idle.TButton", ...).
-QString style_named(const gui::App& app, const char* button);
 // The object names of the buttons among Add, Render all, Find phone and Send
 // to VLC that are highlighted.
 QStringList lit(const gui::App& app);

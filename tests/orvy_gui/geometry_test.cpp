@@ -37,6 +37,28 @@ class GeometryTest : public QObject {
         QCOMPARE(QString::fromStdString(g.text()), expected);
     }
 
+    // The frame the window manager adds counts: the frame, not only the
+    // window's own area, lies inside the available area.
+    void the_frame_fits_the_available_area_data() {
+        QTest::addColumn<int>("screen_w");
+        QTest::addColumn<int>("screen_h");
+        QTest::addColumn<QString>("expected");
+        // A 40 px panel at the bottom, a 28 px title bar and 4 px borders.
+        QTest::newRow("1280x720") << 1280 << 680 << "1095x648+88+0";
+        QTest::newRow("1366x768") << 1366 << 728 << "1095x696+131+0";
+        QTest::newRow("1920x1080") << 1920 << 1040 << "1095x940+408+22";
+    }
+    void the_frame_fits_the_available_area() {
+        QFETCH(int, screen_w);
+        QFETCH(int, screen_h);
+        QFETCH(QString, expected);
+        const gui::FrameMargins frame{4, 28, 4, 4};
+        const auto g = gui::window_geometry(1095, 738, screen_w, screen_h, frame);
+        QCOMPARE(QString::fromStdString(g.text()), expected);
+        QVERIFY(g.x + frame.left + g.width + frame.right <= screen_w);
+        QVERIFY(g.y + frame.top + g.height + frame.bottom <= screen_h);
+    }
+
     void never_outside_the_available_area() {
         const auto g = gui::window_geometry(3001, 2000, 1000, 1000);
         QCOMPARE(QString::fromStdString(g.text()), QString("1000x1000+0+0"));

@@ -47,6 +47,27 @@ inline gui::JobQueue* queue_of(const gui::App& app) {
     return widget<gui::JobQueue>(app, "queue");
 }
 
+// Changes a part of a panel's values as code would: the panel's values,
+// edited by `fn`, shown again.
+template <class Fn>
+void edit_lesson(gui::App& app, Fn fn) {
+    gui::LessonSettings values = app.settings().values();
+    fn(values);
+    app.settings().set_values(values);
+}
+template <class Fn>
+void edit_output(gui::App& app, Fn fn) {
+    gui::OutputSettings values = app.settings().output();
+    fn(values);
+    app.settings().set_output(values);
+}
+template <class Fn>
+void edit_choice(gui::App& app, Fn fn) {
+    gui::LessonChoice values = app.picker().values();
+    fn(values);
+    app.picker().set_values(values);
+}
+
 class ScriptedDesktop : public gui::Desktop {
   public:
     std::deque<bool> answers;                        // for ask_yes_no, in order; No when empty

@@ -8,6 +8,7 @@
 #include <taglib/mpegfile.h>
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -41,10 +42,12 @@ gui::App& open_on(Harness& h, const fs::path& wordlists) {
     h.write_config("{\"wordlists\": \"" + wordlists.generic_string() + "\", \"mins\": \"0.1\"}");
     auto& app = h.open();
     if (!gui_test::wait_for_line(app, "loaded ", 20000, false)) qWarning("no lesson data loaded");
-    app.set_field("outdir", (h.here() / "out").string());
-    app.set_field(
-        "artwork",
-        (testing_support::source_dir() / "resources" / "TORVEK-WEXLOR-dark.jpg").string());
+    gui_test::edit_output(app,
+                          [&](gui::OutputSettings& o) { o.outdir = (h.here() / "out").string(); });
+    gui_test::edit_output(app, [&](gui::OutputSettings& o) {
+        o.artwork =
+            (testing_support::source_dir() / "resources" / "TORVEK-WEXLOR-dark.jpg").string();
+    });
     return app;
 }
 
@@ -145,16 +148,16 @@ class JobsTest : public QObject {
         // A voice model that is no voice fails its job at render time only.
         pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
         const fs::path bad_voice = testing_support::fixtures() / "voice" / "not_a_voice.onnx";
-        app.set_field("voice", bad_voice.string());
+        gui_test::edit_lesson(app, [&](gui::LessonSettings& s) { s.voice = bad_voice.string(); });
         widget<QPushButton>(app, "b_add")->click();
 
         pick(widget<gui::Choice>(app, "cb_cls"), "BC2");
         pick(widget<gui::Choice>(app, "cb_preset"), "QSO Words");
         const fs::path voice = testing_support::fixtures() / "voice" / "test_voice.onnx";
-        app.set_field("voice", voice.string());
+        gui_test::edit_lesson(app, [&](gui::LessonSettings& s) { s.voice = voice.string(); });
         widget<QPushButton>(app, "b_add")->click();
         QCOMPARE(queue_of(app)->size(), 3);
-        QCOMPARE(queue_of(app)->at(2).asked.voice, voice.string());
+        QCOMPARE(queue_of(app)->at(2).asked.settings.voice, voice.string());
         QCOMPARE(row(app, 0).mid(0, 5), QStringList({"BC1 REA / REA Familiarity", "Recognition",
                                                      "spelled", "0.1", "15/15"}));
         QCOMPARE(row(app, 0)[6], QString("BC1-REAFamiliarity-Recognition.mp3"));
@@ -222,23 +225,23 @@ class JobsTest : public QObject {
             const char* text;
             const char* line;
         } cases[] = {
-            {"freq", "20000", "not added: Tone Hz: 20000 is above 4000"},
-            {"freq", "50", "not added: Tone Hz: 50 is below 100"},
-            {"wpm", "0", "not added: wpm: 0 is not above 0"},
-            {"fwpm", "101", "not added: Farnsworth: 101 is above 100"},
-            {"mins", "601", "not added: Morse minutes: 601 is above 600"},
-            {"delay_before", "61", "not added: Delay before: 61 is above 60"},
-            {"delay_after", "-1", "not added: Delay after: -1 is below 0"},
-            {"cw_gain", "1.5", "not added: CW gain: 1.5 is above 1"},
+            {"freq", "20000", "not added: Tone Hz: 20000 is out of range (100 to 4000 Hz)"},
+            {"freq", "50", "not added: Tone Hz: 50 is out of range (100 to 4000 Hz)"},
+            {"wpm", "0.5", "not added: wpm: 0.5 is out of range (1 to 100 wpm)"},
+            {"fwpm", "101", "not added: Farnsworth: 101 is out of range (1 to 100 wpm)"},
+            {"mins", "601", "not added: Morse minutes: 601 is out of range (0.01 to 600 min)"},
+            {"delay_before", "61", "not added: Delay before: 61 is out of range (0 to 60 s)"},
+            {"delay_after", "-1", "not added: Delay after: -1 is out of range (0 to 60 s)"},
+            {"cw_gain", "1.5", "not added: CW gain: 1.5 is out of range (0 to 1)"},
             {"voice_gain", "x", "not added: Voice gain: 'x' is not a number"},
-            {"voice_rate", "0.2", "not added: Voice rate: 0.2 is below 0.25"},
+            {"voice_rate", "0.2", "not added: Voice rate: 0.2 is out of range (0.25 to 4)"},
             {"bitrate", "64.0", "not added: kbps: '64.0' is not a whole number"},
             {"bitrate", "65",
              "not added: kbps: 65 is not a bitrate of MP3 files at 22050 Hz; use one of 32, 40, "
              "48, 56, 64, 80, 96, 112, 128, 144, 160"},
         };
         for (const Case& c : cases) {
-            const std::string was = app.field(c.field);
+            const std::string was = widget<QLineEdit>(app, c.field)->text().toStdString();
             gui_test::type_into(app, c.field, c.text);
             widget<QPushButton>(app, "b_add")->click();
             QVERIFY2(gui_test::wait_for_line(app, c.line, 2000), c.line);
@@ -269,7 +272,7 @@ class JobsTest : public QObject {
     void the_estimated_length_is_close_to_the_rendered_one() {
         Harness h;
         auto& app = open_on(h, gui_test::fixture_wordlists());
-        app.set_field("artwork", "");
+        gui_test::edit_output(app, [&](gui::OutputSettings& o) { o.artwork = ""; });
         gui_test::type_into(app, "mins", "1");
         const fs::path voice = testing_support::fixtures() / "voice" / "test_voice.onnx";
         struct Pick {
@@ -291,7 +294,8 @@ class JobsTest : public QObject {
             pick(widget<gui::Choice>(app, "cb_group"), p.group);
             pick(widget<gui::Choice>(app, "cb_lesson"), p.lesson);
             pick(widget<gui::Choice>(app, "cb_preset"), p.preset);
-            app.set_field("voice", p.voice ? voice.string() : "");
+            gui_test::edit_lesson(
+                app, [&](gui::LessonSettings& s) { s.voice = p.voice ? voice.string() : ""; });
             widget<QPushButton>(app, "b_add")->click();
         }
         QCOMPARE(queue_of(app)->size(), int(std::size(picks)));
@@ -372,7 +376,7 @@ class JobsTest : public QObject {
         Harness h;
         h.phone.render_workers = 2;
         auto& app = open_on(h, gui_test::fixture_wordlists());
-        app.set_field("artwork", "");
+        gui_test::edit_output(app, [&](gui::OutputSettings& o) { o.artwork = ""; });
         std::vector<std::string> files;
         for (const char* lesson : {"REA Familiarity", "REA Words", "REA Prosigns"}) {
             pick(widget<gui::Choice>(app, "cb_lesson"), lesson);
@@ -402,7 +406,7 @@ class JobsTest : public QObject {
                  "display": "Why? A/B: <test>", "fileName": "t.txt"}]})");
         testing_support::write_bytes(data / "wordfiles" / "t.txt", "CQ TEST");
         auto& app = open_on(h, data / "wordfilesconfigs" / "wordlists.json");
-        QCOMPARE(app.field("lesson"), std::string("Why? A/B: <test>"));
+        QCOMPARE(app.picker().values().lesson, std::string("Why? A/B: <test>"));
         widget<QPushButton>(app, "b_add")->click();
         const std::string file = "B_C-Why_A_B__test_-custom.mp3";
         QCOMPARE(queue_of(app)->at(0).asked.file, file);
@@ -439,12 +443,12 @@ class JobsTest : public QObject {
         auto& app = open_on(h, gui_test::fixture_wordlists());
         pick(widget<gui::Choice>(app, "cb_preset"), "Recognition");
         pick(widget<gui::Choice>(app, "cb_who"), "INSTRUCTOR");
-        QCOMPARE(app.field("preset"), std::string("(no preset)"));
-        app.set_field("wpm", "22");
-        app.set_field("fwpm", "18");
+        QCOMPARE(app.picker().values().preset, std::string("(no preset)"));
+        gui_test::edit_lesson(app, [&](gui::LessonSettings& s) { s.wpm = "22"; });
+        gui_test::edit_lesson(app, [&](gui::LessonSettings& s) { s.fwpm = "18"; });
         widget<QPushButton>(app, "b_add")->click();
         QCOMPARE(queue_of(app)->size(), 1);
-        QCOMPARE(queue_of(app)->at(0).asked.preset, std::string());
+        QCOMPARE(queue_of(app)->at(0).asked.choice.preset_name(), std::string());
         const std::string file = "1-CoastalRecap-custom.mp3";
         QCOMPARE(queue_of(app)->at(0).asked.file, file);
         const std::string out = (h.here() / "out").string();
@@ -461,7 +465,7 @@ class JobsTest : public QObject {
         pick(widget<gui::Choice>(app, "cb_preset"), "Recognition");
         pick(widget<gui::Choice>(app, "cb_letters"), "phonetic");
         const fs::path voice = testing_support::fixtures() / "voice" / "test_voice.onnx";
-        app.set_field("voice", voice.string());
+        gui_test::edit_lesson(app, [&](gui::LessonSettings& s) { s.voice = voice.string(); });
         gui_test::type_into(app, "wpm", "18");
         gui_test::type_into(app, "cw_gain", "0.8");
         gui_test::type_into(app, "bitrate", "48");
@@ -472,54 +476,55 @@ class JobsTest : public QObject {
         QVERIFY(fs::exists(window_file));
 
         // The same job on the command line, every value the window's.
-        const gui::Job& job = queue_of(app)->at(0).asked;
+        const gui::LessonChoice& job = queue_of(app)->at(0).asked.choice;
+        const gui::LessonSettings& set = queue_of(app)->at(0).asked.settings;
         const fs::path tool_file = h.here() / "tool.mp3";
         const auto r = testing_support::run_tool(
-            "orvy_voice",
-            {"--wordlists",
-             gui_test::fixture_wordlists().string(),
-             "-t",
-             job.who,
-             "-C",
-             job.cls,
-             "-g",
-             job.group,
-             "-l",
-             job.lesson,
-             "--preset",
-             job.preset,
-             "--letters",
-             job.letters,
-             "--voice",
-             job.voice,
-             "--mins",
-             job.mins,
-             "--wpm",
-             job.wpm,
-             "--fwpm",
-             job.fwpm,
-             "--freq",
-             job.freq,
-             "--delay-before",
-             job.delay_before,
-             "--delay-after",
-             job.delay_after,
-             "--cw-gain",
-             job.cw_gain,
-             "--voice-gain",
-             job.voice_gain,
-             "--voice-rate",
-             job.voice_rate,
-             "--bitrate",
-             job.bitrate,
-             "--album",
-             voice::album_name(app.field("album_mode"), job.cls, job.group, job.lesson, job.preset),
-             "--track",
-             "1",
-             "--artwork",
-             app.field("artwork"),
-             "--mp3",
-             tool_file.string()});
+            "orvy_voice", {"--wordlists",
+                           gui_test::fixture_wordlists().string(),
+                           "-t",
+                           job.who,
+                           "-C",
+                           job.cls,
+                           "-g",
+                           job.group,
+                           "-l",
+                           job.lesson,
+                           "--preset",
+                           job.preset_name(),
+                           "--letters",
+                           job.letters,
+                           "--voice",
+                           set.voice,
+                           "--mins",
+                           set.mins,
+                           "--wpm",
+                           set.wpm,
+                           "--fwpm",
+                           set.fwpm,
+                           "--freq",
+                           set.freq,
+                           "--delay-before",
+                           set.delay_before,
+                           "--delay-after",
+                           set.delay_after,
+                           "--cw-gain",
+                           set.cw_gain,
+                           "--voice-gain",
+                           set.voice_gain,
+                           "--voice-rate",
+                           set.voice_rate,
+                           "--bitrate",
+                           set.bitrate,
+                           "--album",
+                           voice::album_name(app.settings().output().album_mode, job.cls, job.group,
+                                             job.lesson, job.preset_name()),
+                           "--track",
+                           "1",
+                           "--artwork",
+                           app.settings().output().artwork,
+                           "--mp3",
+                           tool_file.string()});
         QCOMPARE(r.status, 0);
         QVERIFY(testing_support::read_bytes(tool_file) == testing_support::read_bytes(window_file));
     }
@@ -533,7 +538,7 @@ class JobsTest : public QObject {
         Harness h;
         h.phone.phone_port = phone.port();
         auto& app = open_on(h, gui_test::fixture_wordlists());
-        app.set_field("artwork", "");
+        gui_test::edit_output(app, [&](gui::OutputSettings& o) { o.artwork = ""; });
         QCOMPARE(gui_test::lit(app), QStringList({"b_add"}));
         widget<QPushButton>(app, "b_add")->click();
         QCOMPARE(gui_test::lit(app), QStringList({"b_add", "b_render"}));
@@ -542,7 +547,7 @@ class JobsTest : public QObject {
         QVERIFY(gui_test::log_lines(app).contains("no cover art set (Settings > Cover art)"));
         QVERIFY(QTest::qWaitFor([&] { return gui_test::lit(app) == QStringList({"b_find"}); }));
 
-        app.set_field("vlc_ip", "127.0.0.1");
+        app.phone().set_address("127.0.0.1");
         widget<QPushButton>(app, "b_find")->click();
         QVERIFY(gui_test::wait_for_line(app, "found VLC at 127.0.0.1"));
         QCOMPARE(gui_test::lit(app), QStringList({"b_send"}));
@@ -560,7 +565,7 @@ class JobsTest : public QObject {
         widget<QPushButton>(app, "b_clear")->click();
         QCOMPARE(gui_test::lit(app), QStringList({"b_add"}));
         QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());
-        app.set_field("lesson", "");
+        gui_test::edit_choice(app, [&](gui::LessonChoice& c) { c.lesson = ""; });
         app.refresh_steps();
         QCOMPARE(gui_test::lit(app), QStringList());
     }
@@ -604,8 +609,8 @@ class JobsTest : public QObject {
                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
         widget<QPushButton>(app, "b_remove")->click();
         QCOMPARE(queue_of(app)->size(), 2);
-        QCOMPARE(queue_of(app)->at(0).asked.lesson, std::string("REA Words"));
-        QCOMPARE(queue_of(app)->at(1).asked.lesson, std::string("TIN Sticky BK"));
+        QCOMPARE(queue_of(app)->at(0).asked.choice.lesson, std::string("REA Words"));
+        QCOMPARE(queue_of(app)->at(1).asked.choice.lesson, std::string("TIN Sticky BK"));
         QCOMPARE(row(app, 0)[0], QString("BC1 REA / REA Words"));
         QCOMPARE(row(app, 1)[0], QString("BC1 TIN / TIN Sticky BK"));
         QCOMPARE(row(app, 1)[6], QString("BC1-TINStickyBK-Familiarity.mp3"));
@@ -634,7 +639,7 @@ class JobsTest : public QObject {
         auto& app = open_on(h, gui_test::fixture_wordlists());
         testing_support::write_bytes(h.here() / "file", "x");
         const std::string out = (h.here() / "file" / "out").string();
-        app.set_field("outdir", out);
+        gui_test::edit_output(app, [&](gui::OutputSettings& o) { o.outdir = out; });
         widget<QPushButton>(app, "b_add")->click();
         widget<QPushButton>(app, "b_render")->click();
         QVERIFY(gui_test::wait_for_line(
@@ -645,7 +650,8 @@ class JobsTest : public QObject {
         QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());
         // The render's running state was dropped: the next press renders again.
         QVERIFY(QTest::qWaitFor([&] { return widget<QPushButton>(app, "b_render")->isEnabled(); }));
-        app.set_field("outdir", (h.here() / "out").string());
+        gui_test::edit_output(
+            app, [&](gui::OutputSettings& o) { o.outdir = (h.here() / "out").string(); });
         widget<QPushButton>(app, "b_render")->click();
         QVERIFY(gui_test::wait_for_line(app, "done: 1/1 rendered into ", 120000, false));
     }

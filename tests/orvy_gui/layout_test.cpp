@@ -13,10 +13,10 @@
 
 #include "base/errors.h"
 #include "orvy_gui/fields.h"
+#include "orvy_gui/help.h"
 #include "orvy_gui/links.h"
 #include "orvy_gui/panels/parts.h"
 #include "orvy_gui/styles.h"
-#include "orvy_gui/tip.h"
 #include "tests/orvy_gui/gui_harness.h"
 
 using gui_test::Harness;
@@ -26,12 +26,18 @@ using gui_test::widget;
 namespace {
 
 bool has_tip(const QWidget* w) {
-    return !w->findChildren<gui::Tip*>(Qt::FindDirectChildrenOnly).isEmpty();
+    return !w->toolTip().isEmpty();
 }
 
 QString tip_of(const QWidget* w) {
-    const auto tips = w->findChildren<gui::Tip*>(Qt::FindDirectChildrenOnly);
-    return tips.isEmpty() ? QString() : tips.first()->text;
+    return w->toolTip();
+}
+
+// The tooltip set_help() gives for `help`.
+QString help_tip(gui::Help help) {
+    QWidget w;
+    gui::set_help(&w, help);
+    return w.toolTip();
 }
 
 QPushButton* button_named(const gui::App& app, const QString& text, int nth = 0) {
@@ -85,8 +91,8 @@ class LayoutTest : public QObject {
         QCOMPARE(widget<QLabel>(app, "lbl_app")->text(), QString("Ditmark"));
         QCOMPARE(widget<QLabel>(app, "lbl_ver")->text(), QString("v1.00"));
         QCOMPARE(h.window->windowTitle(), QString("Ditmark  v1.00"));
-        QCOMPARE(gui::style_of(widget<QLabel>(app, "lbl_app")), QString("AppTitle.TLabel"));
-        QCOMPARE(gui::style_of(widget<QLabel>(app, "lbl_ver")), QString("AppVer.TLabel"));
+        QVERIFY(gui::look_of(widget<QLabel>(app, "lbl_app")) == gui::Look::title);
+        QVERIFY(gui::look_of(widget<QLabel>(app, "lbl_ver")) == gui::Look::version);
         QVERIFY(widget<QLabel>(app, "lbl_steps")
                     ->text()
                     .startsWith("1)  Pick lesson and preset.\n     Mouse over"));
@@ -100,34 +106,38 @@ class LayoutTest : public QObject {
         QCOMPARE(widget<QPushButton>(app, "b_send")->text(), QString("Send to VLC"));
     }
 
-    void every_field_is_bound() {
+    void values_show_in_the_widgets_and_typing_shows_in_the_values() {
         Harness h;
         auto& app = h.open();
-        std::vector<std::string> expected = {
-            "album_mode",   "artwork",    "bitrate", "cls",       "cw_gain", "delay_after",
-            "delay_before", "freq",       "fwpm",    "group",     "lesson",  "letters",
-            "mins",         "outdir",     "preset",  "theme",     "vlc_ip",  "voice",
-            "voice_gain",   "voice_rate", "who",     "wordlists", "wpm"};
-        QCOMPARE(app.context().fields.names(), expected);
-        bool refused = false;
-        try {
-            app.field("nope");
-        } catch (const base::LookupError&) {
-            refused = true;
-        }
-        QVERIFY(refused);
-        // Setting a field shows in its widget, and typing shows in the field.
-        app.set_field("mins", "9");
+        // Every value a panel gives back is the one it was given.
+        gui::LessonSettings lesson = {"9",   "21",  "17",  "650", "3", "4",
+                                      "0.5", "0.6", "1.2", "96",  ""};
+        app.settings().set_values(lesson);
+        QVERIFY(app.settings().values() == lesson);
+        const gui::OutputSettings output = {"/music/out", "/art/x.png", "content"};
+        app.settings().set_output(output);
+        QVERIFY(app.settings().output() == output);
+        QVERIFY(app.findChild<QRadioButton*>("rb_content")->isChecked());
+        gui::LessonChoice choice = {"INSTRUCTOR",     "BC2",       "QSO",
+                                    "Signal Reports", "QSO Words", "phonetic"};
+        app.picker().set_values(choice);
+        QVERIFY(app.picker().values() == choice);
+        // A change by code is announced, as the preview follows it.
+        int changes = 0;
+        QObject::connect(&app.settings(), &gui::SettingsPanel::changed, [&] { ++changes; });
+        // Setting a value shows in its widget, and typing shows in the value.
+        gui_test::edit_lesson(app, [&](gui::LessonSettings& s) { s.mins = "9"; });
         QCOMPARE(app.findChild<QLineEdit*>("mins")->text(), QString("9"));
         auto* wpm = app.findChild<QLineEdit*>("wpm");
         wpm->clear();
         QTest::keyClicks(wpm, "18");
-        QCOMPARE(app.field("wpm"), std::string("18"));
+        QCOMPARE(app.settings().values().wpm, std::string("18"));
+        QVERIFY(changes >= 2);
         // A read-only drop-down shows any text that code sets, also one not in its list.
-        app.set_field("letters", "morse-ish");
+        gui_test::edit_choice(app, [&](gui::LessonChoice& c) { c.letters = "morse-ish"; });
         QCOMPARE(widget<gui::Choice>(app, "cb_letters")->text(), QString("morse-ish"));
         widget<gui::Choice>(app, "cb_letters")->setValues({"a", "b"});
-        QCOMPARE(app.field("letters"), std::string("morse-ish"));
+        QCOMPARE(app.picker().values().letters, std::string("morse-ish"));
     }
 
     void queue_list_columns() {
@@ -149,17 +159,18 @@ class LayoutTest : public QObject {
 
     void combo_handler_runs_on_a_user_choice_only() {
         Harness h;
-        auto& app = h.open();
+        h.open();
         QWidget host;
         auto* g = new QGridLayout(&host);
         int calls = 0;
         std::string seen;
-        gui::Choice* box = gui::combo(app.context().fields, g, "Preset", "test_choice", 0, 0, [&] {
+        gui::Choice* box = nullptr;
+        box = gui::combo(g, "Preset", gui::Help::preset, 0, 0, [&] {
             ++calls;
-            seen = app.field("test_choice");
+            seen = box->text().toStdString();
         });
         box->setValues({"one", "two", "three"});
-        app.set_field("test_choice", "two");
+        box->setText("two");
         QCOMPARE(calls, 0);
         QCOMPARE(box->text(), QString("two"));
         box->setValues({"one", "two", "three", "four"});
@@ -173,14 +184,14 @@ class LayoutTest : public QObject {
         QCOMPARE(calls, 2);
         // The caption and the drop-down carry the caption's hover help; the
         // plain caption has the plain label style.
-        QCOMPARE(tip_of(box), QString::fromUtf8(gui::tip_text("Preset")->data()));
+        QCOMPARE(tip_of(box), help_tip(gui::Help::preset));
         QLabel* caption =
             qobject_cast<QLabel*>(g->itemAtPosition(0, 0)->layout()->itemAt(0)->widget());
         QVERIFY(caption);
         QCOMPARE(caption->text(), QString("Preset"));
         QVERIFY(has_tip(caption));
-        QCOMPARE(gui::style_of(caption), QString());
-        QCOMPARE(gui::style_of(box), QString());
+        QVERIFY(gui::look_of(caption) == gui::Look::plain);
+        QVERIFY(gui::look_of(box) == gui::Look::plain);
     }
 
     void lesson_menus_are_emphasised() {
@@ -190,14 +201,14 @@ class LayoutTest : public QObject {
              {widget<gui::Choice>(app, "cb_who"), widget<gui::Choice>(app, "cb_cls"),
               widget<gui::Choice>(app, "cb_group"), widget<gui::Choice>(app, "cb_lesson"),
               widget<gui::Choice>(app, "cb_preset"), widget<gui::Choice>(app, "cb_letters")}) {
-            QCOMPARE(gui::style_of(box), QString("Lesson.TCombobox"));
+            QVERIFY(gui::look_of(box) == gui::Look::lesson);
             QVERIFY(box->font().bold());
             QVERIFY(has_tip(box));
         }
         for (const char* caption : {"For", "Class", "Content", "Lesson", "Preset", "Letters"}) {
             QLabel* label = nullptr;
             for (auto* l : app.findChildren<QLabel*>()) {
-                if (l->text() == caption && gui::style_of(l) == "LessonLbl.TLabel") label = l;
+                if (l->text() == caption && gui::look_of(l) == gui::Look::emphasis) label = l;
             }
             QVERIFY2(label, caption);
             QVERIFY(has_tip(label));
@@ -250,7 +261,7 @@ class LayoutTest : public QObject {
         for (const char* name : {"qr_Apple", "qr_Android"}) {
             auto* picture = app.findChild<QLabel*>(name);
             QVERIFY2(picture && !picture->pixmap().isNull(), name);
-            QCOMPARE(tip_of(picture), QString::fromUtf8(gui::tip_text("QR")->data()));
+            QCOMPARE(tip_of(picture), help_tip(gui::Help::qr));
         }
         QVERIFY(label_named(app, "Apple"));
         QVERIFY(label_named(app, "Android"));
@@ -276,19 +287,19 @@ class LayoutTest : public QObject {
         const QStringList before = widget<gui::Choice>(app, "cb_art")->values();
         const std::string own = (h.here() / "my cover.png").string();
         h.desktop->files = {std::nullopt, own, own, before.first().toStdString()};
-        const std::string shown = app.field("artwork");
+        const std::string shown = app.settings().output().artwork;
         button_named(app, "Browse", 2)->click();  // cancelled
-        QCOMPARE(app.field("artwork"), shown);
+        QCOMPARE(app.settings().output().artwork, shown);
         QCOMPARE(widget<gui::Choice>(app, "cb_art")->values(), before);
         button_named(app, "Browse", 2)->click();
-        QCOMPARE(app.field("artwork"), own);
+        QCOMPARE(app.settings().output().artwork, own);
         QCOMPARE(widget<gui::Choice>(app, "cb_art")->values(),
                  before + QStringList{QString::fromStdString(own)});
         button_named(app, "Browse", 2)->click();  // the same path again
         QCOMPARE(widget<gui::Choice>(app, "cb_art")->values().count(QString::fromStdString(own)),
                  1);
         button_named(app, "Browse", 2)->click();  // one of the supplied images
-        QCOMPARE(app.field("artwork"), before.first().toStdString());
+        QCOMPARE(app.settings().output().artwork, before.first().toStdString());
         QCOMPARE(widget<gui::Choice>(app, "cb_art")->values().size(), before.size() + 1);
         QCOMPARE(h.desktop->file_titles,
                  (std::vector<std::string>{"Cover art", "Cover art", "Cover art", "Cover art"}));
@@ -297,17 +308,18 @@ class LayoutTest : public QObject {
     void browse_outdir_and_wordlists() {
         Harness h;
         auto& app = h.open();
-        const std::string outdir = app.field("outdir");
+        const std::string outdir = app.settings().output().outdir;
         button_named(app, "Browse", 1)->click();  // cancelled
-        QCOMPARE(app.field("outdir"), outdir);
+        QCOMPARE(app.settings().output().outdir, outdir);
         h.desktop->folders = {std::string("/music/lessons")};
         button_named(app, "Browse", 1)->click();
-        QCOMPARE(app.field("outdir"), std::string("/music/lessons"));
+        QCOMPARE(app.settings().output().outdir, std::string("/music/lessons"));
         QCOMPARE(h.desktop->folder_titles.back(), std::string("Output folder"));
 
         h.desktop->files = {std::string("/data/src/wordfilesconfigs/wordlists.json")};
         button_named(app, "Browse", 0)->click();
-        QCOMPARE(app.field("wordlists"), std::string("/data/src/wordfilesconfigs/wordlists.json"));
+        QCOMPARE(app.lesson_data().path(),
+                 std::string("/data/src/wordfilesconfigs/wordlists.json"));
         QCOMPARE(h.desktop->file_titles.back(), std::string("Select wordlists.json"));
     }
 
@@ -315,12 +327,12 @@ class LayoutTest : public QObject {
         Harness h;
         auto& app = h.open(true);
         QTest::mouseClick(app.findChild<QRadioButton*>("rb_class"), Qt::LeftButton);
-        QCOMPARE(app.field("album_mode"), std::string("class"));
+        QCOMPARE(app.settings().output().album_mode, std::string("class"));
         QVERIFY(!app.findChild<QRadioButton*>("rb_drill")->isChecked());
         // Clicking the chosen button again keeps it chosen.
         QTest::mouseClick(app.findChild<QRadioButton*>("rb_class"), Qt::LeftButton);
         QVERIFY(app.findChild<QRadioButton*>("rb_class")->isChecked());
-        app.set_field("album_mode", "content");
+        gui_test::edit_output(app, [&](gui::OutputSettings& o) { o.album_mode = "content"; });
         QVERIFY(app.findChild<QRadioButton*>("rb_content")->isChecked());
         QVERIFY(!app.findChild<QRadioButton*>("rb_class")->isChecked());
     }

@@ -33,8 +33,9 @@ gui::App& open_on_fixture(Harness& h, const std::string& extra_config = "") {
 
 QStringList preset_values(const gui::App& app) {
     QStringList out;
-    for (const auto& [name, caption] : gui::LessonPicker::PRESET_FIELDS)
-        out << QString::fromStdString(app.field(name));
+    const gui::LessonSettings s = app.settings().values();
+    for (const std::string* value : {&s.wpm, &s.fwpm, &s.freq, &s.delay_before, &s.delay_after})
+        out << QString::fromStdString(*value);
     return out;
 }
 
@@ -49,23 +50,23 @@ class LessonsTest : public QObject {
         QVERIFY(app.picker().data() && app.picker().data()->presets &&
                 app.picker().data()->wordifier);
         QCOMPARE(items(widget<gui::Choice>(app, "cb_who")), QStringList({"STUDENT", "INSTRUCTOR"}));
-        QCOMPARE(app.field("who"), std::string("STUDENT"));
+        QCOMPARE(app.picker().values().who, std::string("STUDENT"));
         QCOMPARE(items(widget<gui::Choice>(app, "cb_cls")), QStringList({"BC1", "BC2", "INT"}));
-        QCOMPARE(app.field("cls"), std::string("BC1"));
+        QCOMPARE(app.picker().values().cls, std::string("BC1"));
         QCOMPARE(items(widget<gui::Choice>(app, "cb_group")), QStringList({"REA", "TIN"}));
-        QCOMPARE(app.field("group"), std::string("REA"));
+        QCOMPARE(app.picker().values().group, std::string("REA"));
         // Ordered by "sort" (missing counts as 0).
         QCOMPARE(items(widget<gui::Choice>(app, "cb_lesson")),
                  QStringList({"REA Prosigns", "REA Words", "REA Familiarity"}));
-        QCOMPARE(app.field("lesson"), std::string("REA Prosigns"));
+        QCOMPARE(app.picker().values().lesson, std::string("REA Prosigns"));
         QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")),
                  QStringList({"Familiarity", "Recognition", "Sending Drill (beta)", "Hand-edited",
                               "(no preset)"}));
-        QCOMPARE(app.field("preset"), std::string("Familiarity"));
+        QCOMPARE(app.picker().values().preset, std::string("Familiarity"));
         // Familiarity: wpm 18 then 20 (the later key wins), fwpm 10, no tone,
         // thinking 1 s, after-thinking 0.5 s.
         QCOMPARE(preset_values(app), QStringList({"20", "10", "500", "1", "0.5"}));
-        QVERIFY(app.picker().edited().empty());
+        QVERIFY(app.settings().edited().empty());
         const QStringList log = gui_test::log_lines(app);
         QVERIFY(log.contains("Ditmark v1.00"));
         QVERIFY(!log.contains("warning: wordify.json not found, voice will be rough"));
@@ -76,10 +77,10 @@ class LessonsTest : public QObject {
         Harness h;
         auto& app = open_on_fixture(h);
         pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
-        QCOMPARE(app.field("lesson"), std::string("REA Words"));
+        QCOMPARE(app.picker().values().lesson, std::string("REA Words"));
         pick(widget<gui::Choice>(app, "cb_group"), "TIN");
         QCOMPARE(items(widget<gui::Choice>(app, "cb_lesson")), QStringList({"TIN Sticky BK"}));
-        QCOMPARE(app.field("lesson"), std::string("TIN Sticky BK"));
+        QCOMPARE(app.picker().values().lesson, std::string("TIN Sticky BK"));
 
         // A new class: its presets; the chosen preset survives when the class offers it.
         pick(widget<gui::Choice>(app, "cb_preset"), "Recognition");
@@ -89,24 +90,24 @@ class LessonsTest : public QObject {
                  QStringList({"QSO Phrases", "Signal Reports"}));
         QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")),
                  QStringList({"Recognition", "QSO Words", "(no preset)"}));
-        QCOMPARE(app.field("preset"), std::string("Recognition"));
+        QCOMPARE(app.picker().values().preset, std::string("Recognition"));
         // ... and falls back to the first one when it does not.
         pick(widget<gui::Choice>(app, "cb_preset"), "QSO Words");
         QCOMPARE(preset_values(app), QStringList({"20", "12", "500", "1", "0"}));
         pick(widget<gui::Choice>(app, "cb_cls"), "INT");
         QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")),
                  QStringList({"Words", "Lost Speed", "(no preset)"}));
-        QCOMPARE(app.field("preset"), std::string("Words"));
+        QCOMPARE(app.picker().values().preset, std::string("Words"));
 
         // INSTRUCTOR has a class stored as the number 1 and one as the text "1".
         pick(widget<gui::Choice>(app, "cb_who"), "INSTRUCTOR");
-        QCOMPARE(app.field("cls"), std::string("1"));
+        QCOMPARE(app.picker().values().cls, std::string("1"));
         QCOMPARE(items(widget<gui::Choice>(app, "cb_group")), QStringList({"Recap"}));
         QCOMPARE(items(widget<gui::Choice>(app, "cb_lesson")), QStringList({"Coastal Recap"}));
         // No presets for this class: only "(no preset)", chosen; nothing is filled.
         const QStringList before = preset_values(app);
         QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")), QStringList({"(no preset)"}));
-        QCOMPARE(app.field("preset"), std::string("(no preset)"));
+        QCOMPARE(app.picker().values().preset, std::string("(no preset)"));
         QCOMPARE(preset_values(app), before);
         QCOMPARE(app.picker().preset(), std::string());
     }
@@ -118,7 +119,7 @@ class LessonsTest : public QObject {
         auto& app = open_on_fixture(h);
         auto* presets = widget<gui::Choice>(app, "cb_preset");
         pick(widget<gui::Choice>(app, "cb_cls"), "INT");
-        QCOMPARE(app.field("preset"), std::string("Words"));
+        QCOMPARE(app.picker().values().preset, std::string("Words"));
         const int lost = static_cast<int>(items(presets).indexOf("Lost Speed"));
         QVERIFY(lost > 0);
         QVERIFY(!presets->isAvailable(lost));
@@ -126,18 +127,18 @@ class LessonsTest : public QObject {
         QCOMPARE(presets->itemData(lost, Qt::ToolTipRole).toString(),
                  QString("its file INT_lost.json is missing"));
         QTest::keyClick(presets, Qt::Key_Down);
-        QCOMPARE(app.field("preset"), std::string("(no preset)"));
+        QCOMPARE(app.picker().values().preset, std::string("(no preset)"));
         // A stored choice of that preset is not kept either.
-        app.set_field("preset", "Lost Speed");
+        gui_test::edit_choice(app, [&](gui::LessonChoice& c) { c.preset = "Lost Speed"; });
         pick(widget<gui::Choice>(app, "cb_cls"), "INT");
-        QCOMPARE(app.field("preset"), std::string("Words"));
+        QCOMPARE(app.picker().values().preset, std::string("Words"));
     }
 
     void typed_values_survive_a_preset_choice_until_the_lesson_changes() {
         Harness h;
         auto& app = open_on_fixture(h);
         gui_test::type_into(app, "wpm", "18");
-        QCOMPARE(app.picker().edited(), std::set<std::string>{"wpm"});
+        QCOMPARE(app.settings().edited(), std::set<std::string>{"wpm"});
         pick(widget<gui::Choice>(app, "cb_preset"), "Recognition");
         // Recognition: 15/15, thinking 2.5 s, nothing after.
         QCOMPARE(preset_values(app), QStringList({"18", "15", "500", "2.5", "0"}));
@@ -152,7 +153,7 @@ class LessonsTest : public QObject {
         // Another lesson forgets the edits and refills all five.
         pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
         QCOMPARE(preset_values(app), QStringList({"20", "10", "500", "1", "0.5"}));
-        QVERIFY(app.picker().edited().empty());
+        QVERIFY(app.settings().edited().empty());
         pick(widget<gui::Choice>(app, "cb_preset"), "Recognition");
         QCOMPARE(preset_values(app), QStringList({"15", "15", "500", "2.5", "0"}));
         QCOMPARE(gui_test::count_lines(app, "preset Recognition: kept your wpm"), 1);
@@ -161,7 +162,7 @@ class LessonsTest : public QObject {
     void a_preset_that_does_not_load_fills_nothing() {
         Harness h;
         auto& app = open_on_fixture(h);
-        app.set_field("preset", "No Such Preset");
+        gui_test::edit_choice(app, [&](gui::LessonChoice& c) { c.preset = "No Such Preset"; });
         app.picker().fill_preset(true);
         QCOMPARE(preset_values(app), QStringList({"20", "10", "500", "1", "0.5"}));
     }
@@ -173,11 +174,11 @@ class LessonsTest : public QObject {
         gui_test::type_into(app, "wpm", "33");
         h.desktop->files = {gui_test::fixture_wordlists().string()};
         app.lesson_data().browse();
-        QCOMPARE(app.field("cls"), std::string("BC1"));
-        QCOMPARE(app.field("lesson"), std::string("REA Prosigns"));
+        QCOMPARE(app.picker().values().cls, std::string("BC1"));
+        QCOMPARE(app.picker().values().lesson, std::string("REA Prosigns"));
         // BC2 made the preset Recognition, which BC1 offers too; the typed 33 is gone.
-        QCOMPARE(app.field("preset"), std::string("Recognition"));
-        QCOMPARE(app.field("wpm"), std::string("15"));
+        QCOMPARE(app.picker().values().preset, std::string("Recognition"));
+        QCOMPARE(app.settings().values().wpm, std::string("15"));
     }
 
     // Enter in the wordlists.json box loads the typed path; Browse opens
@@ -213,13 +214,13 @@ class LessonsTest : public QObject {
         // A broken wordify.json beside good lessons: the same, as one unit.
         const fs::path copy = gui_test::copy_lessons(h.here() / "copy");
         testing_support::write_bytes(h.here() / "copy" / "src" / "configs" / "wordify.json", "{");
-        app.set_field("wordlists", copy.string());
+        app.lesson_data().set_path(copy.string());
         app.load_data();
         QCOMPARE(h.desktop->errors.size(), size_t(2));
         QCOMPARE(app.picker().data(), loaded);
 
         const std::string gone = (h.here() / "gone.json").string();
-        app.set_field("wordlists", gone);
+        app.lesson_data().set_path(gone);
         app.load_data();
         QVERIFY(gui_test::wait_for_line(app, QString::fromStdString("not found: " + gone)));
         QCOMPARE(app.picker().data(), loaded);
@@ -237,7 +238,7 @@ class LessonsTest : public QObject {
             gui_test::wait_for_line(app, "warning: wordify.json not found, voice will be rough"));
         QVERIFY(!app.picker().data()->wordifier && !app.picker().data()->presets);
         QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")), QStringList({"(no preset)"}));
-        QCOMPARE(app.field("preset"), std::string("(no preset)"));
+        QCOMPARE(app.picker().values().preset, std::string("(no preset)"));
         QCOMPARE(preset_values(app), QStringList({"14", "14", "500", "1.5", "2"}));
     }
 
@@ -258,15 +259,15 @@ class LessonsTest : public QObject {
         const QString alan = QString::fromStdString(setup::voice_label("en_GB-alan-low.ONNX"));
         QCOMPARE(items(widget<gui::Choice>(app, "cb_voice")),
                  QStringList({alan, claire, claire + " ", claire + "  "}));
-        QCOMPARE(QString::fromStdString(app.field("voice")), claire + " ");
+        QCOMPARE(QString::fromStdString(app.settings().voice_label()), claire + " ");
         QCOMPARE(app.settings().voice_path(), (h.here() / "en_US-lessac-high.onnx").string());
 
         // The output folder is the program's folder: that model is listed once.
-        app.set_field("outdir", h.here().string());
+        gui_test::edit_output(app, [&](gui::OutputSettings& o) { o.outdir = h.here().string(); });
         app.settings().scan_voices();
         QCOMPARE(items(widget<gui::Choice>(app, "cb_voice")),
                  QStringList({alan, claire, claire + " "}));
-        QCOMPARE(QString::fromStdString(app.field("voice")), claire + " ");
+        QCOMPARE(QString::fromStdString(app.settings().voice_label()), claire + " ");
     }
 
     void a_stale_voice_gives_way_to_the_first_and_no_models_leave_it_empty() {
@@ -275,13 +276,13 @@ class LessonsTest : public QObject {
                                      "x");
         auto& app = open_on_fixture(h, ", \"voice\": \"/nowhere/old.onnx\"");
         QVERIFY(gui_test::wait_for_line(app, "1 voice model(s)"));
-        QCOMPARE(app.field("voice"), setup::voice_label("en_US-lessac-high.onnx"));
+        QCOMPARE(app.settings().voice_label(), setup::voice_label("en_US-lessac-high.onnx"));
 
         fs::remove(h.here() / "appdata" / "voices" / "en_US-lessac-high.onnx");
         app.settings().scan_voices();
         QVERIFY(gui_test::wait_for_line(app, "0 voice model(s)"));
         QVERIFY(items(widget<gui::Choice>(app, "cb_voice")).isEmpty());
-        QCOMPARE(app.field("voice"), std::string());
+        QCOMPARE(app.settings().voice_label(), std::string());
         QCOMPARE(app.settings().voice_path(), std::nullopt);
     }
 };

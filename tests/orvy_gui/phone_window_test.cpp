@@ -11,7 +11,6 @@
 #include "orvy_gui/job_queue.h"
 #include "orvy_gui/settings_file.h"
 #include "orvy_gui/task_bar.h"
-#include "orvy_gui/tip.h"
 #include "tests/orvy_gui/flows_support.h"
 #include "tests/orvy_gui/gui_harness.h"
 #include "tests/support/http_server.h"
@@ -47,7 +46,8 @@ gui::App& open_on_fixture(Harness& h) {
                    "\", \"mins\": \"0.1\"}");
     auto& app = h.open();
     if (!gui_test::wait_for_line(app, "loaded 10 lessons")) qWarning("lesson data did not load");
-    app.set_field("outdir", (h.here() / "out").string());
+    gui_test::edit_output(app,
+                          [&](gui::OutputSettings& o) { o.outdir = (h.here() / "out").string(); });
     return app;
 }
 
@@ -58,7 +58,8 @@ void queue_and_render(gui::App& app, int failing = -1) {
     int i = 0;
     for (const char* lesson : {"REA Prosigns", "REA Words", "REA Familiarity"}) {
         gui_test::pick(widget<gui::Choice>(app, "cb_lesson"), lesson);
-        app.set_field("voice", i == failing ? bad_voice.string() : "");
+        gui_test::edit_lesson(
+            app, [&](gui::LessonSettings& s) { s.voice = i == failing ? bad_voice.string() : ""; });
         widget<QPushButton>(app, "b_add")->click();
         ++i;
     }
@@ -75,7 +76,7 @@ bool render_one_and_send(gui::App& app, int port) {
     widget<QPushButton>(app, "b_add")->click();
     widget<QPushButton>(app, "b_render")->click();
     if (!gui_test::wait_for_line(app, "done: 1/1 rendered into ", 120000, false)) return false;
-    app.set_field("vlc_ip", "127.0.0.1:" + std::to_string(port));
+    app.phone().set_address("127.0.0.1:" + std::to_string(port));
     if (!QTest::qWaitFor([&] { return widget<QPushButton>(app, "b_send")->isEnabled(); }))
         return false;
     widget<QPushButton>(app, "b_send")->click();
@@ -87,9 +88,7 @@ std::string file_of(const gui::App& app, int row) {
 }
 
 QString send_help(const gui::App& app) {
-    for (auto* t : widget<QPushButton>(app, "b_send")->findChildren<gui::Tip*>())
-        return t->text;
-    return {};
+    return widget<QPushButton>(app, "b_send")->toolTip();
 }
 
 // An upload server that reads every request as the phone does and refuses
@@ -140,12 +139,12 @@ class PhoneWindowTest : public QObject {
         Harness h;
         h.phone.phone_port = phone.port();
         auto& app = h.open();
-        app.set_field("vlc_ip", "  127.0.0.7 ");
+        app.phone().set_address("  127.0.0.7 ");
         widget<QPushButton>(app, "b_find")->click();
         QVERIFY(gui_test::wait_for_line(app, "looking for VLC ..."));
         QVERIFY(gui_test::wait_for_line(app, "found VLC at 127.0.0.7"));
-        QCOMPARE(app.field("vlc_ip"), std::string("127.0.0.7"));
-        QCOMPARE(gui::config_text(gui::load_config(h.saved()), "vlc_ip").value_or(""),
+        QCOMPARE(app.phone().address(), std::string("127.0.0.7"));
+        QCOMPARE(gui::config_text(base::read_json(h.saved()), "vlc_ip").value_or(""),
                  std::string("127.0.0.7"));
         // The known address answered: its page was never asked for.
         QVERIFY(phone.requests().empty());
@@ -163,10 +162,10 @@ class PhoneWindowTest : public QObject {
         Harness h;
         h.phone.phone_port = router.port();
         auto& app = h.open();
-        app.set_field("vlc_ip", "127.0.0.250");
+        app.phone().set_address("127.0.0.250");
         widget<QPushButton>(app, "b_find")->click();
         QVERIFY(gui_test::wait_for_line(app, "found VLC at 127.0.0.23"));
-        QCOMPARE(app.field("vlc_ip"), std::string("127.0.0.23"));
+        QCOMPARE(app.phone().address(), std::string("127.0.0.23"));
         QVERIFY(!gui_test::log_lines(app).contains("no VLC found."));
     }
 
@@ -181,7 +180,7 @@ class PhoneWindowTest : public QObject {
         const auto at = log.indexOf(NOT_FOUND.front());
         QVERIFY(at >= 0);
         QCOMPARE(log.mid(at, NOT_FOUND.size()), NOT_FOUND);
-        QCOMPARE(app.field("vlc_ip"), std::string("127.0.0.250"));
+        QCOMPARE(app.phone().address(), std::string("127.0.0.250"));
         QCOMPARE(h.read_config(), std::string("{\"vlc_ip\": \"127.0.0.250\"}"));
     }
 
@@ -191,7 +190,7 @@ class PhoneWindowTest : public QObject {
         queue_and_render(app);
         const std::vector<std::string> files = {file_of(app, 0), file_of(app, 1), file_of(app, 2)};
         UploadServer vlc(files[1]);
-        app.set_field("vlc_ip", vlc.host());
+        app.phone().set_address(vlc.host());
         QVERIFY(widget<QPushButton>(app, "b_send")->isEnabled());
         widget<QPushButton>(app, "b_send")->click();
         const QString host = QString::fromStdString(vlc.host());
@@ -219,8 +218,8 @@ class PhoneWindowTest : public QObject {
             QCOMPARE(uploads[i].error, std::string());
             QCOMPARE(uploads[i].filename, files[i]);
             QCOMPARE(uploads[i].type, std::string("audio/mpeg"));
-            QVERIFY(uploads[i].bytes ==
-                    testing_support::read_bytes(fs::path(app.field("outdir")) / files[i]));
+            QVERIFY(uploads[i].bytes == testing_support::read_bytes(
+                                            fs::path(app.settings().output().outdir) / files[i]));
         }
     }
 
@@ -231,7 +230,7 @@ class PhoneWindowTest : public QObject {
         QCOMPARE(queue_of(app)->at(1).state, gui::JobState::failed);
         const std::string failed_file = file_of(app, 1);
         UploadServer vlc;
-        app.set_field("vlc_ip", vlc.host());
+        app.phone().set_address(vlc.host());
         QCOMPARE(gui_test::lit(app), QStringList({"b_send"}));
         widget<QPushButton>(app, "b_send")->click();
         QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());  // not twice at once
@@ -252,7 +251,7 @@ class PhoneWindowTest : public QObject {
     void send_is_disabled_with_its_reason_until_a_render_and_an_address() {
         Harness h;
         auto& app = open_on_fixture(h);
-        app.set_field("vlc_ip", "");
+        app.phone().set_address("");
         gui_test::pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
         widget<QPushButton>(app, "b_add")->click();
         QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());
@@ -267,7 +266,7 @@ class PhoneWindowTest : public QObject {
         QVERIFY(widget<QPushButton>(app, "b_send")->isEnabled());
         QVERIFY(!send_help(app).contains("No phone address"));
         // Asked anyway without an address, the window refuses with a line.
-        app.set_field("vlc_ip", "   ");
+        app.phone().set_address("   ");
         QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());
         app.phone().send();
         QVERIFY(gui_test::wait_for_line(app, "no VLC address; press Find phone first"));
@@ -320,7 +319,7 @@ class PhoneWindowTest : public QObject {
         auto& app = open_on_fixture(h);
         queue_and_render(app);
         const std::string host = "127.0.0.1:" + std::to_string(gui_test::unused_port());
-        app.set_field("vlc_ip", host);
+        app.phone().set_address(host);
         widget<QPushButton>(app, "b_send")->click();
         QVERIFY(gui_test::wait_for_line(
             app, QString::fromStdString("if uploads keep failing, open http://" + host +

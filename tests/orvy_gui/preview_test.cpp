@@ -15,7 +15,6 @@
 #include "orvy_gui/panels/preview_panel.h"
 #include "orvy_gui/player.h"
 #include "orvy_gui/timeline_view.h"
-#include "orvy_gui/tip.h"
 #include "orvy_voice/lesson_data.h"
 #include "orvy_voice/render_lesson.h"
 #include "tests/orvy_gui/flows_support.h"
@@ -66,8 +65,7 @@ class Sink : public gui::AudioOutput {
 };
 
 QString tip_of(const QWidget* w) {
-    const auto tips = w->findChildren<gui::Tip*>(Qt::FindDirectChildrenOnly);
-    return tips.isEmpty() ? QString() : tips.first()->text;
+    return w->toolTip();
 }
 
 }  // namespace
@@ -91,7 +89,8 @@ class PreviewTest : public QObject {
         // A value that cannot be a job: no picture, and why beside Play.
         gui_test::type_into(app, "wpm", "0");
         QTRY_VERIFY(shown(app).pieces.empty());
-        QCOMPARE(app.preview().position()->text(), QString("wpm: 0 is not above 0"));
+        QCOMPARE(app.preview().position()->text(),
+                 QString("wpm: 0 is out of range (1 to 100 wpm)"));
 
         // The selected job wins over the fields, and the fields count again
         // once nothing is selected. The job keeps the cards drawn for the

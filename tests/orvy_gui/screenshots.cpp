@@ -69,9 +69,9 @@ bool take(const std::string& theme, const fs::path& out) {
     gui_test::pick(app.findChild<gui::Choice*>("cb_preset"), "Recognition");
     app.jobs().add_job();
     // A short lesson in the preview, so that its cards read apart.
-    app.set_field("mins", "1");
-    app.set_field("wordlists", WORDLISTS);
-    app.set_field("artwork", COVER);
+    gui_test::edit_lesson(app, [&](gui::LessonSettings& s) { s.mins = "1"; });
+    app.lesson_data().set_path(WORDLISTS);
+    gui_test::edit_output(app, [&](gui::OutputSettings& o) { o.artwork = COVER; });
 
     for (const QSize size : SIZES) {
         show_at(h, size);

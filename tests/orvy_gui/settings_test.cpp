@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/files.h"
 #include "orvy_gui/fields.h"
+#include "orvy_gui/saved_settings.h"
 #include "orvy_gui/settings_file.h"
 #include "orvy_setup/voices.h"
 #include "tests/orvy_gui/flows_support.h"
 #include "tests/orvy_gui/gui_harness.h"
+#include "tests/support/support.h"
 
 using gui_test::Harness;
 using gui_test::widget;
@@ -30,34 +33,79 @@ const std::vector<std::string> SAVED_KEYS = {
     "voice_gain", "voice_rate", "bitrate", "artwork", "album_mode", "vlc_ip",
     "theme",      "who",        "cls",     "group",   "lesson",     "preset"};
 
+// The window's value under a settings file's key, through the one table of
+// keys; the five values a preset fills by their own names.
+std::string value_of(const gui::App& app, std::string_view key) {
+    gui::SavedSettings now = app.saved();
+    for (const gui::SettingKey& k : gui::SETTING_KEYS)
+        if (k.key == key) return k.value(now);
+    const gui::LessonSettings& s = now.lesson;
+    const std::pair<std::string_view, std::string> filled[] = {{"wpm", s.wpm},
+                                                               {"fwpm", s.fwpm},
+                                                               {"freq", s.freq},
+                                                               {"delay_before", s.delay_before},
+                                                               {"delay_after", s.delay_after}};
+    for (const auto& [name, value] : filled)
+        if (name == key) return value;
+    qFatal("no value %s", std::string(key).c_str());
+}
+
 }  // namespace
 
 class SettingsTest : public QObject {
     Q_OBJECT
   private slots:
-    void unusable_files_read_as_empty_data() {
+    // A file that cannot be read is kept aside, renamed with the date, byte
+    // for byte; a second one the same day does not replace the first.
+    void unreadable_files_are_kept_aside_data() {
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("list") << QByteArray("[1, 2, 3]");
+        QTest::newRow("list") << QByteArray(R"([{"theme": "dark", "mins": "9"}])");
         QTest::newRow("not json") << QByteArray("theme = dark");
         QTest::newRow("cut short") << QByteArray("{\"theme\": \"da");
         QTest::newRow("number") << QByteArray("42");
         QTest::newRow("string") << QByteArray("\"dark\"");
         QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("comment") << QByteArray("{\"mins\": \"9\" // mine\n}");
+        QTest::newRow("trailing comma") << QByteArray(R"({"mins": "9", "outdir": "/x",})");
         QTest::newRow("bad utf-8") << QByteArray("{\"mins\": \"\xff\xfe\"}");
+        QTest::newRow("too deep") << QByteArray(300, '[') + QByteArray(300, ']');
     }
-    void unusable_files_read_as_empty() {
+    void unreadable_files_are_kept_aside() {
         QFETCH(QByteArray, text);
         Harness h;
         h.write_config(text.toStdString());
-        const auto cfg = gui::load_config(h.config());
-        QVERIFY(cfg.is_object());
-        QVERIFY(cfg.empty());
+        const fs::path aside = h.here() / "orvy_gui.json.broken-2026-12-17";
+        const auto read = gui::read_config(h.config(), "2026-12-17");
+        QVERIFY(read.cfg.is_object());
+        QVERIFY(read.cfg.empty());
+        QVERIFY(!read.keep_off);
+        QVERIFY2(read.problem.find(h.config().string()) != std::string::npos, read.problem.c_str());
+        QVERIFY2(read.problem.find("orvy_gui.json.broken-2026-12-17") != std::string::npos,
+                 read.problem.c_str());
+        QVERIFY(!fs::exists(h.config()));
+        QCOMPARE(QByteArray::fromStdString(testing_support::read_bytes(aside)), text);
+        h.write_config(text.toStdString());
+        QVERIFY(gui::read_config(h.config(), "2026-12-17").problem.find(".broken-2026-12-17-2") !=
+                std::string::npos);
+        QCOMPARE(QByteArray::fromStdString(testing_support::read_bytes(aside)), text);
+        QCOMPARE(QByteArray::fromStdString(
+                     testing_support::read_bytes(h.here() / "orvy_gui.json.broken-2026-12-17-2")),
+                 text);
     }
 
-    void missing_file_reads_as_empty() {
+    void a_missing_file_reads_as_empty_and_a_folder_is_left_alone() {
         Harness h;
-        QVERIFY(gui::load_config(h.here() / "nothing.json").empty());
-        QVERIFY(gui::load_config(h.here()).empty());  // a folder
+        const auto missing = gui::read_config(h.here() / "nothing.json", "2026-12-17");
+        QVERIFY(missing.cfg.empty());
+        QVERIFY(missing.problem.empty());
+        QVERIFY(!missing.keep_off);
+        const fs::path folder = h.here() / "orvy_gui.json";
+        fs::create_directory(folder);
+        const auto read = gui::read_config(folder, "2026-12-17");
+        QVERIFY(read.cfg.empty());
+        QVERIFY(read.keep_off);
+        QVERIFY(!read.problem.empty());
+        QVERIFY(fs::is_directory(folder));
     }
 
     void written_whole_in_order_with_escapes() {
@@ -69,7 +117,7 @@ class SettingsTest : public QObject {
                  QString("{\n  \"zeta\": 1,\n  \"alpha\": {\n    \"x\": [\n      true,\n"
                          "      null\n    ]\n  },\n  \"outdir\": \"C:\\\\Users\\\\\\u00c5sa\\\\"
                          "Morse \\u263a\"\n}\n"));
-        QVERIFY(gui::load_config(h.config()) == cfg);
+        QVERIFY(base::read_json(h.config()) == cfg);
     }
 
     void failed_write_keeps_the_old_file() {
@@ -146,14 +194,14 @@ class SettingsTest : public QObject {
             {"vlc_ip", ""},
         };
         for (const auto& [name, value] : expected) {
-            QVERIFY2(app.field(name) == value, name);
+            QVERIFY2(value_of(app, name) == value, name);
         }
         QVERIFY(app.findChild<QRadioButton*>("rb_drill")->isChecked());
         QVERIFY(!app.findChild<QRadioButton*>("rb_class")->isChecked());
         QVERIFY(app.findChild<QRadioButton*>("rb_light")->isChecked());
         QVERIFY(!app.findChild<QRadioButton*>("rb_dark")->isChecked());
         // The dark cover image comes with the program and is the default.
-        QVERIFY(app.field("artwork").ends_with("TORVEK-WEXLOR-dark.jpg"));
+        QVERIFY(app.settings().output().artwork.ends_with("TORVEK-WEXLOR-dark.jpg"));
         QCOMPARE(app.theme(), std::string("light"));
         QVERIFY(app.context().cfg.empty());
     }
@@ -182,10 +230,10 @@ class SettingsTest : public QObject {
         for (const char* key :
              {"outdir", "voice", "letters", "mins", "cw_gain", "voice_gain", "voice_rate",
               "bitrate", "artwork", "album_mode", "vlc_ip", "theme"}) {
-            QVERIFY2(app.field(key) == stored[key].get<std::string>(), key);
+            QVERIFY2(value_of(app, key) == stored[key].get<std::string>(), key);
         }
         // The stored path is used by the start-up flow, not put into the field here.
-        QCOMPARE(app.field("wordlists"), std::string());
+        QCOMPARE(app.lesson_data().path(), std::string());
         QVERIFY(app.findChild<QRadioButton*>("rb_content")->isChecked());
         QVERIFY(app.findChild<QRadioButton*>("rb_dark")->isChecked());
         QCOMPARE(app.theme(), std::string("dark"));
@@ -197,20 +245,20 @@ class SettingsTest : public QObject {
         Harness h;
         h.write_config(R"({"mins": "", "letters": "", "outdir": "", "artwork": "", "bitrate": 0})");
         auto& app = h.open();
-        QCOMPARE(app.field("mins"), std::string("5"));
-        QCOMPARE(app.field("letters"), std::string("spelled"));
-        QCOMPARE(app.field("outdir"), (h.here() / "output").string());
-        QVERIFY(app.field("artwork").ends_with("TORVEK-WEXLOR-dark.jpg"));
+        QCOMPARE(app.settings().values().mins, std::string("5"));
+        QCOMPARE(app.picker().values().letters, std::string("spelled"));
+        QCOMPARE(app.settings().output().outdir, (h.here() / "output").string());
+        QVERIFY(app.settings().output().artwork.ends_with("TORVEK-WEXLOR-dark.jpg"));
         // A number is taken as its text.
-        QCOMPARE(app.field("bitrate"), std::string("0"));
+        QCOMPARE(app.settings().values().bitrate, std::string("0"));
     }
 
     void unknown_keys_survive_a_save_in_their_order() {
         Harness h;
         h.write_config(R"({"zz_later": {"nested": [1, 2]}, "mins": "7", "aa_note": "kept"})");
         auto& app = h.open();
-        app.set_field("wpm", "20");  // not stored
-        app.set_field("cw_gain", "0.7");
+        gui_test::edit_lesson(app, [&](gui::LessonSettings& s) { s.wpm = "20"; });  // not stored
+        gui_test::edit_lesson(app, [&](gui::LessonSettings& s) { s.cw_gain = "0.7"; });
         app.save_settings();
         const auto saved = base::Json::parse(h.read_config());
         std::vector<std::string> expected = {"zz_later", "mins", "aa_note"};
@@ -228,23 +276,89 @@ class SettingsTest : public QObject {
         }
     }
 
-    void broken_files_start_with_defaults_and_are_replaced_data() {
-        QTest::addColumn<QByteArray>("text");
-        QTest::newRow("list") << QByteArray(R"([{"theme": "dark", "mins": "9"}])");
-        QTest::newRow("not json") << QByteArray("{theme: dark");
-    }
-    void broken_files_start_with_defaults_and_are_replaced() {
-        QFETCH(QByteArray, text);
+    // The window with a file it cannot read: defaults, the file kept aside,
+    // said once in the log and once in a message box; saving then writes a
+    // new file and leaves the kept one as it was.
+    void a_broken_file_is_kept_and_told_once() {
         Harness h;
-        h.write_config(text.toStdString());
+        const std::string text = R"({"theme": "dark", "mins": "9", "outdir": "/mine",})";
+        h.write_config(text);
         auto& app = h.open();
-        QCOMPARE(app.field("theme"), std::string("light"));
-        QCOMPARE(app.field("mins"), std::string("5"));
-        QCOMPARE(app.field("album_mode"), std::string("drill"));
+        QCOMPARE(app.settings().theme(), std::string("light"));
+        QCOMPARE(app.settings().values().mins, std::string("5"));
+        QCOMPARE(app.settings().output().album_mode, std::string("drill"));
+        const fs::path aside = h.here() / ("orvy_gui.json.broken-" + gui::today_text());
+        QCOMPARE(testing_support::read_bytes(aside), text);
+        QTRY_COMPARE(h.desktop->errors.size(), size_t(1));
+        QVERIFY(h.desktop->errors[0].find(base::display(aside.filename())) != std::string::npos);
+        // The same words in the log, once (the desktop keeps "{title}: {text}").
+        const QString box = QString::fromStdString(h.desktop->errors[0]);
+        QVERIFY(box.startsWith("Settings: "));
+        const QString told = box.mid(10);
+        QVERIFY(gui_test::wait_for_line(app, told, 2000));
+        QCOMPARE(gui_test::count_lines(app, told), 1);
         app.save_settings();
-        const auto saved = base::Json::parse(h.read_config());
-        QVERIFY(saved.is_object());
-        QCOMPARE(keys_of(saved), SAVED_KEYS);
+        h.window->close();
+        QCOMPARE(keys_of(base::Json::parse(h.read_config())), SAVED_KEYS);
+        QCOMPARE(testing_support::read_bytes(aside), text);
+        QCOMPARE(h.desktop->errors.size(), size_t(1));
+    }
+
+    // A value of the wrong type falls back alone: the others are used, the
+    // file stays, and the log names the key.
+    void a_wrong_typed_value_falls_back_alone() {
+        Harness h;
+        h.write_config(R"({"mins": [9], "outdir": "/mine", "theme": {"x": 1}, "vlc_ip": 5})");
+        auto& app = h.open();
+        QCOMPARE(app.settings().values().mins, std::string("5"));
+        QCOMPARE(app.settings().output().outdir, std::string("/mine"));
+        QCOMPARE(app.settings().theme(), std::string("light"));
+        QCOMPARE(app.phone().address(), std::string("5"));
+        QCOMPARE(gui_test::count_lines(
+                     app, "settings: 'mins' holds a list, not a text; the default is used"),
+                 1);
+        QCOMPARE(gui_test::count_lines(
+                     app, "settings: 'theme' holds an object, not a text; the default is used"),
+                 1);
+        QTest::qWait(50);
+        QVERIFY(h.desktop->errors.empty());
+        QVERIFY(fs::exists(h.config()));
+    }
+
+    // A settings file as this window has always written it loads whole, and
+    // saving it again changes not a byte.
+    void a_file_written_before_loads_unchanged() {
+        Harness h;
+        const fs::path model = h.here() / "en_US-amy-high.onnx";
+        std::ofstream(model) << "model";
+        const base::Json before = {
+            {"wordlists", gui_test::fixture_wordlists().generic_string()},
+            {"outdir", (h.here() / "lessons").string()},
+            {"voice", model.string()},
+            {"letters", "phonetic"},
+            {"mins", "7"},
+            {"cw_gain", "0.8"},
+            {"voice_gain", "0.5"},
+            {"voice_rate", "0.9"},
+            {"bitrate", "96"},
+            {"artwork", "/art/cover.png"},
+            {"album_mode", "content"},
+            {"vlc_ip", "203.0.113.44"},
+            {"theme", "dark"},
+            {"who", "STUDENT"},
+            {"cls", "BC2"},
+            {"group", "QSO"},
+            {"lesson", "Signal Reports"},
+            {"preset", "QSO Words"},
+        };
+        const std::string text = before.dump(2, ' ', true) + "\n";
+        h.write_config(text);
+        auto& app = h.open();
+        QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
+        for (const auto& [key, value] : before.items())
+            QVERIFY2(value_of(app, key) == value.get<std::string>(), key.c_str());
+        app.save_settings();
+        QCOMPARE(h.read_config(), text);
     }
 
     void theme_enters_the_map_when_switched() {
@@ -285,7 +399,9 @@ class SettingsTest : public QObject {
         app.settings().scan_voices();
         const QString here = QString::fromStdString(h.here().string());
         const QString amy = QString::fromStdString(setup::voice_label("en_US-amy-high.onnx"));
-        app.set_field("voice", label.replace("@here", here).replace("@amy", amy).toStdString());
+        gui_test::edit_lesson(app, [&](gui::LessonSettings& s) {
+            s.voice = label.replace("@here", here).replace("@amy", amy).toStdString();
+        });
         const auto got = app.settings().voice_path();
         QCOMPARE(got ? QString::fromStdString(*got) : QString("<none>"),
                  expected.replace("@here", here));
@@ -345,24 +461,24 @@ class SettingsTest : public QObject {
         h.write_config(R"({"mins": "7"})");
         h.phone.can_write = [](const fs::path&) { return false; };
         auto& app = h.open();
-        QCOMPARE(app.field("mins"), std::string("7"));
-        app.set_field("mins", "9");
+        QCOMPARE(app.settings().values().mins, std::string("7"));
+        gui_test::edit_lesson(app, [&](gui::LessonSettings& s) { s.mins = "9"; });
         h.window->close();
         QCOMPARE(h.saved(), h.user_config());
         QVERIFY(base::Json::parse(h.read_config())["mins"] == base::Json("9"));
-        QVERIFY(gui::load_config(h.config())["mins"] == base::Json("7"));
+        QVERIFY(base::read_json(h.config())["mins"] == base::Json("7"));
         h.window.reset();
-        QCOMPARE(h.open().field("mins"), std::string("9"));
+        QCOMPARE(h.open().settings().values().mins, std::string("9"));
     }
 
     void a_writable_program_folder_keeps_its_file() {
         Harness h;
         h.write_config(R"({"mins": "7"})");
         auto& app = h.open();
-        app.set_field("mins", "9");
+        gui_test::edit_lesson(app, [&](gui::LessonSettings& s) { s.mins = "9"; });
         app.save_settings();
         QCOMPARE(h.saved(), h.config());
-        QVERIFY(gui::load_config(h.config())["mins"] == base::Json("9"));
+        QVERIFY(base::read_json(h.config())["mins"] == base::Json("9"));
         QVERIFY(!fs::exists(h.user_config()));
     }
 
@@ -386,16 +502,16 @@ class SettingsTest : public QObject {
                                            {"lesson", "Signal Reports"},
                                            {"preset", "QSO Words"},
                                            {"letters", "phonetic"}})
-            QCOMPARE(again.field(field), std::string(value));
+            QCOMPARE(value_of(again, field), std::string(value));
         // The preset filled its values: QSO Words is 20/12.
-        QCOMPARE(again.field("wpm"), std::string("20"));
-        QCOMPARE(again.field("fwpm"), std::string("12"));
+        QCOMPARE(again.settings().values().wpm, std::string("20"));
+        QCOMPARE(again.settings().values().fwpm, std::string("12"));
     }
 
     void closing_the_window_saves() {
         Harness h;
         auto& app = h.open(true);
-        app.set_field("vlc_ip", "203.0.113.7");
+        app.phone().set_address("203.0.113.7");
         h.window->close();
         const auto saved = base::Json::parse(h.read_config());
         QVERIFY(saved["vlc_ip"] == base::Json("203.0.113.7"));

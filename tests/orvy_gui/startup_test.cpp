@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <atomic>
 #include <mutex>
@@ -131,12 +132,12 @@ class StartupTest : public QObject {
         auto& app = h.open();
 
         QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
-        QCOMPARE(app.field("wordlists"), base::display(setup::wordlists_path()));
+        QCOMPARE(app.lesson_data().path(), base::display(setup::wordlists_path()));
         QVERIFY(app.picker().data());
         // Newer version: the label and the window with the notes.
         QVERIFY(QTest::qWaitFor([&] { return new_version_window(app) != nullptr; }, 20000));
         QCOMPARE(widget<QLabel>(app, "lbl_ver")->text(), QString("v1.00  -  v1.20 available"));
-        QCOMPARE(gui::style_of(widget<QLabel>(app, "lbl_ver")), QString("LessonLbl.TLabel"));
+        QVERIFY(gui::look_of(widget<QLabel>(app, "lbl_ver")) == gui::Look::emphasis);
         QWidget* window = new_version_window(app);
         QCOMPARE(window->windowTitle(), QString("New version available"));
         QCOMPARE(window->findChild<QLabel*>("heading")->text(),
@@ -177,8 +178,8 @@ class StartupTest : public QObject {
             app, "note: TORVEK has updated the lesson data, but you're using your own copy."));
         QVERIFY(QTest::qWaitFor(
             [&] { return widget<QLabel>(app, "lbl_ver")->text() == "v1.00  (current)"; }, 20000));
-        QCOMPARE(app.field("wordlists"), own.generic_string());
-        QCOMPARE(gui::style_of(widget<QLabel>(app, "lbl_ver")), QString("AppVer.TLabel"));
+        QCOMPARE(app.lesson_data().path(), own.generic_string());
+        QVERIFY(gui::look_of(widget<QLabel>(app, "lbl_ver")) == gui::Look::version);
         QVERIFY(h.desktop->questions.empty());
         QVERIFY(!new_version_window(app));
     }
@@ -205,8 +206,12 @@ class StartupTest : public QObject {
         Harness h;  // every outside address points where nothing listens
         install_fixture(h, "v1");
         auto& app = h.open();
+        QSignalSpy ended(&app.startup(), &gui::StartupPanel::checks_ended);
         QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
-        QTest::qWait(1500);
+        // Both checks have run to their end, and left no sign.
+        QVERIFY(ended.count() == 1 || ended.wait(20000));
+        QVERIFY(!app.context().tasks().running(gui::Task::data_check));
+        QVERIFY(!app.context().tasks().running(gui::Task::version_check));
         QCOMPARE(widget<QLabel>(app, "lbl_ver")->text(), QString("v1.00"));
         QVERIFY(h.desktop->questions.empty());
         QVERIFY(!new_version_window(app));
@@ -230,10 +235,10 @@ class StartupTest : public QObject {
         QVERIFY(h.desktop->questions[1].rfind("Voice: No speech voice found.\n\nDownload "
                                               "en_US-lessac-high now?",
                                               0) == 0);
-        QCOMPARE(app.field("wordlists"), base::display(setup::wordlists_path()));
-        QCOMPARE(app.field("cls"), std::string("BC1"));
+        QCOMPARE(app.lesson_data().path(), base::display(setup::wordlists_path()));
+        QCOMPARE(app.picker().values().cls, std::string("BC1"));
         // The settings were saved with the installed data's path.
-        QCOMPARE(gui::config_text(gui::load_config(h.saved()), "wordlists").value_or(""),
+        QCOMPARE(gui::config_text(base::read_json(h.saved()), "wordlists").value_or(""),
                  base::display(setup::wordlists_path()));
         // A first-run download starts no update check.
         QTest::qWait(500);
@@ -282,7 +287,7 @@ class StartupTest : public QObject {
         const std::string model =
             base::display(h.here() / "appdata" / "voices" / "en_US-lessac-high.onnx");
         QCOMPARE(app.settings().voice_path(), model);
-        QCOMPARE(app.field("voice"), setup::voice_label(model));
+        QCOMPARE(app.settings().voice_label(), setup::voice_label(model));
     }
 
     void a_failed_voice_download_says_how_to_fetch_it() {
@@ -343,10 +348,10 @@ class StartupTest : public QObject {
             app, "a lesson-data download is already running; wait for it to finish"));
         // The one install switches the window from the own copy to the installed data.
         QVERIFY(QTest::qWaitFor(
-            [&] { return app.field("wordlists") == base::display(setup::wordlists_path()); },
+            [&] { return app.lesson_data().path() == base::display(setup::wordlists_path()); },
             30000));
         QCOMPARE(outside.archive_gets(), 1);
-        QCOMPARE(gui::config_text(gui::load_config(h.saved()), "wordlists").value_or(""),
+        QCOMPARE(gui::config_text(base::read_json(h.saved()), "wordlists").value_or(""),
                  base::display(setup::wordlists_path()));
         // Once it has ended, the button starts an install again.
         QVERIFY(QTest::qWaitFor([&] { return download->isEnabled(); }));
@@ -364,7 +369,7 @@ class StartupTest : public QObject {
         h.write_config("{\"wordlists\": \"" + (h.here() / "gone.json").generic_string() + "\"}");
         auto& app = h.open();
         QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
-        QCOMPARE(app.field("wordlists"), base::display(setup::wordlists_path()));
+        QCOMPARE(app.lesson_data().path(), base::display(setup::wordlists_path()));
     }
 };
 

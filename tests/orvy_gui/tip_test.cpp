@@ -1,33 +1,40 @@
-// Hover help: opens once under its widget, closes on leaving and on a click,
-// and the help table holds what the window asks for.
-#include <QEnterEvent>
-#include <QFontInfo>
+// Hover help: Qt's own tooltip shows each help text, on the screen and in
+// its own colours whatever the palette, and help can only be asked for by a
+// Help that has a text.
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <string>
+#include <string_view>
+#include <type_traits>
 
-#include "orvy_gui/tip.h"
+#include "orvy_gui/help.h"
+#include "orvy_gui/styles.h"
+
+// Help is asked for by kind, never by a text that might name no help.
+static_assert(!std::is_convertible_v<const char*, gui::Help>);
+static_assert(!std::is_convertible_v<std::string_view, gui::Help>);
+static_assert(!std::is_convertible_v<int, gui::Help>);
 
 namespace {
 
-void enter(QWidget* w) {
-    QEnterEvent event(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
+// Asks `w` for its tooltip as the pointer resting on it does.
+void hover(QWidget* w) {
+    const QPoint at(4, 4);
+    QHelpEvent event(QEvent::ToolTip, at, w->mapToGlobal(at));
     QCoreApplication::sendEvent(w, &event);
 }
 
-void leave(QWidget* w) {
-    QEvent event(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &event);
-}
-
-int help_windows() {
-    int n = 0;
+// The tooltip window on show, or null.
+QWidget* shown_tip() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->windowFlags().testFlag(Qt::ToolTip) && w->isVisible()) ++n;
+        if (w->windowFlags().testFlag(Qt::ToolTip) && w->isVisible()) return w;
     }
-    return n;
+    return nullptr;
 }
 
 }  // namespace
@@ -37,6 +44,7 @@ class TipTest : public QObject {
   private slots:
     void init() {
         window = new QWidget;
+        window->setStyleSheet(gui::style_sheet(gui::palette("dark")));
         auto* v = new QVBoxLayout(window);
         button = new QPushButton("Render all");
         v->addWidget(button);
@@ -44,154 +52,70 @@ class TipTest : public QObject {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
-    void cleanup() { delete window; }
-
-    void opens_once_under_the_widget() {
-        auto* help = new gui::Tip(button, "line one\nline two");
-        enter(button);
-        QVERIFY(help->win);
-        QCOMPARE(help->win->text(), QString("line one\nline two"));
-        const QPoint expected =
-            button->mapToGlobal(QPoint(0, 0)) + QPoint(20, button->height() + 4);
-        QCOMPARE(help->win->pos(), expected);
-        QLabel* first = help->win;
-        enter(button);  // the pointer comes back without having left
-        QCOMPARE(help->win, first);
-        QCOMPARE(help_windows(), 1);
+    void cleanup() {
+        QToolTip::hideText();
+        delete window;
     }
 
-    // Near the screen's right and bottom edges the help moves left and above
-    // the widget, so that all of it can be read.
+    void every_help_has_a_text() {
+        for (int i = 0; i < gui::HELP_COUNT; ++i) {
+            const auto help = static_cast<gui::Help>(i);
+            QVERIFY2(!gui::help_text(help).empty(), qPrintable(QString::number(i)));
+        }
+    }
+
+    void hovering_shows_the_help_through_qt() {
+        gui::set_help(button, gui::Help::render_all);
+        hover(button);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString::fromUtf8(gui::help_text(gui::Help::render_all).data()));
+    }
+
+    // A reason why a button is off follows its help after a blank line, and
+    // goes when it no longer holds.
+    void more_text_follows_the_help() {
+        const QString help = QString::fromUtf8(gui::help_text(gui::Help::send).data());
+        gui::set_help(button, gui::Help::send, "Nothing rendered yet.");
+        QCOMPARE(button->toolTip(), help + "\n\nNothing rendered yet.");
+        gui::set_help(button, gui::Help::send);
+        QCOMPARE(button->toolTip(), help);
+    }
+
+    // Near the screen's right and bottom edges the help is moved so that all
+    // of it can be read.
     void stays_on_the_screen() {
         const QRect area = window->screen()->availableGeometry();
         window->move(area.right() - window->width() - 2, area.bottom() - window->height() - 2);
         QTest::qWait(50);
-        auto* help = new gui::Tip(button, QString("a long line of help text ").repeated(3));
-        enter(button);
-        QVERIFY(help->win);
-        const QRect shown(help->win->pos(), help->win->sizeHint());
+        gui::set_help(button, gui::Help::preset);
+        hover(button);
+        QTRY_VERIFY(shown_tip());
+        const QRect shown = shown_tip()->frameGeometry();
         QVERIFY2(area.contains(shown), qPrintable(QString("%1,%2 %3x%4")
                                                       .arg(shown.x())
                                                       .arg(shown.y())
                                                       .arg(shown.width())
                                                       .arg(shown.height())));
-        QVERIFY(shown.bottom() < button->mapToGlobal(QPoint(0, 0)).y());
     }
 
-    void hides_on_leave_and_shows_again() {
-        auto* help = new gui::Tip(button, "text");
-        enter(button);
-        QVERIFY(help->win);
-        leave(button);
-        QVERIFY(!help->win);
-        QCOMPARE(help_windows(), 0);
-        enter(button);
-        QVERIFY(help->win);
-    }
-
-    void hides_on_a_click() {
-        auto* help = new gui::Tip(button, "text");
-        enter(button);
-        QVERIFY(help->win);
-        QTest::mousePress(button, Qt::RightButton);
-        QVERIFY(!help->win);
-        QTest::mouseRelease(button, Qt::RightButton);
-        leave(button);
-        enter(button);
-        QVERIFY(help->win);
-    }
-
-    void empty_text_never_opens() {
-        auto* help = new gui::Tip(button, "");
-        enter(button);
-        QVERIFY(!help->win);
-        QCOMPARE(help_windows(), 0);
-    }
-
-    void goes_with_its_widget() {
-        new gui::Tip(button, "text");
-        enter(button);
-        QCOMPARE(help_windows(), 1);
-        delete button;
-        button = nullptr;
-        QCOMPARE(help_windows(), 0);
-    }
-
+    // The pale help box reads the same in the dark palette.
     void keeps_its_own_colours() {
-        auto* help = new gui::Tip(button, "text");
-        window->setStyleSheet("QWidget { background-color: #2b2b2b; color: #e8e8e8; }");
-        enter(button);
-        const QImage shot = help->win->grab().toImage();
-        QCOMPARE(shot.pixelColor(shot.width() / 2, 2).name(), QString("#ffffe0"));
+        gui::set_help(button, gui::Help::render_all);
+        hover(button);
+        QTRY_VERIFY(shown_tip());
+        const QImage shot = shown_tip()->grab().toImage();
+        QCOMPARE(shot.pixelColor(2, shot.height() / 2).name(), QString("#ffffe0"));
     }
 
     // Help laid out in two columns (the presets') keeps them lined up in a
-    // fixed-pitch font; running text keeps the ordinary font.
+    // fixed-pitch font; running text stays plain text with its line breaks.
     void columns_stay_lined_up() {
-        auto* table = gui::tip(button, "Preset");
-        enter(button);
-        QVERIFY(table->win);
-        QVERIFY(QFontInfo(table->win->font()).fixedPitch());
-        leave(button);
-        delete table;
-        auto* prose = gui::tip(button, "wpm");
-        enter(button);
-        QVERIFY(prose->win);
-        QVERIFY(!QFontInfo(prose->win->font()).fixedPitch());
-    }
-
-    void tip_uses_the_table() {
-        auto* attached = gui::tip(button, "Render all");
-        QVERIFY(attached);
-        QCOMPARE(attached->text,
-                 QString("Press to create the actual files to be transferred to phone."));
-        QVERIFY(!gui::tip(button, "no such key"));
-    }
-
-    void table_holds_every_key() {
-        const char* keys[] = {"Morse minutes",
-                              "wpm",
-                              "Farnsworth",
-                              "Tone Hz",
-                              "Delay before",
-                              "Delay after",
-                              "CW gain",
-                              "Voice gain",
-                              "Voice rate",
-                              "kbps",
-                              "For",
-                              "Class",
-                              "Content",
-                              "Lesson",
-                              "Preset",
-                              "Letters",
-                              "Voice",
-                              "Version",
-                              "Download / update",
-                              "Group by",
-                              "Cover art",
-                              "Output folder",
-                              "Find phone",
-                              "Send to VLC",
-                              "Add",
-                              "Render all",
-                              "QR",
-                              "Coffee",
-                              "Theme"};
-        for (const char* key : keys) {
-            const auto text = gui::tip_text(key);
-            QVERIFY2(text && !text->empty(), key);
-        }
-        QCOMPARE(*gui::tip_text("Tone Hz"), "Pitch of the Morse tone. TORVEK default is 500 Hz.");
-        // The preset list: each name in a column 13 characters wide.
-        const std::string preset(*gui::tip_text("Preset"));
-        for (const char* entry : {"\nFamiliarity  single", "\nRecognition  single",
-                                  "\nDefault      three", "\n             it three"}) {
-            QVERIFY2(preset.find(entry) != std::string::npos, entry);
-        }
-        QVERIFY(
-            preset.ends_with("\n\nChoosing a preset refills the boxes below. Anything you\n"
-                             "type yourself is kept until you change lesson."));
+        gui::set_help(button, gui::Help::preset);
+        QVERIFY(button->toolTip().startsWith("<pre>"));
+        QVERIFY(button->toolTip().contains("\nRecognition  single"));
+        gui::set_help(button, gui::Help::wpm);
+        QVERIFY(!Qt::mightBeRichText(button->toolTip()));
+        QVERIFY(button->toolTip().contains('\n'));
     }
 
   private:

@@ -41,7 +41,7 @@ TEST(IsSystemPath, WorkedExamples) {
 TEST(Writable, CreatesTheFolderAndLeavesNoProbe) {
     TempDir tmp;
     const fs::path folder = tmp / "a" / "b";
-    EXPECT_TRUE(setup::_writable(folder));
+    EXPECT_TRUE(setup::writable(folder));
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_FALSE(fs::exists(folder / ".write-test"));
 }
@@ -49,8 +49,8 @@ TEST(Writable, CreatesTheFolderAndLeavesNoProbe) {
 TEST(Writable, FalseForAFileInThePlaceOfTheFolder) {
     TempDir tmp;
     write_bytes(tmp / "TORVEKdata", "not a folder");
-    EXPECT_FALSE(setup::_writable(tmp / "TORVEKdata"));
-    EXPECT_FALSE(setup::_writable(tmp / "TORVEKdata" / "below"));
+    EXPECT_FALSE(setup::writable(tmp / "TORVEKdata"));
+    EXPECT_FALSE(setup::writable(tmp / "TORVEKdata" / "below"));
 }
 
 TEST(UserDir, FollowsXdgDataHomeAndFallsBackToHome) {

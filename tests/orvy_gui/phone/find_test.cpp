@@ -154,12 +154,12 @@ TEST(FindWorkerTest, ReportsNothingOnSuccessAndTheHintsOnFailure) {
 
     Hosts hosts;
     hosts.add_page(80, "VLC");
-    EXPECT_EQ(phone::_find_worker(std::nullopt, say, kNet, hosts.port()), "127.0.0.80");
+    EXPECT_EQ(phone::find_worker(std::nullopt, say, kNet, hosts.port()), "127.0.0.80");
     EXPECT_TRUE(said.empty());
     EXPECT_EQ(phone::found_line("127.0.0.80"), "found VLC at 127.0.0.80");
 
     Hosts none;
-    EXPECT_EQ(phone::_find_worker("127.0.0.80", say, kNet, none.port()), std::nullopt);
+    EXPECT_EQ(phone::find_worker("127.0.0.80", say, kNet, none.port()), std::nullopt);
     EXPECT_EQ(said, (std::vector<std::string>{
                         "no VLC found.",
                         "  1. Open VLC on the phone and turn on Sharing via WiFi.",

@@ -66,7 +66,7 @@ TEST(SendWorkerTest, AllAcceptedAsksForTheQueueToBeCleared) {
     });
     const std::string host = "127.0.0.1:" + std::to_string(server.port());
     Log log;
-    EXPECT_TRUE(phone::_send_worker(host, three_files(dir), log.say(), log.sleep()).all_sent());
+    EXPECT_TRUE(phone::send_worker(host, three_files(dir), log.say(), log.sleep()).all_sent());
     EXPECT_EQ(log.lines, (std::vector<std::string>{
                              "sending 3 file(s) to " + host + " ...",
                              "  a.mp3  -> HTTP 200 {\"ok\":1}",
@@ -91,7 +91,7 @@ TEST(SendWorkerTest, OneOfThreeRefusedKeepsTheQueue) {
     });
     const std::string host = "127.0.0.1:" + std::to_string(server.port());
     Log log;
-    EXPECT_FALSE(phone::_send_worker(host, three_files(dir), log.say(), log.sleep()).all_sent());
+    EXPECT_FALSE(phone::send_worker(host, three_files(dir), log.say(), log.sleep()).all_sent());
     EXPECT_EQ(log.lines, (std::vector<std::string>{
                              "sending 3 file(s) to " + host + " ...",
                              "  a.mp3  -> HTTP 200 ",
@@ -109,7 +109,7 @@ TEST(SendWorkerTest, NothingReachable) {
     TempDir dir;
     const std::string host = "127.0.0.1:" + std::to_string(phone_testing::unused_port());
     Log log;
-    EXPECT_FALSE(phone::_send_worker(host, three_files(dir), log.say(), log.sleep()).all_sent());
+    EXPECT_FALSE(phone::send_worker(host, three_files(dir), log.say(), log.sleep()).all_sent());
     // One line per file, its failure; no "sent" line.
     ASSERT_EQ(log.lines.size(), 7u);
     EXPECT_EQ(log.lines[0], "sending 3 file(s) to " + host + " ...");

@@ -1,0 +1,66 @@
+// What each panel of the window holds, as values: a panel gives its own with
+// values(), takes them with set_values() and says changed() when the user or
+// code changes them. The job that Add queues, the preview's timeline and the
+// settings file (saved_settings.h) are made from these, never from widgets.
+#pragma once
+
+#include <string>
+
+namespace gui {
+
+// The Preset entry of a lesson rendered with the settings as typed.
+inline constexpr const char* NO_PRESET = "(no preset)";
+
+// The Lesson panel (LessonPicker): the menus' texts as shown.
+struct LessonChoice {
+    std::string who = "STUDENT";  // For
+    std::string cls;              // Class
+    std::string group;            // Content
+    std::string lesson;           // Lesson
+    std::string preset;           // Preset, "(no preset)" included
+    std::string letters;          // Letters
+
+    // The chosen preset's name; empty for "(no preset)".
+    std::string preset_name() const { return preset == NO_PRESET ? std::string() : preset; }
+
+    bool operator==(const LessonChoice&) const = default;
+};
+
+// The lesson's numbers and voice in the Settings panel (SettingsPanel): the
+// numbers as the user typed them, read strictly when a job is checked
+// (checked_job), so that a slip is refused naming its caption.
+struct LessonSettings {
+    std::string mins;          // Morse minutes
+    std::string wpm;           // character speed
+    std::string fwpm;          // Farnsworth (overall) speed
+    std::string freq;          // Tone Hz
+    std::string delay_before;  // seconds of thinking time before the spoken answer
+    std::string delay_after;   // seconds of silence after it
+    std::string cw_gain;       // the Morse tone's amplitude
+    std::string voice_gain;    // the spoken answer's gain
+    std::string voice_rate;    // the speech rate
+    std::string bitrate;       // kbps, a whole number
+    std::string voice;         // the voice model's path; empty for Morse only
+
+    bool operator==(const LessonSettings&) const = default;
+};
+
+// Where the Settings panel puts the files and how it tags them.
+struct OutputSettings {
+    std::string outdir;      // Output folder
+    std::string artwork;     // Cover art; empty for none
+    std::string album_mode;  // Group by: "class", "content" or "drill"
+
+    bool operator==(const OutputSettings&) const = default;
+};
+
+// The five values a preset fills in the Settings panel.
+struct PresetValues {
+    double wpm = 0;
+    double fwpm = 0;
+    double freq = 0;
+    double delay_before = 0;
+    double delay_after = 0;
+};
+
+}  // namespace gui
