@@ -16,8 +16,9 @@
 // each, as a user starts them:
 //   wall_s, peak_MB, audio_min
 //   over_off      wall_s over the same run without --loudness (target <= 1.15)
-// The 72-minute lesson of 5-letter groups with the test voice shows the
-// peak memory with a voice (target at most 64 MB).
+// 7 practice minutes of 5-letter groups make about 20 minutes of audio, 27
+// about 72: the 72-minute lesson with the test voice shows the peak memory
+// with a voice (target at most 64 MB).
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
 #include <lame/lame.h>
@@ -258,10 +259,10 @@ void BM_Render(benchmark::State& state) {
 }
 BENCHMARK(BM_Render)
     ->ArgNames({"mins", "voice", "loudness"})
-    ->Args({20, 0, 1})
-    ->Args({20, 1, 1})
-    ->Args({72, 1, 1})
-    ->Args({72, 1, 0})
+    ->Args({7, 0, 1})
+    ->Args({7, 1, 1})
+    ->Args({27, 1, 1})
+    ->Args({27, 1, 0})
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
