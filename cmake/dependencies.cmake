@@ -4,7 +4,7 @@
 #
 # Imported targets made here are seen by every folder below the top one:
 #   ICU::uc ICU::i18n ICU::data, nlohmann_json::nlohmann_json, CURL::libcurl,
-#   Threads::Threads, orvy::zip, orvy::lame, orvy::taglib, orvy::qrencode,
+#   Threads::Threads, orvy::zip, orvy::lame, orvy::ebur128, orvy::taglib, orvy::qrencode,
 #   orvy::espeak_ng, orvy::onnxruntime (with ORVY_WITH_PIPER), Qt6::Widgets,
 #   Qt6::Multimedia and Qt6::Test (with ORVY_WITH_GUI), GTest::gtest and EXPAT::EXPAT (with
 #   tests),
@@ -42,6 +42,8 @@ orvy_require("${CURL_FOUND}" "libcurl" libcurl4-openssl-dev)
 # Debian's libzip CMake package names tools it does not ship; pkg-config serves.
 orvy_pkg(zip libzip libzip-dev)
 orvy_pkg(lame lame libmp3lame-dev)
+# Loudness (EBU R128 / ITU-R BS.1770) of the lessons and their ReplayGain tags.
+orvy_pkg(ebur128 libebur128 libebur128-dev)
 orvy_pkg(taglib taglib libtag1-dev)
 orvy_pkg(qrencode libqrencode libqrencode-dev)
 

@@ -37,6 +37,13 @@ inline constexpr base::Range REPEATS{0, 100};
 inline constexpr base::Range PRACTICE_SECONDS{0, MAX_LESSON_SECONDS, "s"};
 inline constexpr base::Range PRACTICE_MINUTES{0, MAX_LESSON_SECONDS / 60, "min"};
 inline constexpr base::Range BITRATE{8, 320, "kbps"};
+// A lesson's integrated loudness, as a mono file played on both channels
+// measures (dual mono), and the voice's level over the Morse's.
+inline constexpr base::Range LOUDNESS{-30, -10, "LUFS"};
+inline constexpr base::Range VOICE_BALANCE{-20, 20, "dB"};
+// The noise bed in long pauses: audible above -30 dBFS, and below -80 dBFS
+// too few of its samples leave digital zero once converted to 16 bits.
+inline constexpr base::Range KEEP_ALIVE{-80, -30, "dBFS"};
 
 // ValueError "the lesson would last 30 h 30 min 0 s, more than the limit of 24 h"
 // when `seconds` is above MAX_LESSON_SECONDS or not finite.

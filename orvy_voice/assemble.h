@@ -10,10 +10,14 @@
 //   // familiarity card: voice, thinking time, Morse, after-thinking time, card space
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,6 +30,23 @@ namespace voice {
 // said when its first sample is due (for a player: the first samples come
 // before any speech they do not need). The samples are the same.
 enum class LayOut { first, as_read };
+
+// How a lesson's audio is finished beyond its layout and its Morse's level.
+struct LessonSound {
+    // Each spoken answer brought to this loudness (LUFS of the one channel,
+    // piece_level()) under the true peak TRUE_PEAK_AIM; none: the answers
+    // at the linear voice gain.
+    std::optional<double> voice_lufs;
+    // The keep-alive noise bed, in dBFS RMS: in the lead-in and in every
+    // pause longer than KeepAlive::MIN_SILENCE, faded in and out. None: pauses
+    // of digital zero.
+    std::optional<double> keep_alive;
+    LessonEnds ends;  // the layout's
+    // Each answer's audio let go once its last card is played
+    // (LessonLayout::played), so that the speaker holds only what is to come;
+    // false keeps the speaker's cache for later lessons.
+    bool release_answers = false;
+};
 
 class LessonAudio {
   public:
@@ -46,7 +67,7 @@ class LessonAudio {
                 double voice_gain = 0.7, double rise_ms = 5.0, double amplitude = 0.7,
                 std::string_view letter_mode = "plain",
                 const std::function<void(size_t cards)>& after_card = {},
-                LayOut when = LayOut::first);
+                LayOut when = LayOut::first, const LessonSound& sound = {});
 
     // The lesson's length in samples; laid out as read, the samples read so far.
     size_t size() const { return total_; }
@@ -59,12 +80,31 @@ class LessonAudio {
     // samples already stops before an answer not said yet, so that they go
     // out before the speech is made.
     size_t read(std::span<double> out);
+    // True until a sound is read: a keyed element at a level above 0, or a
+    // spoken answer that is not silent.
+    bool silent() const { return silent_; }
 
   private:
+    // The gain of the answer of pieces()[piece_].
+    double voice_gain_of(const LayoutPiece& piece);
+    // The pauses from pieces()[piece_] on, as one silence: where it starts
+    // and how long it is, and whether it carries the noise bed.
+    void start_silence();
+    void fill_silence(double* out, size_t n);
+
     std::unique_ptr<SpokenAnswers> answers_;  // null without a speaker
     LessonLayout layout_;
     double voice_gain_;
+    double amplitude_;
     LayOut when_;
+    LessonSound sound_;
+    std::unordered_map<std::string, double> voice_gains_;  // by text, while it is kept
+    double piece_gain_ = 0;                                // of the answer being read
+    uint64_t position_ = 0;                                // samples read
+    uint64_t silence_start_ = 0;
+    uint64_t silence_length_ = 0;
+    bool noise_ = false;  // the silence carries the bed
+    bool silent_ = true;
     std::function<void(size_t cards)> after_card_;  // laid out as read
     size_t total_ = 0;
     size_t piece_ = 0;   // where read() goes on

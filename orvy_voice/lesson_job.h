@@ -23,15 +23,25 @@ struct JobDefaults {
     double voice_gain;
     double cw_gain;
     std::string_view letters;
+    std::optional<double> loudness;    // LUFS, dual mono; none: the linear gains
+    std::optional<double> keep_alive;  // dBFS; none: pauses of digital zero
 };
-// orvy_voice: the tone a little below full level, the voice at half, letters plain.
-inline constexpr JobDefaults TOOL_DEFAULTS = {0.5, 0.9, "plain"};
-// The window: the tone at full level under a softer voice, letters spelled.
-inline constexpr JobDefaults WINDOW_DEFAULTS = {0.35, 1.0, "spelled"};
+// orvy_voice: the tone a little below full level, the voice at half, letters
+// plain, and the sound exactly as the gains make it, so existing scripts get
+// the files they always got.
+inline constexpr JobDefaults TOOL_DEFAULTS = {0.5, 0.9, "plain", std::nullopt, std::nullopt};
+// The window: the tone at full level under a softer voice, letters spelled;
+// its files are for phones and cars: at podcast loudness, with pauses a
+// Bluetooth sink stays awake through.
+inline constexpr JobDefaults WINDOW_DEFAULTS = {0.35, 1.0, "spelled", -16.0, -60.0};
 
 struct LessonJob {
     explicit LessonJob(const JobDefaults& defaults)
-        : cw_gain(defaults.cw_gain), voice_gain(defaults.voice_gain), letters(defaults.letters) {}
+        : cw_gain(defaults.cw_gain),
+          voice_gain(defaults.voice_gain),
+          letters(defaults.letters),
+          loudness(defaults.loudness),
+          keep_alive(defaults.keep_alive) {}
 
     // The lesson entry, by the index values of its four levels (an absent
     // value matches any).
@@ -60,6 +70,13 @@ struct LessonJob {
     std::filesystem::path voice;  // the voice model; empty for Morse only
     double voice_rate = 1.0;
     double min_word_secs = 0.0;  // Speaker::min_secs
+    // With a loudness target the lesson is brought to it (LUFS as a mono
+    // file played on both channels measures, under a true peak of -1 dBTP),
+    // the voice to the Morse's loudness plus voice_balance dB, and the two
+    // gains above are not used.
+    std::optional<double> loudness;
+    double voice_balance = 0;
+    std::optional<double> keep_alive;  // the pauses' noise bed, dBFS
 
     // The files: an MP3, a WAV, or both.
     std::filesystem::path mp3, wav;

@@ -1,6 +1,7 @@
 #include "orvy_voice/lesson_layout.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/errors.h"
 #include "base/text.h"
@@ -38,12 +39,14 @@ Answer SpokenAnswers::answer(std::span<const std::string> texts, size_t card) {
     return {audio.size(), &audio};
 }
 
+void SpokenAnswers::release(const std::string& text) {
+    speaker_.release(text);
+}
+
 Answer EstimatedAnswers::answer(std::span<const std::string> texts, size_t card) {
     const std::string& text = texts[card];
-    // As Speaker::say() finds it: by the text exactly as passed.
     if (speaker_) {
-        if (const auto hit = speaker_->_cache.find(text); hit != speaker_->_cache.end())
-            return {hit->second.size(), nullptr};
+        if (const auto length = speaker_->said_length(text)) return {*length, nullptr};
     }
     return {estimated_answer_samples(text, rate_), nullptr};
 }
@@ -51,23 +54,29 @@ Answer EstimatedAnswers::answer(std::span<const std::string> texts, size_t card)
 LessonLayout::LessonLayout(const std::vector<lessons::Word>& words,
                            const lessons::Settings& settings, const Playback& playback,
                            const Wordifier* wordifier, Answers* answers, double rise_ms,
-                           double amplitude, std::string_view letter_mode)
+                           double amplitude, std::string_view letter_mode, const LessonEnds& ends)
     : words_(words),
       playback_(playback),
       answers_(answers && playback.voice_enabled ? answers : nullptr),
       timing_(settings.timing()),
       tone_{settings.dit_frequency, rise_ms, amplitude},
       word_gap_(silence_count(timing_.word_gap)),
-      repeat_gap_(std::max(silence_count(repeat_gap(settings, playback)), word_gap_)) {
+      repeat_gap_(std::max(silence_count(repeat_gap(settings, playback)), word_gap_)),
+      ends_(ends) {
     check_lesson_length(words, settings, playback, answers_ != nullptr);
     if (answers_) {
         texts_.reserve(words.size());
         for (const auto& word : words)
             texts_.push_back(speak_text(word, wordifier, playback.voice_spelling, letter_mode));
+        last_said_.assign(texts_.size(), false);
+        std::unordered_set<std::string_view> later;
+        for (size_t i = texts_.size(); i-- > 0;)
+            last_said_[i] = later.insert(texts_[i]).second;
     }
-    silence(settings.pre_space);
-    for (LayoutPiece& piece : pieces_)
+    silence(std::max(settings.pre_space, ends.lead_in));
+    for (LayoutPiece& piece : held_)
         piece.card.reset();  // the lead-in belongs to no card
+    if (complete()) flush_silence();
 }
 
 void LessonLayout::silence(double seconds) {
@@ -76,13 +85,28 @@ void LessonLayout::silence(double seconds) {
 
 void LessonLayout::zeros(size_t n, size_t card) {
     if (n == 0) return;
-    pieces_.push_back({.kind = PieceKind::pause, .card = card, .length = n});
+    held_.push_back({.kind = PieceKind::pause, .card = card, .length = n});
     since_morse_ += n;
+}
+
+void LessonLayout::flush_silence() {
+    if (complete() && std::isfinite(ends_.max_tail)) {
+        // The tail: what is over the limit goes from its end.
+        size_t keep = silence_count(ends_.max_tail);
+        for (LayoutPiece& piece : held_) {
+            piece.length = std::min(piece.length, keep);
+            keep -= piece.length;
+        }
+        std::erase_if(held_, [](const LayoutPiece& piece) { return piece.length == 0; });
+    }
+    pieces_.insert(pieces_.end(), held_.begin(), held_.end());
+    held_.clear();
 }
 
 void LessonLayout::morse(const morse::KeyedText& keyed, size_t card) {
     // Keyed straight after earlier Morse, the two would read as other characters.
     if (after_morse_ && since_morse_ < word_gap_) zeros(word_gap_ - since_morse_, card);
+    flush_silence();
     pieces_.push_back(
         {.kind = PieceKind::morse, .card = card, .length = keyed.size(), .keyed = &keyed});
     after_morse_ = true;
@@ -107,6 +131,7 @@ bool LessonLayout::add_card() {
     const size_t start = pieces_.size();
     const auto answer = [&] {
         // Its length comes when it is asked for; nothing after it depends on it.
+        flush_silence();
         pieces_.push_back({.kind = PieceKind::voice, .card = i, .pending = true});
         after_morse_ = false;
     };
@@ -143,6 +168,7 @@ bool LessonLayout::add_card() {
         if (spoken) ++stats_.spoken;
     }
     ++next_card_;
+    if (complete()) flush_silence();
     return true;
 }
 
@@ -153,6 +179,13 @@ void LessonLayout::say(size_t index) {
     piece.length = said.length;
     piece.voice = said.audio;
     piece.pending = false;
+}
+
+void LessonLayout::played(size_t index) {
+    LayoutPiece& piece = pieces_[index];
+    if (piece.kind != PieceKind::voice || !piece.card || !last_said_[*piece.card]) return;
+    answers_->release(texts_[*piece.card]);
+    piece.voice = nullptr;
 }
 
 void LessonLayout::say_pending() {

@@ -14,6 +14,7 @@
 //   while (layout.add_card()) layout.say_pending();
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -80,6 +81,8 @@ class Answers {
     // The answer of texts[card], which is not empty; `texts` holds every
     // card's text, so that the answers that follow can be prepared with it.
     virtual Answer answer(std::span<const std::string> texts, size_t card) = 0;
+    // No card after this one says `text`: its audio may go.
+    virtual void release(const std::string& /*text*/) {}
 };
 
 // Says each answer with the speaker as its card comes, priming the batch of
@@ -89,6 +92,7 @@ class SpokenAnswers : public Answers {
   public:
     explicit SpokenAnswers(Speaker& speaker) : speaker_(speaker) {}
     Answer answer(std::span<const std::string> texts, size_t card) override;
+    void release(const std::string& text) override;
 
   private:
     Speaker& speaker_;
@@ -107,19 +111,29 @@ class EstimatedAnswers : public Answers {
     double rate_;
 };
 
+// The ends of a lesson: its lead-in at least `lead_in` seconds (the lesson's
+// own delay before the first card counts toward it), and the silence after its
+// last sound at most `max_tail` seconds.
+struct LessonEnds {
+    double lead_in = 0;
+    double max_tail = HUGE_VAL;
+};
+
 class LessonLayout {
   public:
     // Ready to lay out the lesson. Without answers (nullptr), or with the
     // voice turned off, every card is Morse only. Morse never runs into Morse:
     // between two plays of a card and between two cards' Morse with nothing
     // said between them the silence is at least the lesson's word gap.
-    // `wordifier` and `answers` must outlive this object.
+    // `wordifier` and `answers` must outlive this object. A silence is
+    // laid out once the piece after it is (or the last card is), so that a
+    // pause is whole when it is read and the tail can be held to `ends`.
     // ValueError as check_lesson_length() before anything is said or keyed;
     // the failures of settings.timing() pass unchanged.
     LessonLayout(const std::vector<lessons::Word>& words, const lessons::Settings& settings,
                  const Playback& playback, const Wordifier* wordifier, Answers* answers,
                  double rise_ms = 5.0, double amplitude = 0.7,
-                 std::string_view letter_mode = "plain");
+                 std::string_view letter_mode = "plain", const LessonEnds& ends = {});
     LessonLayout(const LessonLayout&) = delete;
     LessonLayout& operator=(const LessonLayout&) = delete;
 
@@ -130,6 +144,10 @@ class LessonLayout {
     void say_pending();
     // Asks for the answer of pieces()[index] when it is pending.
     void say(size_t index);
+    // pieces()[index], an answer, has been played: when no later card says
+    // its text, its audio is let go (Answers::release) and the piece keeps
+    // only its length.
+    void played(size_t index);
     // ValueError "nothing to render" when every card is laid out and none
     // added audio.
     void check_not_empty() const;
@@ -148,6 +166,8 @@ class LessonLayout {
     void silence(double seconds);
     void zeros(size_t n, size_t card);
     void morse(const morse::KeyedText& keyed, size_t card);
+    // The held silence laid out, before the piece that follows it.
+    void flush_silence();
 
     std::vector<lessons::Word> words_;  // a copy: a layout may outlive its caller's cards
     Playback playback_;
@@ -156,9 +176,12 @@ class LessonLayout {
     morse::Tone tone_;
     size_t word_gap_;
     size_t repeat_gap_;
+    LessonEnds ends_;
     std::vector<std::string> texts_;        // what is said per card; empty without a voice
+    std::vector<bool> last_said_;           // per card: no later card says its text
     std::deque<morse::KeyedText> keyings_;  // stable addresses for the pieces
     std::vector<LayoutPiece> pieces_;
+    std::vector<LayoutPiece> held_;  // the silence since the last piece laid out
     LessonStats stats_;
     size_t next_card_ = 0;
     size_t next_pending_ = 0;   // no pending answer before this piece

@@ -5,6 +5,9 @@
 #include "orvy_voice/voice_tool.h"
 
 int main(int argc, char** argv) {
-    const base::Args args = voice::voice_tool_parser().parse_or_exit(argc, argv);
+    const base::ArgParser parser = voice::voice_tool_parser();
+    const base::Args args = parser.parse_or_exit(argc, argv);
+    if (const auto problem = voice::voice_tool_usage_problem(args))
+        parser.exit_with_usage_error(*problem);
     return base::run_tool([&] { return voice::run_voice_tool(args, std::cout, std::cerr); });
 }

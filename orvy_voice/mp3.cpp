@@ -6,6 +6,9 @@
 #include <taglib/textidentificationframe.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
 #include <optional>
 
 #include "base/errors.h"
@@ -24,6 +27,42 @@ const std::array<std::pair<const char*, const char*>, 6> TAG_FRAMES = {{
 }};
 
 namespace {
+
+// The ReplayGain frames' descriptions and the values they are written with
+// first: as wide as every real value.
+constexpr const char* kGainFrame = "REPLAYGAIN_TRACK_GAIN";
+constexpr const char* kPeakFrame = "REPLAYGAIN_TRACK_PEAK";
+constexpr const char* kGainReserved = "+00.00 dB";
+constexpr const char* kPeakReserved = "0.000000";
+
+std::string gain_text(double db) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%+06.2f dB", db);
+    return text;
+}
+
+std::string peak_text(double peak) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.6f", std::clamp(peak, 0.0, 1.0));
+    return text;
+}
+
+TagLib::ID3v2::Frame* user_text_frame(const char* description, const char* text) {
+    auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame(TagLib::String::Latin1);
+    frame->setDescription(description);
+    frame->setText(text);
+    return frame;
+}
+
+// Where the value of the TXXX frame `description` starts in the tag's bytes.
+std::streamoff value_offset(const TagLib::ByteVector& tag, const char* description,
+                            const char* value) {
+    const std::string bytes(tag.data(), tag.size());
+    const std::string frame = std::string(description) + '\0' + value;
+    const size_t at = bytes.find(frame);
+    if (at == std::string::npos) throw base::RuntimeError("the ReplayGain frame is missing");
+    return static_cast<std::streamoff>(at + frame.size() - std::string(value).size());
+}
 
 TagLib::String tag_text(const std::string& utf8) {
     return TagLib::String(utf8, TagLib::String::UTF8);
@@ -83,7 +122,57 @@ std::vector<int> kept_bitrates(int sample_rate) {
     return kept;
 }
 
+// mp3_level_db()'s measurement: a second of a 1 kHz tone at half level,
+// encoded at 64 kbps and decoded with LAME's own decoder.
+double measured_mp3_level_db() {
+    const int rate = morse::SAMPLE_RATE;
+    std::vector<short> pcm(static_cast<size_t>(rate));
+    double in = 0;
+    for (size_t k = 0; k < pcm.size(); ++k) {
+        pcm[k] = morse::to_pcm16(
+            0.5 * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(k) / rate));
+        in += static_cast<double>(pcm[k]) * pcm[k];
+    }
+    lame_global_flags* lame = lame_init();
+    if (!lame) return 0;
+    std::vector<unsigned char> mp3(pcm.size() * 2 + 14400);
+    int n = -1;
+    if (set_up(lame, rate, 64)) {
+        n = lame_encode_buffer(lame, pcm.data(), pcm.data(), static_cast<int>(pcm.size()),
+                               mp3.data(), static_cast<int>(mp3.size()));
+        if (n >= 0) {
+            const int flushed =
+                lame_encode_flush(lame, mp3.data() + n, static_cast<int>(mp3.size()) - n);
+            n = flushed < 0 ? -1 : n + flushed;
+        }
+    }
+    lame_close(lame);
+    hip_t hip = n > 0 ? hip_decode_init() : nullptr;
+    if (!hip) return 0;
+    std::vector<short> left(1 << 16), right(1 << 16);
+    double out = 0;
+    // Fed as a file is read: the decoder gives each frame once it has the next.
+    for (int at = 0; at < n; at += 4096) {
+        const int len = std::min(4096, n - at);
+        int got =
+            hip_decode(hip, mp3.data() + at, static_cast<size_t>(len), left.data(), right.data());
+        while (got > 0) {
+            for (int k = 0; k < got; ++k)
+                out += static_cast<double>(left[static_cast<size_t>(k)]) *
+                       left[static_cast<size_t>(k)];
+            got = hip_decode(hip, mp3.data(), 0, left.data(), right.data());
+        }
+    }
+    hip_decode_exit(hip);
+    return out > 0 ? 10 * std::log10(out / in) : 0;
+}
+
 }  // namespace
+
+double mp3_level_db() {
+    static const double level = measured_mp3_level_db();
+    return level;
+}
 
 Picture read_picture(const std::filesystem::path& path) {
     std::string bytes = base::read_file(path);
@@ -139,6 +228,8 @@ void Mp3Encoder::write_tag(const Tags& tags, const Picture* cover) {
         frame->setText(tag_text(*text));
         tag.addFrame(frame);
     }
+    tag.addFrame(user_text_frame(kGainFrame, kGainReserved));
+    tag.addFrame(user_text_frame(kPeakFrame, kPeakReserved));
     if (cover) {
         auto* picture = new TagLib::ID3v2::AttachedPictureFrame;
         picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
@@ -149,7 +240,11 @@ void Mp3Encoder::write_tag(const Tags& tags, const Picture* cover) {
         tag.addFrame(picture);
     }
     const TagLib::ByteVector bytes = tag.render(TagLib::ID3v2::v3);
+    const std::streamoff start = out_.tellp();
+    gain_at_ = start + value_offset(bytes, kGainFrame, kGainReserved);
+    peak_at_ = start + value_offset(bytes, kPeakFrame, kPeakReserved);
     out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    meter_ = std::make_unique<LoudnessMeter>();
 }
 
 void Mp3Encoder::write(std::span<const double> block) {
@@ -157,6 +252,12 @@ void Mp3Encoder::write(std::span<const double> block) {
     pcm_.resize(block.size());
     std::transform(block.begin(), block.end(), pcm_.begin(),
                    [](double s) { return morse::to_pcm16(s); });
+    if (meter_) {
+        encoded_.resize(pcm_.size());
+        std::transform(pcm_.begin(), pcm_.end(), encoded_.begin(),
+                       [](short s) { return s / 32768.0; });
+        meter_->add(encoded_);
+    }
     // LAME's worst case for one call: 1.25 x samples + 7200 bytes.
     mp3_.resize(block.size() + block.size() / 4 + 7200);
     const int n =
@@ -171,6 +272,17 @@ void Mp3Encoder::finish() {
     const int n = lame_encode_flush(lame_->flags, mp3_.data(), static_cast<int>(mp3_.size()));
     if (n < 0) throw base::RuntimeError("MP3 encoding failed (" + std::to_string(n) + ")");
     out_.write(reinterpret_cast<const char*>(mp3_.data()), n);
+    if (!meter_) return;
+    // The loudness of the file as it plays.
+    const ReplayGain rg = replay_gain(meter_->integrated() + mp3_level_db(), meter_->sample_peak());
+    const std::streamoff end = out_.tellp();
+    const std::string gain = gain_text(rg.gain_db);
+    const std::string peak = peak_text(rg.peak);
+    out_.seekp(gain_at_);
+    out_.write(gain.data(), static_cast<std::streamsize>(gain.size()));
+    out_.seekp(peak_at_);
+    out_.write(peak.data(), static_cast<std::streamsize>(peak.size()));
+    out_.seekp(end);
 }
 
 }  // namespace voice

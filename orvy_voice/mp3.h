@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "morse_render/audio.h"
+#include "orvy_voice/loudness.h"
 
 namespace voice {
 
@@ -54,6 +55,13 @@ std::vector<int> mp3_bitrates(int sample_rate = morse::SAMPLE_RATE);
 // one of 32, 40, ..., 160" unless `kbps` is one of mp3_bitrates(sample_rate).
 void check_bitrate(std::string_view what, long long kbps, int sample_rate = morse::SAMPLE_RATE);
 
+// How much louder an MP3 of this encoder plays than the samples it was given,
+// in dB: LAME's stream decodes about 0.45 dB below its input, whatever the
+// bitrate and the pitch. Asked of LAME once, by encoding and decoding a steady
+// tone, so that a loudness target and the ReplayGain tags hold for the file
+// as it is played.
+double mp3_level_db();
+
 // The encoder: LAME at quality 2, one channel, constant bitrate, no Xing/Info
 // frame and no ID3v1 tag, writing to `out` as the audio arrives. Its output
 // does not depend on how the samples are cut into blocks. Not copyable.
@@ -66,13 +74,21 @@ class Mp3Encoder {
     Mp3Encoder& operator=(const Mp3Encoder&) = delete;
 
     // Before any audio: the ID3v2.3 tag of `tags` (text frames in TAG_FRAMES
-    // order; Latin-1 where the text fits, else UTF-16) and, when given, one
-    // front-cover picture "Cover". Writes nothing for empty `tags`, with or
-    // without a picture.
+    // order; Latin-1 where the text fits, else UTF-16), the ReplayGain frames
+    // TXXX:REPLAYGAIN_TRACK_GAIN and TXXX:REPLAYGAIN_TRACK_PEAK and, when
+    // given, one front-cover picture "Cover". Writes nothing for empty `tags`,
+    // with or without a picture.
+    //
+    // The ReplayGain values are those of the samples as encoded (after the
+    // PCM16 conversion), which are known only at the end: the frames are
+    // written with values of the same width as the real ones ("+00.00 dB",
+    // "0.000000"), and finish() writes the real ones over them, so the
+    // stream must be seekable.
     void write_tag(const Tags& tags, const Picture* cover = nullptr);
     // The next samples, PCM16-converted. RuntimeError when LAME fails.
     void write(std::span<const double> block);
-    // The last frames. RuntimeError when LAME fails.
+    // The last frames, then the ReplayGain values into the tag. RuntimeError
+    // when LAME fails.
     void finish();
 
   private:
@@ -81,6 +97,12 @@ class Mp3Encoder {
     std::ostream& out_;
     std::vector<short> pcm_;
     std::vector<unsigned char> mp3_;
+    // The ReplayGain measurement, from write_tag() on: the samples as
+    // encoded, and where in the stream the frames' values are.
+    std::unique_ptr<LoudnessMeter> meter_;
+    std::vector<double> encoded_;
+    std::streamoff gain_at_ = 0;
+    std::streamoff peak_at_ = 0;
 };
 
 }  // namespace voice

@@ -1,5 +1,6 @@
 #include "orvy_voice/render_lesson.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "base/text.h"
 #include "orvy_voice/album.h"
 #include "orvy_voice/download/voice_config.h"
+#include "orvy_voice/loudness.h"
 
 namespace voice {
 
@@ -100,6 +102,16 @@ std::optional<Picture> read_cover(const fs::path& cover, RenderResult& result) {
     }
 }
 
+// The ends a job's sound asks for: with the noise bed a lead-in long enough
+// to wake a sink, and made for a car (loudness or keep-alive on) no more than
+// a second of silence after the last sound. Off, the lesson's own pauses.
+LessonEnds ends_of(const LessonJob& job) {
+    LessonEnds ends;
+    if (job.keep_alive) ends.lead_in = KeepAlive::LEAD_IN;
+    if (job.keep_alive || job.loudness) ends.max_tail = MAX_TAIL_SECONDS;
+    return ends;
+}
+
 // Reports progress at most every kReportEvery, and whenever forced.
 class Reporter {
   public:
@@ -172,7 +184,56 @@ Speaker* LessonRenderer::speaker(const LessonJob& job) {
 LessonLayout LessonRenderer::layout(const LessonPlan& plan, const LessonJob& job,
                                     Answers* answers) const {
     return LessonLayout(plan.cards, plan.settings, plan.playback, data_->wordifier.get(), answers,
-                        morse::Tone{}.rise_ms, job.cw_gain, job.letters);
+                        morse::Tone{}.rise_ms, job.cw_gain, job.letters, ends_of(job));
+}
+
+LessonRenderer::Levels LessonRenderer::levels(const LessonPlan& plan, const LessonJob& job,
+                                              const std::stop_token& stop) const {
+    // The layout with every answer only as long as it is guessed to be, the
+    // Morse keyed at amplitude 1: all that is measured before any speech.
+    EstimatedAnswers estimates(nullptr, job.voice_rate);
+    LessonLayout layout(plan.cards, plan.settings, plan.playback, data_->wordifier.get(),
+                        job.voice.empty() ? nullptr : &estimates, morse::Tone{}.rise_ms, 1.0,
+                        job.letters, ends_of(job));
+    while (layout.add_card())
+        ;
+    layout.say_pending();
+    LoudnessMeter meter;
+    std::vector<double> block(kBlock);
+    // A pause or an answer only parts the Morse's blocks: past the 400 ms
+    // of a block, more silence changes nothing.
+    const size_t parting = morse::SAMPLE_RATE / 2;
+    double morse_samples = 0;
+    double voice_samples = 0;
+    for (const LayoutPiece& piece : layout.pieces()) {
+        throw_if_stopped(stop);
+        if (!piece.keyed) {
+            if (piece.kind == PieceKind::voice) voice_samples += static_cast<double>(piece.length);
+            meter.add_zeros(std::min(piece.length, parting));
+            continue;
+        }
+        for (size_t from = 0; from < piece.length; from += block.size()) {
+            const size_t n = std::min(block.size(), piece.length - from);
+            piece.keyed->key_range(block.data(), from, n);
+            meter.add(std::span(block).first(n));
+        }
+        morse_samples += static_cast<double>(piece.length);
+    }
+
+    // The lesson's loudness is about the power mean of its Morse's and its
+    // answers' over their lengths: with the answers balance dB over the
+    // Morse, the Morse goes that much under the target.
+    // The target holds for the MP3 as it plays: its samples go in that much
+    // louder (a WAV of the lesson is the MP3's input).
+    const double target = *job.loudness - DUAL_MONO_DB - mp3_level_db();
+    const double morse_at_1 = meter.integrated();
+    if (!std::isfinite(morse_at_1)) return {0.0, target};
+    const double share = (morse_samples + voice_samples * std::pow(10.0, job.voice_balance / 10)) /
+                         (morse_samples + voice_samples);
+    // A keyed sine peaks at its amplitude, between the samples too.
+    const double amplitude = std::min(gain_of_db(target - 10 * std::log10(share) - morse_at_1),
+                                      gain_of_db(TRUE_PEAK_AIM));
+    return {amplitude, morse_at_1 + 20 * std::log10(amplitude) + job.voice_balance};
 }
 
 LessonTimeline LessonRenderer::timeline(const LessonJob& job) const {
@@ -211,18 +272,31 @@ RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink
     RenderProgress done;
     done.cards_total = plan.cards.size();
     report(done, true);
+    LessonSound sound;
+    sound.keep_alive = job.keep_alive;
+    sound.ends = ends_of(job);
+    sound.release_answers = true;
+    double morse_amplitude = job.cw_gain;
+    if (job.loudness) {
+        const Levels levels = this->levels(plan, job, stop);
+        morse_amplitude = levels.morse_amplitude;
+        sound.voice_lufs = levels.voice_lufs;
+    }
     // A sink that needs no length first gets its first samples before the
     // rest of the lesson is laid out and said.
     const bool as_read = !sink.needs_length();
     LessonAudio audio(
         plan.cards, plan.settings, plan.playback, data_->wordifier.get(), voice, job.voice_gain,
-        morse::Tone{}.rise_ms, job.cw_gain, job.letters,
+        morse::Tone{}.rise_ms, morse_amplitude, job.letters,
         [&](size_t cards) {
             throw_if_stopped(stop);
             done.cards = cards;
             report(done);
         },
-        as_read ? LayOut::as_read : LayOut::first);
+        as_read ? LayOut::as_read : LayOut::first, sound);
+    // Laid out as read, the length is known at the end only: until then the
+    // total is the estimate, kept above what is written.
+    const double estimate = as_read && progress ? estimate_seconds(job) : 0;
     if (!as_read) {
         result.samples = audio.size();
         result.seconds = static_cast<double>(result.samples) / morse::SAMPLE_RATE;
@@ -254,9 +328,15 @@ RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink
             sink.write(std::span(block).first(n));
             written += n;
             done.seconds = static_cast<double>(written) / morse::SAMPLE_RATE;
+            if (as_read && estimate > 0) done.seconds_total = std::max(estimate, done.seconds + 1);
             // The totals are reached once the sink has completed.
             if (as_read || written < result.samples) report(done);
         }
+        if (job.loudness && audio.silent())
+            throw base::ValueError(
+                "the lesson is silent: there is no Morse and no voice to bring "
+                "to " +
+                base::fmt_g(*job.loudness) + " LUFS");
     });
     result.stats = audio.stats();
     if (as_read) {

@@ -2,8 +2,9 @@
 // orvy_voice tool and the window's render worker share. Settings and preset,
 // cards, speaker, layout, audio, tags, album name and cover all happen here;
 // the audio is made in blocks of about a second straight into the sink, so
-// the memory a render needs does not grow with the lesson's length (the
-// speaker's cache of spoken answers aside). Nothing here prints.
+// the memory a render needs does not grow with the lesson's length (each
+// answer's audio goes after its last card). The lesson's loudness, with a
+// target, is set per piece as README.md explains. Nothing here prints.
 //
 //   auto data = std::make_shared<const voice::LessonData>(lessons::data_layout(wordlists));
 //   voice::LessonRenderer renderer(data);
@@ -35,8 +36,10 @@ namespace voice {
 struct RenderProgress {
     size_t cards = 0;
     size_t cards_total = 0;
-    double seconds = 0;        // of audio written
-    double seconds_total = 0;  // 0 until every card is laid out
+    double seconds = 0;  // of audio written
+    // 0 until every card is laid out; for a lesson laid out as it is written
+    // (an MP3), estimate_seconds() until the end, kept above `seconds`.
+    double seconds_total = 0;
 };
 using ProgressFn = std::function<void(const RenderProgress&)>;
 
@@ -130,6 +133,17 @@ class LessonRenderer {
                                const ProgressFn& progress = {}, std::stop_token stop = {});
 
   private:
+    // What a loudness target sets: the Morse's amplitude and the loudness
+    // each answer is brought to (LUFS of the one channel).
+    struct Levels {
+        double morse_amplitude;
+        double voice_lufs;
+    };
+    // The job's levels for its loudness target, from its Morse as keyed and
+    // its answers' guessed lengths, before anything is said. Cancelled once
+    // `stop` is requested.
+    Levels levels(const LessonPlan& plan, const LessonJob& job, const std::stop_token& stop) const;
+
     // The layout of `plan` with the job's sound, its answers from `answers`.
     LessonLayout layout(const LessonPlan& plan, const LessonJob& job, Answers* answers) const;
 

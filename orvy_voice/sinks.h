@@ -72,13 +72,16 @@ class WavFile : public AudioSink {
 };
 
 // A tagged MP3 file at `bitrate` kbps (Mp3Encoder), with the header's tags and
-// cover. IOError when it cannot be written.
+// cover. It needs no length before the audio, so a lesson with a voice is
+// said as it is written and the answers played go. IOError when it cannot be
+// written.
 class Mp3File : public AudioSink {
   public:
     Mp3File(std::filesystem::path path, int bitrate);
     SinkReport accept(const LessonHeader& header, const std::function<void()>& produce) override;
     void write(std::span<const double> block) override;
     std::vector<std::filesystem::path> outputs() const override { return {path_}; }
+    bool needs_length() const override { return false; }
 
   private:
     std::filesystem::path path_;
@@ -88,13 +91,15 @@ class Mp3File : public AudioSink {
 };
 
 // The files a job asks for, its WAV and its MP3, fed the same blocks; the
-// report adds up their bytes. ValueError "no output file" when it asks for none.
+// report adds up their bytes. It needs the length when it makes a WAV.
+// ValueError "no output file" when it asks for none.
 class JobFiles : public AudioSink {
   public:
     explicit JobFiles(const LessonJob& job);
     SinkReport accept(const LessonHeader& header, const std::function<void()>& produce) override;
     void write(std::span<const double> block) override;
     std::vector<std::filesystem::path> outputs() const override;
+    bool needs_length() const override { return wav_.has_value(); }
 
   private:
     std::optional<WavFile> wav_;

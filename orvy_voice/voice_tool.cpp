@@ -81,6 +81,19 @@ base::ArgParser voice_tool_parser() {
         .option({"--cw-gain"}, base::Number,
                 "Morse tone level, 0-1 (default " + base::fmt_g(TOOL_DEFAULTS.cw_gain) + ")")
         .range(limits::GAIN)
+        .option({"--loudness"}, base::Text,
+                "bring the lesson to this loudness, " + base::describe(limits::LOUDNESS) +
+                    " as played on both channels (podcasts: -16), with the voice as loud as the "
+                    "Morse and true peaks under -1 dBTP; off (the default) keeps the gains",
+                "LUFS")
+        .option({"--voice-balance"}, base::Number,
+                "with --loudness: the voice's level over the Morse's, in dB (default 0)")
+        .range(limits::VOICE_BALANCE)
+        .option({"--keep-alive"}, base::Number,
+                "a faint noise bed at this level (dBFS, about -60) in pauses over a second and a "
+                "lead-in, so Bluetooth speakers do not sleep and cut the next sound "
+                "(default: off)")
+        .range(limits::KEEP_ALIVE)
         .option({"--wav"}, base::Text, "", "FILE")
         .option({"--mp3"}, base::Text, "also (or instead) write an MP3 with ID3 tags", "FILE")
         .option({"--bitrate"}, base::Integer, "MP3 bitrate, mono (default 64)")
@@ -97,6 +110,17 @@ base::ArgParser voice_tool_parser() {
                 "FILE")
         .flag({"--dry-run"}, "print cards, spoken text and timings; no model needed");
     return p;
+}
+
+std::optional<std::string> voice_tool_usage_problem(const base::Args& args) {
+    const auto text = args.text("loudness");
+    if (!text || *text == "off") return std::nullopt;
+    const auto value = base::parse_number(*text);
+    if (value && base::range_problem(*value, morse::limits::LOUDNESS).empty()) return std::nullopt;
+    std::u32string shown = base::to_u32(*text);
+    if (shown.size() > 40) shown = shown.substr(0, 40) + U"...";
+    return "argument --loudness: " + base::quote(shown) + " is neither off nor a loudness of " +
+           base::describe(morse::limits::LOUDNESS);
 }
 
 namespace {
@@ -135,6 +159,11 @@ LessonJob job_from(const base::Args& args) {
     job.voice = path_arg(args, "voice");
     job.voice_rate = args.number("voice_rate", job.voice_rate);
     job.min_word_secs = args.number("min_word_secs", job.min_word_secs);
+    // Checked by voice_tool_usage_problem().
+    if (const auto loudness = args.text("loudness"); loudness && *loudness != "off")
+        job.loudness = base::parse_number(*loudness);
+    job.voice_balance = args.number("voice_balance", job.voice_balance);
+    if (const auto keep_alive = args.number("keep_alive")) job.keep_alive = keep_alive;
 
     job.wav = path_arg(args, "wav");
     job.mp3 = path_arg(args, "mp3");

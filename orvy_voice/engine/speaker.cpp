@@ -143,3 +143,23 @@ const morse::Samples& Speaker::say(const std::string& text) {
 }
 
 }  // namespace voice
+
+namespace voice {
+
+void Speaker::release(const std::string& text) {
+    for (const std::string& key : {text, base::trim(text)}) {
+        if (const auto hit = _cache.find(key); hit != _cache.end()) {
+            _released.insert_or_assign(key, hit->second.size());
+            _cache.erase(hit);
+        }
+    }
+}
+
+std::optional<size_t> Speaker::said_length(const std::string& text) const {
+    // As say() finds it: by the text exactly as passed.
+    if (const auto hit = _cache.find(text); hit != _cache.end()) return hit->second.size();
+    if (const auto hit = _released.find(text); hit != _released.end()) return hit->second;
+    return std::nullopt;
+}
+
+}  // namespace voice

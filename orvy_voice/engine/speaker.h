@@ -37,9 +37,11 @@ class Speaker {
     double min_secs;      // per-word target of the short-utterance stretch; 0 = off
     double length_scale;  // 1 / rate, or 1.0 when the rate is 0
     double volume;        // the engine's output volume
-    // Every result of prime() and say(), keyed by text. say() hands out
-    // references into it; nothing is ever removed.
+    // Every result of prime() and say(), keyed by text, until release().
+    // say() hands out references into it.
     std::unordered_map<std::string, morse::Samples> _cache;
+    // The lengths of the released answers, in samples.
+    std::unordered_map<std::string, size_t> _released;
 
     // Loads the Piper voice at `model_path` at once. Fails as
     // load_piper_voice(): base::MissingComponent when the speech engine is not
@@ -83,6 +85,15 @@ class Speaker {
     // min_secs > 0 and it has at most 2 words) and cached. The reference stays
     // valid for the Speaker's life; engine errors pass.
     const morse::Samples& say(const std::string& text);
+
+    // Lets the audio of `text` go (as passed and trimmed, as say() and
+    // prime() keep it), keeping its length: a lesson releases each answer
+    // after its last card, so the cache holds only what is still to come.
+    // References to it from say() become invalid.
+    void release(const std::string& text);
+    // The length of what say(text) gives, when it was said (and perhaps
+    // released); none when it was not.
+    std::optional<size_t> said_length(const std::string& text) const;
 };
 
 }  // namespace voice

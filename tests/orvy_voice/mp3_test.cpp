@@ -6,6 +6,7 @@
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
 
 #include <cmath>
 #include <numbers>
@@ -189,9 +190,23 @@ TEST(Mp3FileTest, TagsAreId3v23InTableOrder) {
         ids.push_back(frame->frameID().data() ? std::string(frame->frameID().data(), 4) : "");
         texts.push_back(frame->toString().to8Bit(true));
     }
-    EXPECT_EQ(ids, (std::vector<std::string>{"TIT2", "TALB", "TPE1", "TRCK", "TPE2", "APIC"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"TIT2", "TALB", "TPE1", "TRCK", "TPE2", "TXXX", "TXXX",
+                                             "APIC"}));
     EXPECT_EQ(texts[0], "\u00dcbung \u263a");
     EXPECT_EQ(texts[3], "7");
+    // The ReplayGain values of the samples as encoded, written over the
+    // reserved ones: half a second of a 600 Hz sine at 0.3 plays from the MP3
+    // at about -11.5 LUFS on both channels, 6.5 dB over the reference.
+    const auto value = [&](const char* description) {
+        auto* frame = TagLib::ID3v2::UserTextIdentificationFrame::find(tag, description);
+        return frame ? frame->fieldList().back().to8Bit() : std::string();
+    };
+    const std::string gain = value("REPLAYGAIN_TRACK_GAIN"), peak = value("REPLAYGAIN_TRACK_PEAK");
+    EXPECT_EQ(gain.size(), 9u) << gain;
+    EXPECT_NEAR(std::stod(gain), -6.5, 0.2) << gain;
+    EXPECT_EQ(gain.substr(6), " dB");
+    EXPECT_EQ(peak.size(), 8u) << peak;
+    EXPECT_NEAR(std::stod(peak), 0.3, 0.001) << peak;
     ASSERT_EQ(tag->frameListMap()["APIC"].size(), 1u);
     auto* pic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(tag->frameListMap()["APIC"][0]);
     EXPECT_EQ(pic->mimeType(), "image/png");

@@ -108,7 +108,8 @@ TEST(TimelineTest, BothLayoutsWithRepeatsAreTheRenderedAudioToTheSample) {
                 EXPECT_FALSE(card.keyed.empty());
             } else {
                 ++said[*piece.card];
-                EXPECT_EQ(piece.length, speaker._cache.at(card.said).size());
+                // The answer's audio went after its last card; its length stays.
+                EXPECT_EQ(speaker.said_length(card.said), piece.length);
             }
         }
         // Each card's Morse twice, its answer once; the Familiarity preset

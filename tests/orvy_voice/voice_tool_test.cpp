@@ -201,6 +201,32 @@ TEST(VoiceToolTest, NumbersOutOfRange) {
         {{"--max-size", "10000000"},
          2,
          "orvy_voice: error: argument --max-size: 10000000 is out of range (0 to 100 characters)"},
+        {{"--loudness", "-40"},
+         2,
+         "orvy_voice: error: argument --loudness: '-40' is neither off nor a loudness of -30 to "
+         "-10 LUFS"},
+        {{"--loudness", "-5"},
+         2,
+         "orvy_voice: error: argument --loudness: '-5' is neither off nor a loudness of -30 to -10 "
+         "LUFS"},
+        {{"--loudness", "nan"},
+         2,
+         "orvy_voice: error: argument --loudness: 'nan' is neither off nor a loudness of -30 to "
+         "-10 LUFS"},
+        {{"--loudness", "podcast loudness, please, as loud as the radio is"},
+         2,
+         "orvy_voice: error: argument --loudness: 'podcast loudness, please, as loud as the...' is "
+         "neither off nor a loudness of -30 to -10 LUFS"},
+        {{"--voice-balance", "25"},
+         2,
+         "orvy_voice: error: argument --voice-balance: 25 is out of range (-20 to 20 dB)"},
+        {{"--keep-alive", "-20"},
+         2,
+         "orvy_voice: error: argument --keep-alive: -20 is out of range (-80 to -30 dBFS)"},
+        {{"--keep-alive", "off"},
+         2,
+         "orvy_voice: error: argument --keep-alive: invalid float value: 'off'"},
+        {{"--loudness", "off", "--wav", (dir / "off.wav").string()}, 0, ""},
         {{"--preset", "Hand-edited", "--wav", (dir / "ok.wav").string()}, 0, ""},
     };
     for (const auto& c : cases) {
