@@ -50,7 +50,9 @@ std::optional<double> whole_number(std::string_view text) {
 }
 
 std::string signed_text(double value) {
-    return (value > 0 ? "+" : "") + base::fmt_g(value);
+    std::string text(value > 0 ? "+" : "");
+    text += base::fmt_g(value);
+    return text;
 }
 
 }  // namespace
@@ -117,10 +119,11 @@ std::string describe(const Conditions& c) {
     for (const QrmStation& s : c.qrm)
         parts.push_back("QRM " + signed_text(s.offset) + " Hz " + signed_text(s.level) + " dB " +
                         base::fmt_g(s.wpm) + " wpm");
-    if (c.pitch)
-        parts.push_back("pitch " + base::fmt_g(c.pitch->low) +
-                        (c.pitch->high > c.pitch->low ? "-" + base::fmt_g(c.pitch->high) : "") +
-                        " Hz");
+    if (c.pitch) {
+        std::string pitch = "pitch " + base::fmt_g(c.pitch->low);
+        if (c.pitch->high > c.pitch->low) pitch += '-' + base::fmt_g(c.pitch->high);
+        parts.push_back(pitch + " Hz");
+    }
     if (parts.empty()) return "clean";
     std::string text = parts.front();
     for (size_t i = 1; i < parts.size(); ++i)

@@ -95,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, SnrTest,
                          testing::Values(SnrCase{-5, 600}, SnrCase{0, 500}, SnrCase{3, 700},
                                          SnrCase{10, 600}, SnrCase{20, 450}, SnrCase{30, 900}),
                          [](const auto& info) {
-                             return "snr" + std::to_string(static_cast<int>(info.index));
+                             const SnrCase c = info.param;
+                             return std::string(c.snr < 0 ? "minus" : "") +
+                                    std::to_string(int(std::abs(c.snr))) + "dB_at_" +
+                                    std::to_string(int(c.tone)) + "Hz";
                          });
 
 // Fading measured from the envelope of a steady carrier: its depth as the
@@ -152,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, FadingTest,
                          testing::Values(FadingCase{3, 2}, FadingCase{10, 5}, FadingCase{20, 3},
                                          FadingCase{40, 1}),
                          [](const auto& info) {
-                             return "fading" + std::to_string(static_cast<int>(info.index));
+                             return std::to_string(int(info.param.depth)) + "dB_every_" +
+                                    std::to_string(int(info.param.period)) + "s";
                          });
 
 // Each interfering station is heard at the tone plus its offset: the largest
