@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json_file.h"
+
 namespace morse {
 
 // Another station keying near the wanted one.
@@ -90,5 +92,17 @@ std::span<const ConditionPreset> condition_presets();
 // The preset of that name (as written, case ignored). LookupError "no band
 // conditions named 'X' (Clean, Good, Fair, Poor, Contest)" otherwise.
 const Conditions& condition_preset(std::string_view name);
+
+// The conditions as the settings file, a job and a preset file hold them:
+// {"snr": 10, "crackles": 1, "qsb_depth": 6, "qsb_period": 8,
+//  "qrm": [{"offset": 350, "level": -10, "wpm": 18}], "pitch_range": "400-900"};
+// a part that is off is left out, so clean conditions are {}.
+base::Json to_json(const Conditions& conditions);
+// Reads what to_json() writes, each key optional, then checks it as
+// check_conditions(). ValueError "{source}: unknown band condition key 'x'
+// (snr, crackles, qsb_depth, qsb_period, qrm, pitch_range)", "{source}, qrm
+// station 1: unknown key 'x' (offset, level, wpm)", "{source}, snr: \"ten\"
+// is not a number", or as check_conditions().
+Conditions conditions_from_json(const base::Json& json, std::string_view source);
 
 }  // namespace morse

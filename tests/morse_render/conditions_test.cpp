@@ -189,4 +189,47 @@ TEST(DescribeConditionsTest, NamesWhatIsOn) {
     EXPECT_TRUE(c.clean());
 }
 
+TEST(ConditionsJsonTest, RoundTripsEveryPreset) {
+    for (const auto& preset : morse::condition_presets())
+        EXPECT_EQ(morse::conditions_from_json(morse::to_json(preset.conditions), "preset"),
+                  preset.conditions)
+            << preset.name;
+    Conditions c;
+    c.pitch = PitchRange{400, 900.5};
+    c.qsb_depth = 6;
+    c.qsb_period = 4;
+    EXPECT_EQ(morse::to_json(c).dump(),
+              R"({"qsb_depth":6.0,"qsb_period":4.0,"pitch_range":"400-900.5"})");
+    EXPECT_EQ(morse::conditions_from_json(morse::to_json(c), "job"), c);
+    EXPECT_EQ(morse::to_json(Conditions{}).dump(), "{}");
+}
+
+TEST(ConditionsJsonTest, RefusesUnknownKeysAndWrongTypes) {
+    const std::pair<const char*, std::string> cases[] = {
+        {R"({"snr": 10, "noise": 3})",
+         "Rx.json: unknown band condition key 'noise' (snr, crackles, qsb_depth, qsb_period, qrm, "
+         "pitch_range)"},
+        {R"({"qrm": [{"offset": 300, "speed": 20}]})",
+         "Rx.json, qrm station 1: unknown station key 'speed' (offset, level, wpm)"},
+        {R"({"snr": "ten"})", R"(Rx.json, snr: "ten" is not a number)"},
+        {R"({"crackles": true})", "Rx.json, crackles: true is not a number"},
+        {R"({"qrm": {"offset": 300}})", R"(Rx.json, qrm: {"offset":300} is not a list)"},
+        {R"({"qrm": [3]})", "Rx.json, qrm station 1: station must be an object"},
+        {R"({"pitch_range": 600})",
+         "Rx.json, pitch_range: 600 is not a pitch range (LOW-HIGH in Hz, e.g. 400-900)"},
+        {R"({"pitch_range": "900-400"})",
+         "Rx.json, pitch_range: 900-400 Hz is reversed (LOW-HIGH, each 200 to 2000 Hz)"},
+        {R"({"qsb_depth": 50})", "Rx.json, QSB depth: 50 is out of range (0 to 40 dB)"},
+        {R"([1, 2])", "Rx.json: band condition must be an object"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            morse::conditions_from_json(base::parse_json(text, "test"), "Rx.json");
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const base::ValueError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+}
+
 }  // namespace
