@@ -28,4 +28,18 @@ long long between(Rng& rng, long long lo, long long hi) {
     return lo + static_cast<long long>(below(rng, static_cast<uint64_t>(hi - lo) + 1));
 }
 
+double uniform(Rng& rng) {
+    return static_cast<double>(rng() >> 11) * 0x1p-53;
+}
+
+uint64_t derive_seed(uint64_t seed, uint64_t stream) {
+    // Two rounds of the splitmix64 finaliser over the seed and the stream.
+    const auto mix = [](uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    };
+    return mix(mix(seed + 0x9E3779B97F4A7C15ULL) + stream * 0x9E3779B97F4A7C15ULL);
+}
+
 }  // namespace base

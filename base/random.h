@@ -21,5 +21,12 @@ Rng& default_rng();
 uint64_t below(Rng& rng, uint64_t n);
 // A whole number in [lo, hi], both included; lo <= hi.
 long long between(Rng& rng, long long lo, long long hi);
+// A number in [0, 1), from the top 53 bits of one draw.
+double uniform(Rng& rng);
+
+// The seed of one independent stream of draws made from `seed` (the noise,
+// the fading, each interfering station): streams of one seed do not overlap,
+// and adding a stream leaves the others' draws as they were.
+uint64_t derive_seed(uint64_t seed, uint64_t stream);
 
 }  // namespace base

@@ -9,12 +9,16 @@ namespace base {
 
 std::string describe(const Range& range) {
     const std::string unit = *range.unit ? std::string(" ") + range.unit : "";
-    return fmt_g(range.lo) + " to " + fmt_g(range.hi) + unit + (range.or_zero ? ", or 0" : "");
+    const std::string negative =
+        range.either_sign ? fmt_g(-range.hi) + " to " + fmt_g(-range.lo) + " or " : "";
+    return negative + fmt_g(range.lo) + " to " + fmt_g(range.hi) + unit +
+           (range.or_zero ? ", or 0" : "");
 }
 
 std::string range_problem(double value, const Range& range) {
     if (!std::isfinite(value)) return fmt_shortest(value) + " is not a finite number";
-    if ((value < range.lo || value > range.hi) && !(range.or_zero && value == 0))
+    const double size = range.either_sign ? std::abs(value) : value;
+    if ((size < range.lo || size > range.hi) && !(range.or_zero && value == 0))
         return fmt_shortest(value) + " is out of range (" + describe(range) + ")";
     return "";
 }

@@ -16,11 +16,12 @@ namespace base {
 struct Range {
     double lo;
     double hi;
-    const char* unit = "";  // "wpm", "Hz", "s"; "" for a plain count
-    bool or_zero = false;   // 0 is accepted too, where it means "none"
+    const char* unit = "";     // "wpm", "Hz", "s"; "" for a plain count
+    bool or_zero = false;      // 0 is accepted too, where it means "none"
+    bool either_sign = false;  // -hi to -lo is accepted too (an offset either side)
 };
 
-// "1 to 100 wpm", "1 to 100 wpm, or 0".
+// "1 to 100 wpm", "1 to 100 wpm, or 0", "-600 to -50 or 50 to 600 Hz".
 std::string describe(const Range& range);
 
 // Empty when `value` is finite and within `range`; otherwise what is wrong

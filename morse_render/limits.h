@@ -45,6 +45,29 @@ inline constexpr base::Range VOICE_BALANCE{-20, 20, "dB"};
 // too few of its samples leave digital zero once converted to 16 bits.
 inline constexpr base::Range KEEP_ALIVE{-80, -30, "dBFS"};
 
+// Band conditions (conditions.h). S/N: the keyed signal's power while the key
+// is down over the noise's in 500 Hz around the tone, from hardly audible
+// noise to a signal well under it.
+inline constexpr base::Range SNR{-10, 40, "dB"};
+inline constexpr base::Range CRACKLES{0, 50, "per s"};
+// Fading: its depth (0: none) and the mean length of one fade and recovery.
+inline constexpr base::Range QSB_DEPTH{0, 40, "dB"};
+inline constexpr base::Range QSB_PERIOD{1, 300, "s"};
+inline constexpr base::Range QRM_STATIONS{0, 3, "stations"};
+// An interfering station: how far its pitch lies from the tone, either side;
+// its level against the wanted signal's; its speed.
+inline constexpr base::Range QRM_OFFSET{50, 600, "Hz", false, true};
+inline constexpr base::Range QRM_LEVEL{-40, 20, "dB"};
+inline constexpr base::Range QRM_SPEED = SPEED;
+// Where an interfering station may sound, the tone plus its offset: not at
+// or near zero beat, where it would be a rumble.
+inline constexpr base::Range QRM_PITCH{100, TONE.hi + QRM_OFFSET.hi, "Hz"};
+// The ends of a pitch range, each card's tone drawn in it.
+inline constexpr base::Range PITCH{200, 2'000, "Hz"};
+// The receiver's audio passband: the band noise fills it, and with noise on
+// the tone must lie in it, since the S/N is measured around the tone.
+inline constexpr base::Range PASSBAND{300, 2'700, "Hz"};
+
 // ValueError "the lesson would last 30 h 30 min 0 s, more than the limit of 24 h"
 // when `seconds` is above MAX_LESSON_SECONDS or not finite.
 void check_lesson_seconds(double seconds);

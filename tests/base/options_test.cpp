@@ -68,6 +68,8 @@ TEST(ArgParserTest, RefusesNumbersOutsideTheirRange) {
         .option({"--gain"}, base::Number)
         .option({"-r", "--rate"}, base::Integer)
         .range({8000, 192000, "Hz"})
+        .option({"--offset"}, base::Number)
+        .range({50, 600, "Hz", false, true})
         .option({"--seed"}, base::Integer);
     struct Case {
         std::vector<std::string> argv;
@@ -75,6 +77,12 @@ TEST(ArgParserTest, RefusesNumbersOutsideTheirRange) {
     } cases[] = {
         {{"-c", "1", "-c", "100", "-e", "0", "-e", "1", "-r", "8000"}, ""},
         {{"--gain", "-1e300", "--seed", "-9223372036854775807"}, ""},
+        {{"--offset", "-600", "--offset", "-50", "--offset", "50", "--offset", "600"}, ""},
+        {{"--offset", "0"}, "argument --offset: 0 is out of range (-600 to -50 or 50 to 600 Hz)"},
+        {{"--offset", "-49.5"},
+         "argument --offset: -49.5 is out of range (-600 to -50 or 50 to 600 Hz)"},
+        {{"--offset", "601"},
+         "argument --offset: 601 is out of range (-600 to -50 or 50 to 600 Hz)"},
         {{"-c", "1e-20"}, "argument -c/--char-wpm: 1e-20 is out of range (1 to 100 wpm)"},
         {{"-c0.999"}, "argument -c/--char-wpm: 0.999 is out of range (1 to 100 wpm)"},
         {{"--char-wpm=100.5"}, "argument -c/--char-wpm: 100.5 is out of range (1 to 100 wpm)"},
