@@ -130,7 +130,7 @@ void SettingsPanel::build_paths(QGridLayout* settings) {
     outdir->setObjectName("outdir");
     outdir->setMinimumWidth(chars_wide(outdir, kPathChars));
     ctx_.fields.bind("outdir", std::make_unique<EntryField>(outdir));
-    ctx_.set_field("outdir", base::display(ctx_.here / "output"));
+    ctx_.set_field("outdir", base::display(setup::output_dir(ctx_.here)));
     control(1, outdir);
     side_button(1, button("Browse", [this] { browse_outdir(); }));
 
