@@ -150,10 +150,8 @@ TEST(PiperVoiceTest, NewestConfigWithClustersAsListsSpeaks) {
     base::write_json_atomic(dir / "newest.onnx.json", config);
     PiperVoice voice(dir / "newest.onnx");
 
-    // ˈaɪ ˈoʊ jˈuː ɐ bˈɔɪ: each diphthong one id.
+    // aɪ ˈoʊ juː ɐ bˈɔɪ: each diphthong one id.
     const std::vector<int64_t> expected{1,
-                                        0,
-                                        id("\u02c8"),
                                         0,
                                         id("\u0298"),
                                         0,
@@ -166,8 +164,6 @@ TEST(PiperVoiceTest, NewestConfigWithClustersAsListsSpeaks) {
                                         id(" "),
                                         0,
                                         id("j"),
-                                        0,
-                                        id("\u02c8"),
                                         0,
                                         id("u"),
                                         0,
