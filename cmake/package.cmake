@@ -50,6 +50,9 @@ add_custom_command(OUTPUT ${orvy_changelog}
 add_custom_target(orvy_changelog ALL DEPENDS ${orvy_changelog})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${orvy_changelog}
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/ditmark)
+# lintian's overrides: only what packaging/README.md explains.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ditmark)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ditmark)
@@ -63,7 +66,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Morse lessons of the TORVEK club as audio
 set(CPACK_PACKAGE_DESCRIPTION
     "Ditmark keys the TORVEK club's practice groups and lesson texts as Morse,
 adds spoken answers from a neural voice, writes tagged MP3 files with cover
-art and sends them to the VLC app on a phone over WiFi.
+art and sends them to the VLC app on a phone over Wi-Fi.
 
 The desktop application is orvy_gui; the tools morse_render, orvy_lessons,
 orvy_voice and orvy_setup share its modules.")

@@ -47,7 +47,7 @@ for program in morse_render orvy_lessons orvy_voice orvy_setup orvy_gui; do
   for section in NAME SYNOPSIS DESCRIPTION EXAMPLES; do
     grep -q "^$section" <<<"$text" || fail "the manual page of $program has no $section"
   done
-  grep -q "^ *$program - " <<<"$text" || fail "the manual page of $program has no short description"
+  grep -Eq "^ *$program +- " <<<"$text" || fail "the manual page of $program has no short description"
 done
 
 # Every library the voice tool needs resolves, ONNX Runtime from the package.
