@@ -23,11 +23,13 @@ run: release
 
 # The tests under AddressSanitizer and UndefinedBehaviorSanitizer; then the
 # release programs and benchmarks are built (a warning at -O3 fails too) and
-# packaged, and the package is run from an unpacked copy.
+# packaged, and the package is run from an unpacked copy: its tools, and the
+# window as a user runs installed software.
 test: debug
 	ctest --preset debug
 	$(MAKE) --no-print-directory package
 	ctest --preset package
+	ctest --preset installed
 
 # The tests of code that runs threads, under ThreadSanitizer.
 tsan: bootstrap
@@ -38,9 +40,11 @@ tsan: bootstrap
 bench: release
 	@scripts/bench
 
-# build/ditmark_<version>_<arch>.deb
+# build/ditmark_<version>-<release>_<arch>.deb, checked by lintian: any
+# warning or error fails (packaging/README.md lists the informational tags).
 package: release
 	cd build/release && cpack --config CPackConfig.cmake
+	lintian --fail-on warning --info "$$(ls -t build/ditmark_*.deb | head -n 1)"
 
 format:
 	$(SOURCES) | xargs clang-format -i

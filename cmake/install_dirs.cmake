@@ -6,7 +6,10 @@ include(GNUInstallDirs)
 
 set(ORVY_INSTALL_BINDIR bin)
 set(ORVY_INSTALL_DATADIR share/ditmark)    # cover images and other resources
-set(ORVY_INSTALL_PRIVATE_LIBDIR lib/ditmark)  # ONNX Runtime, for our programs only
+# ONNX Runtime, for our programs only. A folder below lib/ditmark: the
+# package runs ldconfig for a library directly in a folder of /usr/lib, which
+# a library found through RPATH does not need.
+set(ORVY_INSTALL_PRIVATE_LIBDIR lib/ditmark/onnxruntime)
 
 # The resource folder as the programs see it from their own folder.
 file(RELATIVE_PATH ORVY_RESOURCES_FROM_PROGRAM /prefix/${ORVY_INSTALL_BINDIR}

@@ -20,6 +20,8 @@ inline constexpr base::Range SPEED_OR_OFF{SPEED.lo, SPEED.hi, SPEED.unit, true};
 // Also below half the sample rate, where the rate can be chosen.
 inline constexpr base::Range TONE{20, 10'000, "Hz"};
 inline constexpr base::Range SAMPLE_RATE{8'000, 192'000, "Hz"};
+// A voice's silence after one phoneme (its config's "phoneme_silence").
+inline constexpr base::Range PHONEME_SILENCE{0, 10, "s"};
 inline constexpr base::Range GAIN{0, 1};
 inline constexpr base::Range RISE{0, 1'000, "ms"};
 inline constexpr base::Range VOICE_RATE{0.1, 10};

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     namespace limits = morse::limits;
     base::ArgParser parser("morse_render", "Render Morse code to a WAV file.");
     parser.positional("text", "text to send; prosigns as <BT>, <AR>, <SK>")
-        .option({"-o", "--output"}, base::Text)
+        .option({"-o", "--output"}, base::Text, "the WAV file to write (default morse.wav)")
         .option({"-c", "--char-wpm"}, base::Number, "character speed (default 20)")
         .range(limits::SPEED)
         .option({"-e", "--eff-wpm"}, base::Number,
@@ -20,15 +20,15 @@ int main(int argc, char** argv) {
         .range(limits::SPEED_OR_OFF)
         .option({"-f", "--freq"}, base::Number, "tone frequency in Hz (default 600)")
         .range(limits::TONE)
-        .option({"-r", "--sample-rate"}, base::Integer)
+        .option({"-r", "--sample-rate"}, base::Integer, "samples per second (default 22050)")
         .range(limits::SAMPLE_RATE)
         .option({"--rise-ms"}, base::Number, "envelope rise/fall in ms (default 5)")
         .range(limits::RISE)
-        .option({"--amplitude"}, base::Number)
+        .option({"--amplitude"}, base::Number, "peak level of the tone, 0 to 1 (default 0.7)")
         .range(limits::GAIN)
-        .option({"--lead-in"}, base::Number)
+        .option({"--lead-in"}, base::Number, "silence before the first sign in s (default 0.5)")
         .range(limits::PAUSE)
-        .option({"--tail"}, base::Number)
+        .option({"--tail"}, base::Number, "silence after the last sign in s (default 0.5)")
         .range(limits::PAUSE)
         .flag({"-q", "--quiet"}, "suppress the timing diagnostics");
     const base::Args args = parser.parse_or_exit(argc, argv);

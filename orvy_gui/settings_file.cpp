@@ -5,7 +5,7 @@
 
 #include "base/files.h"
 #include "base/json_file.h"
-#include "orvy_setup/settings.h"
+#include "orvy_setup/folders.h"
 
 namespace gui {
 
@@ -86,13 +86,8 @@ bool save_config(const std::filesystem::path& path, const base::Json& cfg) {
 }
 
 std::filesystem::path user_config_path() {
-    namespace fs = std::filesystem;
-    const fs::path tail = fs::path("ditmark") / CONFIG_NAME;
-    if (const auto xdg = setup::env_value("XDG_CONFIG_HOME"))
-        return base::path_from_utf8(*xdg) / tail;
-    if (const auto home = setup::env_value("HOME"))
-        return base::path_from_utf8(*home) / ".config" / tail;
-    return {};
+    const auto folder = setup::config_dir();
+    return folder.empty() ? folder : folder / CONFIG_NAME;
 }
 
 ConfigPlaces config_places(const std::filesystem::path& beside, const std::filesystem::path& user,

@@ -46,6 +46,41 @@ bool is_image_name(const std::string& name) {
     return false;
 }
 
+// The folder `key` names in the user-dirs.dirs file at `file`: the lines
+// KEY="$HOME/Music" or KEY="/abs/path", shell quoting undone; std::nullopt
+// when the file or the key is missing or its value is neither form.
+std::optional<fs::path> user_dir_setting(const fs::path& file, std::string_view key,
+                                         const fs::path& home) {
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    std::optional<fs::path> found;
+    while (std::getline(in, line)) {
+        const size_t first = line.find_first_not_of(" \t");
+        const size_t last = line.find_last_not_of(" \t\r");
+        if (first == std::string::npos) continue;
+        const std::string text = line.substr(first, last - first + 1);
+        if (text.size() <= key.size() + 2 || text.compare(0, key.size(), key) != 0 ||
+            text[key.size()] != '=' || text[key.size() + 1] != '"' || text.back() != '"')
+            continue;
+        std::string value;
+        for (size_t i = key.size() + 2; i + 1 < text.size(); ++i) {
+            if (text[i] == '\\' && i + 2 < text.size()) ++i;
+            value += text[i];
+        }
+        constexpr std::string_view prefix = "$HOME";
+        if (value.compare(0, prefix.size(), prefix) == 0 &&
+            (value.size() == prefix.size() || value[prefix.size()] == '/')) {
+            const std::string rest = value.substr(prefix.size());
+            found = rest.find_first_not_of('/') == std::string::npos
+                        ? home
+                        : home / base::path_from_utf8(rest.substr(1));
+        } else if (!value.empty() && value.front() == '/') {
+            found = base::path_from_utf8(value);
+        }
+    }
+    return found;
+}
+
 void add_once(std::vector<fs::path>& list, const fs::path& path) {
     const auto text = path.native();
     if (std::none_of(list.begin(), list.end(),
@@ -171,6 +206,36 @@ fs::path user_dir() {
     const fs::path base_dir = xdg ? base::path_from_utf8(*xdg) : home_dir() / ".local" / "share";
     return make_folder(base_dir / "TORVEKLessons");
 #endif
+}
+
+bool installed(const fs::path& program_dir) {
+    return _is_system_path(program_dir);
+}
+
+fs::path config_dir() {
+    if (const auto xdg = env_value("XDG_CONFIG_HOME"))
+        return base::path_from_utf8(*xdg) / "ditmark";
+    if (const auto home = env_value("HOME"))
+        return base::path_from_utf8(*home) / ".config" / "ditmark";
+    return {};
+}
+
+fs::path music_dir() {
+    const auto home = env_value("HOME");
+    if (!home) return {};
+    const fs::path home_path = base::path_from_utf8(*home);
+    const fs::path dirs =
+        (env_value("XDG_CONFIG_HOME") ? base::path_from_utf8(*env_value("XDG_CONFIG_HOME"))
+                                      : home_path / ".config") /
+        "user-dirs.dirs";
+    if (auto set = user_dir_setting(dirs, "XDG_MUSIC_DIR", home_path)) return *set;
+    return home_path / "Music";
+}
+
+fs::path output_dir(const fs::path& program_dir) {
+    if (!installed(program_dir)) return program_dir / "output";
+    const fs::path music = music_dir();
+    return music.empty() ? music : music / APP_NAME;
 }
 
 fs::path app_dir() {

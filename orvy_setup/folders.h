@@ -10,6 +10,11 @@
 // outside every system location and that folder can be written; otherwise it
 // is the per-user folder. TORVEK_DATA_DIR overrides both. Nothing is cached:
 // every call looks at the environment and the disk again.
+//
+// A program in a system location is installed software: what it makes for
+// the user goes into the user's folders (output_dir: the music folder's
+// "Ditmark"; config_dir: the settings), never into its own folder. A copy
+// elsewhere (the build tree, a portable folder) keeps its files beside itself.
 #pragma once
 
 #include <array>
@@ -68,6 +73,24 @@ bool writable(const fs::path& path);
 // $XDG_DATA_HOME/TORVEKLessons (~/.local/share when unset).
 // IOError when it cannot be created or there is no home folder.
 fs::path user_dir();
+
+// True when the program in `program_dir` is installed software: that folder
+// is a system location (_is_system_path).
+bool installed(const fs::path& program_dir);
+
+// The user's configuration folder for Ditmark: $XDG_CONFIG_HOME/ditmark,
+// else $HOME/.config/ditmark; empty when neither variable is set. Not created here.
+fs::path config_dir();
+
+// The user's music folder: XDG_MUSIC_DIR as user-dirs.dirs in the user's
+// configuration folder ($XDG_CONFIG_HOME, else ~/.config) sets it ("$HOME/..."
+// or an absolute path), else ~/Music. Empty when there is no home folder.
+fs::path music_dir();
+
+// The folder rendered lessons go to unless the user chose one: for an
+// installed program music_dir() / "Ditmark" (empty when there is no home
+// folder), else program_dir / "output". Not created here.
+fs::path output_dir(const fs::path& program_dir);
 
 // The app folder (see the top of this file). TORVEK_DATA_DIR, when set and
 // not empty, is created if needed and returned as it stands (relative stays

@@ -11,9 +11,11 @@
 
 int main(int argc, char** argv) {
     base::ArgParser parser("orvy_setup", "Set up the TORVEK lesson data.");
-    parser.flag({"--status"})
-        .flag({"--install"})
-        .optional_value({"--voice"}, std::string(setup::DEFAULT_VOICE), "", "NAME");
+    parser.flag({"--status"}, "report the lesson data, voices and components (without options too)")
+        .flag({"--install"}, "download the club's lesson data and install or update it")
+        .optional_value({"--voice"}, std::string(setup::DEFAULT_VOICE),
+                        "download and install a voice model (the default voice without NAME)",
+                        "NAME");
     const base::Args args = parser.parse_or_exit(argc, argv);
 
     return base::run_tool([&] {

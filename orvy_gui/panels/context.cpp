@@ -23,6 +23,8 @@ AppOptions filled(AppOptions options) {
 }
 
 ConfigPlaces places_for(const AppOptions& options) {
+    // Installed software keeps the user's settings in the user's folders only.
+    if (setup::installed(options.here)) return {user_config_path(), user_config_path()};
     const std::filesystem::path beside = options.here / CONFIG_NAME;
     std::error_code ec;
     // Tried only when there is a file to keep: the probe makes a file.

@@ -27,8 +27,9 @@ class Desktop;
 
 // How a window is set up; tests give their own folder, desktop and phone values.
 struct AppOptions {
-    // The program's own folder: it holds the settings file, is the parent
-    // of the default output folder and is searched for voice models. The
+    // The program's own folder: searched for voice models; outside system
+    // locations it also holds the settings file and the default output
+    // folder (installed, those are the user's: setup::installed). The
     // install folder when empty.
     std::filesystem::path here;
     // Message boxes, choosers and the web browser; the real ones when null.

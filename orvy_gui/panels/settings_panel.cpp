@@ -213,7 +213,7 @@ void SettingsPanel::build_paths(QGridLayout* settings) {
     auto* outdir = new QLineEdit;
     outdir->setObjectName("outdir");
     outdir->setMinimumWidth(chars_wide(outdir, PATH_CHARS));
-    outdir->setText(qs(base::display(ctx_.here / "output")));
+    outdir->setText(qs(base::display(setup::output_dir(ctx_.here))));
     outdir_ = outdir;
     control(1, outdir);
     side_button(1, button("Browse", [this] { browse_outdir(); }));

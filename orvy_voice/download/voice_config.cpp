@@ -6,7 +6,9 @@
 
 #include "base/errors.h"
 #include "base/files.h"
+#include "base/range.h"
 #include "base/text.h"
+#include "morse_render/limits.h"
 
 namespace voice {
 
@@ -43,6 +45,16 @@ class Reader {
         return n;
     }
 
+    // A number within `range` (morse_render/limits.h).
+    double ranged(const base::Json& value, const base::Range& range,
+                  const std::string& name) const {
+        if (!value.is_number()) fail(name + " must be a number");
+        const auto v = value.get<double>();
+        const std::string problem = base::range_problem(v, range);
+        if (!problem.empty()) fail(name + ": " + problem);
+        return v;
+    }
+
     float real(const base::Json& value, const std::string& name) const {
         if (!value.is_number()) fail(name + " must be a number");
         const auto v = value.get<double>();
@@ -77,9 +89,12 @@ VoiceConfig parse_voice_config(const base::Json& json, const std::string& what) 
     VoiceConfig config;
 
     if (const auto* audio = r.object(json, "audio", "audio"))
-        if (const auto* rate = r.find(*audio, "sample_rate"))
-            config.sample_rate = static_cast<int>(std::min<int64_t>(
-                r.whole(*rate, "audio.sample_rate", 1), std::numeric_limits<int>::max()));
+        if (const auto* rate = r.find(*audio, "sample_rate")) {
+            const std::string name = "audio.sample_rate";
+            if (!rate->is_number_integer()) r.fail(name + " must be a whole number");
+            config.sample_rate =
+                static_cast<int>(r.ranged(*rate, morse::limits::SAMPLE_RATE, name));
+        }
 
     if (const auto* espeak = r.object(json, "espeak", "espeak"))
         if (const auto* voice = r.find(*espeak, "voice")) {
@@ -100,9 +115,8 @@ VoiceConfig parse_voice_config(const base::Json& json, const std::string& what) 
             for (const auto& [phoneme, seconds] : silence->items()) {
                 const std::string name = "inference.phoneme_silence[" + base::quote(phoneme) + "]";
                 if (phoneme.empty()) r.fail("inference.phoneme_silence has an empty phoneme");
-                const float value = r.real(seconds, name);
-                if (value < 0) r.fail(name + " must be at least 0");
-                config.phoneme_silence[base::to_u32(phoneme)] = value;
+                config.phoneme_silence[base::to_u32(phoneme)] =
+                    r.ranged(seconds, morse::limits::PHONEME_SILENCE, name);
             }
     }
 
@@ -125,19 +139,49 @@ VoiceConfig parse_voice_config(const base::Json& json, const std::string& what) 
         config.phoneme_id_map.add(base::to_u32(phoneme), std::move(list));
     }
 
+    // Older configs list each cluster as the phoneme it is ("aɪ"); Piper's
+    // newest as the phonemes it merges (["a", "ɪ"]), joined here into that phoneme.
     if (const auto* clusters = r.find(json, "vowel_clusters")) {
-        if (!clusters->is_array()) r.fail("vowel_clusters must be a list of phonemes");
+        const std::string kinds =
+            "vowel_clusters must be a list of phonemes or of lists of phonemes";
+        if (!clusters->is_array()) r.fail(kinds);
+        auto is_phoneme = [](const base::Json& v) {
+            return v.is_string() && !v.get_ref<const std::string&>().empty();
+        };
         for (const auto& cluster : *clusters) {
-            if (!cluster.is_string() || cluster.get<std::string>().empty())
-                r.fail("vowel_clusters must be a list of phonemes");
-            const std::string& text = cluster.get_ref<const std::string&>();
-            auto phoneme = base::to_u32(text);
+            std::string merged;
+            if (is_phoneme(cluster)) {
+                merged = cluster.get<std::string>();
+            } else if (cluster.is_array() && !cluster.empty()) {
+                for (const auto& part : cluster) {
+                    if (!is_phoneme(part)) r.fail(kinds);
+                    merged += part.get_ref<const std::string&>();
+                }
+            } else {
+                r.fail(kinds);
+            }
+            auto phoneme = base::to_u32(merged);
             if (!config.phoneme_id_map.ids.contains(phoneme))
-                r.fail("vowel_clusters has " + base::quote(text) +
+                r.fail("vowel_clusters has " +
+                       (cluster.is_string() ? base::quote(merged)
+                                            : cluster.dump() + ", merged " + base::quote(merged)) +
                        ", which phoneme_id_map does not have");
             config.phoneme_id_map.add_cluster(std::move(phoneme));
         }
     }
+
+    // The model knows ids below num_symbols only; an id beyond would fail inside it.
+    if (const auto* n = r.find(json, "num_symbols")) {
+        const int64_t symbols = r.whole(*n, "num_symbols", 1);
+        for (const auto& [phoneme, ids] : config.phoneme_id_map.ids)
+            for (const int64_t id : ids)
+                if (id >= symbols)
+                    r.fail("phoneme_id_map[" + base::quote(base::to_utf8(phoneme)) + "] has id " +
+                           std::to_string(id) + ", not below num_symbols " +
+                           std::to_string(symbols));
+    }
+    // hop_length, default_speaker_id, piper_version and the other keys of
+    // newer configs say nothing the engine needs.
 
     if (const auto* n = r.find(json, "num_speakers"))
         config.num_speakers = static_cast<int>(

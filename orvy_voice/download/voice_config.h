@@ -50,10 +50,15 @@ struct VoiceConfig {
 std::filesystem::path voice_config_path(const std::filesystem::path& model_path);
 
 // Reads a voice config from its parsed JSON; `what` names it in messages.
-// ValueError when a field has the wrong type or value, when "phoneme_type" is
-// present and not "espeak", when "phoneme_id_map" is missing or empty, or
-// when "vowel_clusters" lists a phoneme that the map does not have. Fields
-// other than "phoneme_id_map" take the defaults above when absent.
+// "vowel_clusters" lists each cluster as its phoneme ("aɪ") or, as Piper's
+// newest configs do, as the phonemes it merges (["a", "ɪ"], joined in order).
+// ValueError when a field has the wrong type or value (the sample rate and
+// the phoneme silences outside their ranges in morse_render/limits.h), when
+// "phoneme_type" is present and not "espeak", when "phoneme_id_map" is
+// missing or empty or holds an id not below "num_symbols", or when a cluster
+// of "vowel_clusters" is not in the map. Fields other than "phoneme_id_map"
+// take the defaults above when absent; other keys of newer configs
+// ("hop_length", "default_speaker_id", "piper_version", ...) are ignored.
 VoiceConfig parse_voice_config(const base::Json& json, const std::string& what);
 
 // Reads the config file; IOError when it is missing or unreadable, ValueError

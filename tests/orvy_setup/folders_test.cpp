@@ -214,6 +214,65 @@ TEST(Resource, FoundBesideTheProgramsFolder) {
               fs::canonical(programs / ".." / "share" / "ditmark" / "TORVEK-WEXLOR-dark.jpg"));
 }
 
+// The user's music folder as user-dirs.dirs sets it, and ~/Music otherwise.
+TEST(UserFolders, MusicFolderFromUserDirsElseHomeMusic) {
+    TempDir tmp;
+    const fs::path home = tmp / "home";
+    const struct {
+        const char* dirs;  // user-dirs.dirs; nullptr: no file
+        fs::path music;
+    } cases[] = {
+        {nullptr, home / "Music"},
+        {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         "XDG_MUSIC_DIR=\"$HOME/Musik\"\n",
+         home / "Musik"},
+        {"  XDG_MUSIC_DIR=\"$HOME/My \\\"Songs\\\"\"\r\n", home / "My \"Songs\""},
+        {"XDG_MUSIC_DIR=\"/srv/music\"\n", "/srv/music"},
+        {"XDG_MUSIC_DIR=\"$HOME/\"\n", home},
+        {"XDG_MUSIC_DIR=\"relative/x\"\nXDG_MUSIC_DIR_X=\"/no\"\n", home / "Music"},
+        {"XDG_MUSIC_DIR=$HOME/unquoted\n", home / "Music"},
+        {"#XDG_MUSIC_DIR=\"/commented\"\n", home / "Music"},
+        {"XDG_MUSIC_DIR=\"/first\"\nXDG_MUSIC_DIR=\"/last\"\n", "/last"},
+    };
+    EnvGuard env;
+    env.set("HOME", home.string()).set("XDG_CONFIG_HOME", (tmp / "config").string());
+    for (const auto& c : cases) {
+        fs::remove(tmp / "config" / "user-dirs.dirs");
+        if (c.dirs) write_bytes(tmp / "config" / "user-dirs.dirs", c.dirs);
+        EXPECT_EQ(setup::music_dir(), c.music) << (c.dirs ? c.dirs : "(no file)");
+    }
+    // Without XDG_CONFIG_HOME the file is read from ~/.config.
+    env.set("XDG_CONFIG_HOME", std::nullopt);
+    write_bytes(home / ".config" / "user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/Tunes\"\n");
+    EXPECT_EQ(setup::music_dir(), home / "Tunes");
+    env.set("HOME", std::nullopt);
+    EXPECT_EQ(setup::music_dir(), fs::path());
+}
+
+// Installed, the output goes to the music folder and the settings to the
+// configuration folder; a copy outside system locations keeps its output beside itself.
+TEST(UserFolders, OutputAndConfigFolders) {
+    TempDir tmp;
+    EnvGuard env;
+    env.set("HOME", (tmp / "home").string()).set("XDG_CONFIG_HOME", std::nullopt);
+    const fs::path installed = tmp / "root" / "usr" / "bin", portable = tmp / "ditmark";
+    EXPECT_TRUE(setup::installed(installed));
+    EXPECT_TRUE(setup::installed("/usr/bin"));
+    EXPECT_FALSE(setup::installed(portable));
+    EXPECT_EQ(setup::output_dir(installed), tmp / "home" / "Music" / "Ditmark");
+    EXPECT_EQ(setup::output_dir(portable), portable / "output");
+    EXPECT_EQ(setup::config_dir(), tmp / "home" / ".config" / "ditmark");
+    env.set("XDG_CONFIG_HOME", (tmp / "xdg").string());
+    EXPECT_EQ(setup::config_dir(), tmp / "xdg" / "ditmark");
+    // Nothing is made by asking.
+    EXPECT_FALSE(fs::exists(tmp / "home"));
+    EXPECT_FALSE(fs::exists(tmp / "xdg"));
+
+    env.set("HOME", std::nullopt).set("XDG_CONFIG_HOME", std::nullopt);
+    EXPECT_EQ(setup::output_dir(installed), fs::path());
+    EXPECT_EQ(setup::config_dir(), fs::path());
+}
+
 TEST(InstallRoot, IsTheFolderOfTheRunningProgram) {
     const fs::path root = setup::_install_root();
     EXPECT_TRUE(root.is_absolute());

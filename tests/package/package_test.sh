@@ -3,6 +3,8 @@
 # (nothing is installed into the system) and runs the tools from there on the
 # fixture lesson data ($2) with the test voice: the programs must find ONNX
 # Runtime and their resources inside the package, not in the build tree.
+# The package's documents open: each program's manual page with man, the
+# desktop entry and the AppStream metainfo pass their validators.
 set -euo pipefail
 packages=$(realpath "$1")
 fixtures=$(realpath "$2")
@@ -22,15 +24,35 @@ for program in morse_render orvy_lessons orvy_voice orvy_setup orvy_gui; do
 done
 for file in share/ditmark/TORVEK-WEXLOR-dark.jpg share/ditmark/TORVEK-WEXLOR-tight.jpg \
             share/applications/ditmark.desktop share/icons/hicolor/scalable/apps/ditmark.svg \
-            lib/ditmark/libonnxruntime.so.1; do
+            share/metainfo/com.wexlor.ditmark.metainfo.xml \
+            share/doc/ditmark/copyright share/doc/ditmark/changelog.Debian.gz \
+            lib/ditmark/onnxruntime/libonnxruntime.so.1; do
   [ -f "$usr/$file" ] || fail "no $file in the package"
 done
 
-desktop-file-validate "$usr/share/applications/ditmark.desktop" || fail "the desktop entry is not valid"
+# The desktop entry draws not even a hint.
+hints=$(desktop-file-validate "$usr/share/applications/ditmark.desktop" 2>&1) ||
+  fail "the desktop entry is not valid: $hints"
+[ -z "$hints" ] || fail "desktop-file-validate: $hints"
+appstreamcli validate --no-net "$usr/share/metainfo/com.wexlor.ditmark.metainfo.xml" >/dev/null ||
+  fail "the AppStream metainfo is not valid"
+
+# Each program's manual page renders without a warning, with its examples.
+for program in morse_render orvy_lessons orvy_voice orvy_setup orvy_gui; do
+  page="$usr/share/man/man1/$program.1.gz"
+  [ -f "$page" ] || fail "no manual page for $program"
+  text=$(zcat "$page" | MANWIDTH=80 MANPAGER=cat man --warnings -l - 2>"$work/man.err") ||
+    fail "man -l $program.1.gz: $(cat "$work/man.err")"
+  [ ! -s "$work/man.err" ] || fail "man -l $program.1.gz warns: $(cat "$work/man.err")"
+  for section in NAME SYNOPSIS DESCRIPTION EXAMPLES; do
+    grep -q "^$section" <<<"$text" || fail "the manual page of $program has no $section"
+  done
+  grep -Eq "^ *$program +- " <<<"$text" || fail "the manual page of $program has no short description"
+done
 
 # Every library the voice tool needs resolves, ONNX Runtime from the package.
 onnx=$(ldd "$usr/bin/orvy_voice" | awk '/libonnxruntime/ {print $3}')
-[ "$(realpath "$onnx")" = "$(realpath "$usr/lib/ditmark/libonnxruntime.so.1")" ] ||
+[ "$(realpath "$onnx")" = "$(realpath "$usr/lib/ditmark/onnxruntime/libonnxruntime.so.1")" ] ||
   fail "orvy_voice loads ONNX Runtime from '$onnx', not from the package"
 ! ldd "$usr/bin/orvy_voice" | grep -q "not found" || fail "orvy_voice misses a library"
 

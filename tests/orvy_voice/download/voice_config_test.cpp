@@ -53,6 +53,30 @@ TEST(VoiceConfigTest, VowelClustersAndPhonemeSilence) {
     EXPECT_EQ(config.phoneme_silence, (voice::PhonemeSilence{{U",", 0.25}, {U"aɪ", 0.0}}));
 }
 
+// Piper's newest configs write each cluster as the phonemes it merges and
+// carry keys the engine does not need; the older flat list means the same.
+TEST(VoiceConfigTest, ClustersAsListsOfPhonemesAndNewerKeys) {
+    const char* map = R"("phoneme_id_map": {"a": [5], "ɪ": [6], "ʊ": [7], "aɪ": [8], "aʊ": [9]})";
+    const auto newest = voice::parse_voice_config(
+        Json::parse(std::string("{") + map + R"(, "vowel_clusters": [["a", "ɪ"], ["a", "ʊ"]],
+            "num_symbols": 10, "hop_length": 256, "default_speaker_id": 0,
+            "piper_version": "1.3.0", "phoneme_type": "espeak",
+            "audio": {"sample_rate": 192000},
+            "inference": {"phoneme_silence": {"a": 10}}})"),
+        "new.json");
+    const auto flat = voice::parse_voice_config(
+        Json::parse(std::string("{") + map + R"(, "vowel_clusters": ["aɪ", "aʊ"],
+            "audio": {"sample_rate": 8000}})"),
+        "old.json");
+    const std::unordered_set<std::u32string> both{U"aɪ", U"aʊ"};
+    EXPECT_EQ(newest.phoneme_id_map.clusters, both);
+    EXPECT_EQ(flat.phoneme_id_map.clusters, both);
+    EXPECT_EQ(newest.phoneme_id_map.longest_cluster, 2u);
+    EXPECT_EQ(newest.sample_rate, 192000);
+    EXPECT_EQ(flat.sample_rate, 8000);
+    EXPECT_EQ(newest.phoneme_silence, (voice::PhonemeSilence{{U"a", 10.0}}));
+}
+
 TEST(VoiceConfigTest, RejectsWhatIsNotAVoiceConfig) {
     const struct {
         const char* json;
@@ -72,8 +96,16 @@ TEST(VoiceConfigTest, RejectsWhatIsNotAVoiceConfig) {
          "voice config v.json: phoneme_id_map has an empty phoneme"},
         {R"({"phoneme_id_map": {"a": [1]}, "phoneme_type": "text"})",
          "voice config v.json: phoneme type 'text' is not supported (only \"espeak\")"},
+        {R"({"phoneme_id_map": {"a": [1]}, "phoneme_type": "pinyin"})",
+         "voice config v.json: phoneme type 'pinyin' is not supported (only \"espeak\")"},
         {R"({"phoneme_id_map": {"a": [1]}, "audio": {"sample_rate": 0}})",
-         "voice config v.json: audio.sample_rate must be at least 1"},
+         "voice config v.json: audio.sample_rate: 0 is out of range (8000 to 192000 Hz)"},
+        {R"({"phoneme_id_map": {"a": [1]}, "audio": {"sample_rate": 1}})",
+         "voice config v.json: audio.sample_rate: 1 is out of range (8000 to 192000 Hz)"},
+        {R"({"phoneme_id_map": {"a": [1]}, "audio": {"sample_rate": 1000000000}})",
+         "voice config v.json: audio.sample_rate: 1000000000 is out of range (8000 to 192000 Hz)"},
+        {R"({"phoneme_id_map": {"a": [1]}, "audio": {"sample_rate": 99999999999999999999}})",
+         "voice config v.json: audio.sample_rate must be a whole number"},
         {R"({"phoneme_id_map": {"a": [1]}, "audio": {"sample_rate": "22050"}})",
          "voice config v.json: audio.sample_rate must be a whole number"},
         {R"({"phoneme_id_map": {"a": [1]}, "audio": 5})",
@@ -87,19 +119,33 @@ TEST(VoiceConfigTest, RejectsWhatIsNotAVoiceConfig) {
         {R"({"phoneme_id_map": {"a": [1]}, "num_speakers": 0})",
          "voice config v.json: num_speakers must be at least 1"},
         {R"({"phoneme_id_map": {"a": [1]}, "vowel_clusters": "ab"})",
-         "voice config v.json: vowel_clusters must be a list of phonemes"},
+         "voice config v.json: vowel_clusters must be a list of phonemes or of lists of phonemes"},
         {R"({"phoneme_id_map": {"a": [1]}, "vowel_clusters": ["a", ""]})",
-         "voice config v.json: vowel_clusters must be a list of phonemes"},
-        {R"({"phoneme_id_map": {"a": [1]}, "vowel_clusters": [["a", "b"]]})",
-         "voice config v.json: vowel_clusters must be a list of phonemes"},
+         "voice config v.json: vowel_clusters must be a list of phonemes or of lists of phonemes"},
+        {R"({"phoneme_id_map": {"a": [1]}, "vowel_clusters": [[]]})",
+         "voice config v.json: vowel_clusters must be a list of phonemes or of lists of phonemes"},
+        {R"({"phoneme_id_map": {"a": [1]}, "vowel_clusters": [["a", 1]]})",
+         "voice config v.json: vowel_clusters must be a list of phonemes or of lists of phonemes"},
+        {R"({"phoneme_id_map": {"a": [1]}, "vowel_clusters": [["a", ["b"]]]})",
+         "voice config v.json: vowel_clusters must be a list of phonemes or of lists of phonemes"},
         {R"({"phoneme_id_map": {"a": [1], "b": [2]}, "vowel_clusters": ["ab"]})",
          "voice config v.json: vowel_clusters has 'ab', which phoneme_id_map does not have"},
+        {R"({"phoneme_id_map": {"a": [1], "ɪ": [2]}, "vowel_clusters": [["a", "ɪ"]]})",
+         "voice config v.json: vowel_clusters has [\"a\",\"ɪ\"], merged 'aɪ', which "
+         "phoneme_id_map does not have"},
+        {R"({"phoneme_id_map": {"a": [1], "b": [5]}, "num_symbols": 5})",
+         "voice config v.json: phoneme_id_map['b'] has id 5, not below num_symbols 5"},
+        {R"({"phoneme_id_map": {"a": [1]}, "num_symbols": 0})",
+         "voice config v.json: num_symbols must be at least 1"},
         {R"({"phoneme_id_map": {"a": [1]}, "inference": {"phoneme_silence": [0.1]}})",
          "voice config v.json: inference.phoneme_silence must be an object"},
         {R"({"phoneme_id_map": {"a": [1]}, "inference": {"phoneme_silence": {"a": "1"}}})",
          "voice config v.json: inference.phoneme_silence['a'] must be a number"},
         {R"({"phoneme_id_map": {"a": [1]}, "inference": {"phoneme_silence": {"a": -0.5}}})",
-         "voice config v.json: inference.phoneme_silence['a'] must be at least 0"},
+         "voice config v.json: inference.phoneme_silence['a']: -0.5 is out of range (0 to 10 s)"},
+        {R"({"phoneme_id_map": {"a": [1]}, "inference": {"phoneme_silence": {"a": 1e6}}})",
+         "voice config v.json: inference.phoneme_silence['a']: 1000000 is out of range (0 to 10 "
+         "s)"},
         {R"({"phoneme_id_map": {"a": [1]}, "inference": {"phoneme_silence": {"": 1}}})",
          "voice config v.json: inference.phoneme_silence has an empty phoneme"},
     };

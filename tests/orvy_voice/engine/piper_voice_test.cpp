@@ -127,6 +127,88 @@ TEST(PiperVoiceTest, PhonemeSilenceBetweenModelRuns) {
     EXPECT_NEAR(peak(part(7680, s.size())), 0.5f, 1e-6);
 }
 
+// A config as Piper's newest writes it: diphthong keys in the map, the
+// clusters as the phonemes they merge, and keys the engine does not need.
+// The test voice's model speaks any of its ids; the diphthongs borrow ids of
+// phonemes English never uses.
+TEST(PiperVoiceTest, NewestConfigWithClustersAsListsSpeaks) {
+    testing_support::TempDir dir;
+    auto config = base::read_json(voice::voice_config_path(test_voice()));
+    const auto id = [&config](const char* phoneme) {
+        return config["phoneme_id_map"][phoneme][0].get<int64_t>();
+    };
+    const std::vector<std::vector<std::string>> clusters = {
+        {"a", "\u026a"}, {"o", "\u028a"}, {"\u0254", "\u026a"}};  // aɪ oʊ ɔɪ
+    const char* borrowed[] = {"\u0298", "\u0299", "\u029b"};      // ʘ ʙ ʛ
+    for (size_t i = 0; i < clusters.size(); ++i)
+        config["phoneme_id_map"][clusters[i][0] + clusters[i][1]] = {id(borrowed[i])};
+    config["vowel_clusters"] = clusters;
+    config["hop_length"] = 256;
+    config["default_speaker_id"] = 0;
+    config["piper_version"] = "1.3.0";
+    fs::copy_file(test_voice(), dir / "newest.onnx");
+    base::write_json_atomic(dir / "newest.onnx.json", config);
+    PiperVoice voice(dir / "newest.onnx");
+
+    // aɪ ˈoʊ juː ɐ bˈɔɪ: each diphthong one id.
+    const std::vector<int64_t> expected{1,
+                                        0,
+                                        id("\u0298"),
+                                        0,
+                                        id(" "),
+                                        0,
+                                        id("\u02c8"),
+                                        0,
+                                        id("\u0299"),
+                                        0,
+                                        id(" "),
+                                        0,
+                                        id("j"),
+                                        0,
+                                        id("u"),
+                                        0,
+                                        id("\u02d0"),
+                                        0,
+                                        id(" "),
+                                        0,
+                                        id("\u0250"),
+                                        0,
+                                        id(" "),
+                                        0,
+                                        id("b"),
+                                        0,
+                                        id("\u02c8"),
+                                        0,
+                                        id("\u029b"),
+                                        0,
+                                        id("."),
+                                        0,
+                                        2};
+    const auto phrases = voice::text_phrases("I owe you a boy.", voice.config());
+    ASSERT_EQ(phrases.size(), 1u);
+    ASSERT_EQ(phrases[0].size(), 1u);
+    EXPECT_EQ(phrases[0][0].ids, expected);
+
+    const auto chunks = voice.synthesize("I owe you a boy.", {.length_scale = 1.0, .volume = 1.0});
+    ASSERT_EQ(chunks.size(), 1u);
+    EXPECT_GT(peak(chunks[0].samples), 0.9f);
+
+    // A cluster whose merged phoneme the map lacks is refused, naming the
+    // config and the cluster.
+    config["vowel_clusters"] = base::Json::array({base::Json::array({"a", "\u028a"})});  // aʊ
+    base::write_json_atomic(dir / "newest.onnx.json", config);
+    try {
+        PiperVoice refused(dir / "newest.onnx");
+        ADD_FAILURE() << "a missing cluster was accepted";
+    } catch (const base::ValueError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("newest.onnx.json"), std::string::npos) << message;
+        EXPECT_NE(message.find("vowel_clusters has [\"a\",\"\u028a\"], merged 'a\u028a'"),
+                  std::string::npos)
+            << message;
+    }
+}
+
 TEST(PiperVoiceTest, VoiceOfSeveralSpeakersGetsASpeakerId) {
     PiperVoice voice(fixtures() / "voice" / "test_voice_2spk.onnx");
     EXPECT_EQ(voice.config().num_speakers, 2);
@@ -176,6 +258,7 @@ TEST(PiperVoiceTest, ModelErrorsDuringSynthesisReachTheCaller) {
     testing_support::TempDir dir;
     auto config = base::read_json(voice::voice_config_path(test_voice()));
     config["phoneme_id_map"]["k"] = {500};  // beyond the model's tables
+    config.erase("num_symbols");            // which would refuse the config first
     fs::copy_file(test_voice(), dir / "broken.onnx");
     base::write_json_atomic(dir / "broken.onnx.json", config);
     PiperVoice voice(dir / "broken.onnx");

@@ -17,13 +17,15 @@ base::Json default_map_config() {
 }
 
 // The config of a newer voice: the default map plus the diphthong keys it
-// writes into every config, used only when "vowel_clusters" lists them.
+// writes into every config, used only when "vowel_clusters" lists them, as
+// Piper's newest configs do: each cluster the phonemes it merges.
 base::Json diphthong_config(bool listed) {
     base::Json json = default_map_config();
-    const char* diphthongs[] = {"a\u026a", "a\u028a", "\u0254\u026a", "e\u026a", "o\u028a"};
+    const std::vector<std::vector<std::string>> diphthongs = {
+        {"a", "\u026a"}, {"a", "\u028a"}, {"\u0254", "\u026a"}, {"e", "\u026a"}, {"o", "\u028a"}};
     int64_t id = 161;
-    for (const char* d : diphthongs)
-        json["phoneme_id_map"][d] = {id++};
+    for (const auto& d : diphthongs)
+        json["phoneme_id_map"][d[0] + d[1]] = {id++};
     if (listed) json["vowel_clusters"] = diphthongs;
     return json;
 }
