@@ -5,6 +5,8 @@
 // else; the layers above share them.
 #pragma once
 
+#include <cstddef>
+
 #include "base/range.h"
 #include "morse_render/morse.h"
 
@@ -37,6 +39,13 @@ inline constexpr base::Range REPEATS{0, 100};
 inline constexpr base::Range PRACTICE_SECONDS{0, MAX_LESSON_SECONDS, "s"};
 inline constexpr base::Range PRACTICE_MINUTES{0, MAX_LESSON_SECONDS / 60, "min"};
 inline constexpr base::Range BITRATE{8, 320, "kbps"};
+
+// What one lesson may hold, in characters (code points): a generator
+// lesson's letter set, one card of a lesson text, and what the voice says for
+// one card (spelling makes it longer than the card). Real lessons use tens.
+inline constexpr size_t MAX_LETTERS = 1'000;
+inline constexpr size_t MAX_CARD_CHARACTERS = 2'000;
+inline constexpr size_t MAX_SPOKEN_CHARACTERS = 4'000;
 
 // ValueError "the lesson would last 30 h 30 min 0 s, more than the limit of 24 h"
 // when `seconds` is above MAX_LESSON_SECONDS or not finite.

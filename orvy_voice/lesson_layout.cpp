@@ -4,6 +4,8 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "morse_render/limits.h"
+#include "orvy_lessons/render_words.h"
 #include "orvy_voice/lesson_length.h"
 
 namespace voice {
@@ -12,6 +14,17 @@ namespace {
 
 size_t silence_count(double seconds) {
     return static_cast<size_t>(std::max(0LL, morse::sample_count(seconds, morse::SAMPLE_RATE)));
+}
+
+// What the voice says for one card is bounded: the voice's time and memory
+// grow with it.
+void check_spoken_length(const std::string& text, size_t card) {
+    const size_t n = base::to_u32(text).size();
+    if (n > morse::limits::MAX_SPOKEN_CHARACTERS)
+        throw base::ValueError("card " + std::to_string(card) +
+                               ": what the voice would say holds " + std::to_string(n) +
+                               " characters, more than " +
+                               std::to_string(morse::limits::MAX_SPOKEN_CHARACTERS));
 }
 
 }  // namespace
@@ -60,10 +73,13 @@ LessonLayout::LessonLayout(const std::vector<lessons::Word>& words,
       word_gap_(silence_count(timing_.word_gap)),
       repeat_gap_(std::max(silence_count(repeat_gap(settings, playback)), word_gap_)) {
     check_lesson_length(words, settings, playback, answers_ != nullptr);
+    if (!words.empty()) lessons::check_sendable(words);
     if (answers_) {
         texts_.reserve(words.size());
-        for (const auto& word : words)
+        for (const auto& word : words) {
             texts_.push_back(speak_text(word, wordifier, playback.voice_spelling, letter_mode));
+            check_spoken_length(texts_.back(), texts_.size());
+        }
     }
     silence(settings.pre_space);
     for (LayoutPiece& piece : pieces_)

@@ -98,8 +98,8 @@ std::pair<std::string, Preset> PresetLibrary::load(std::string_view cls,
             if (!names.empty()) names += ", ";
             names += name;
         }
-        throw base::LookupError("no preset " + base::quote(display) + " for " + std::string(cls) +
-                                ". available: " + (names.empty() ? "(none)" : names));
+        throw base::LookupError("no preset " + base::quote(display) + " for " + base::clip(cls) +
+                                ". available: " + (names.empty() ? "(none)" : base::clip(names)));
     }
 
     const fs::path path = lessons::file_in(dir / "configs", match->second, "preset file");
