@@ -49,6 +49,7 @@ struct Transfer {
     // a header line still being read included; only while the count is known.
     bool counting_socket = false;
     curl_socket_t socket = CURL_SOCKET_BAD;
+    bool socket_new = false;
     std::uint64_t socket_bytes = 0, arrived = 0;
     // The minimum rate: a window of `rate_window` seconds must bring
     // `min_rate` bytes a second.
@@ -126,19 +127,25 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 // Adds what arrived on the connection since the last look; true when
 // something did. A new connection (after a redirect) starts its own count.
 bool count_arrivals(Transfer* t) {
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(t->handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
-        socket == CURL_SOCKET_BAD)
-        return false;
-    const std::optional<std::uint64_t> count = tcp_bytes_received(socket);
+    if (t->socket == CURL_SOCKET_BAD) return false;
+    const std::optional<std::uint64_t> count = tcp_bytes_received(t->socket);
     if (!count) return false;
     t->counting_socket = true;
-    const bool same = socket == t->socket && *count >= t->socket_bytes;
-    const std::uint64_t added = same ? *count - t->socket_bytes : *count;
-    t->socket = socket;
+    const std::uint64_t added =
+        t->socket_new || *count < t->socket_bytes ? *count : *count - t->socket_bytes;
+    t->socket_new = false;
     t->socket_bytes = *count;
     t->arrived += added;
     return added > 0;
+}
+
+// libcurl tells the socket of each connection it opens (a redirect may open
+// another) here; during a transfer it has no other way to name it.
+int on_socket(void* user, curl_socket_t socket, curlsocktype) {
+    auto* t = static_cast<Transfer*>(user);
+    t->socket = socket;
+    t->socket_new = true;
+    return CURL_SOCKOPT_OK;
 }
 
 // True when the window that has just ended brought less than the minimum
@@ -262,6 +269,8 @@ HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::ceil(request.connect_timeout * 1000)));
+    curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, on_socket);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &t);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);

@@ -73,14 +73,18 @@ LessonLayout::LessonLayout(const std::vector<lessons::Word>& words,
       word_gap_(silence_count(timing_.word_gap)),
       repeat_gap_(std::max(silence_count(repeat_gap(settings, playback)), word_gap_)) {
     check_lesson_length(words, settings, playback, answers_ != nullptr);
-    if (!words.empty()) lessons::check_sendable(words);
+    bool says_something = false;
     if (answers_) {
         texts_.reserve(words.size());
         for (const auto& word : words) {
             texts_.push_back(speak_text(word, wordifier, playback.voice_spelling, letter_mode));
             check_spoken_length(texts_.back(), texts_.size());
+            says_something = says_something || !texts_.back().empty();
         }
     }
+    // Cards of which nothing can be keyed and nothing is said would make a
+    // file of silence.
+    if (!words.empty() && !says_something) lessons::check_sendable(words);
     silence(settings.pre_space);
     for (LayoutPiece& piece : pieces_)
         piece.card.reset();  // the lead-in belongs to no card

@@ -117,8 +117,9 @@ class LessonLayout {
     // ValueError as check_lesson_length() before anything is said or keyed,
     // and for a card whose spoken text holds more than
     // morse::limits::MAX_SPOKEN_CHARACTERS; morse::UnknownCharacter as
-    // lessons::check_sendable() for cards of which nothing can be keyed; the
-    // failures of settings.timing() pass unchanged.
+    // lessons::check_sendable() for cards of which nothing can be keyed when
+    // the voice says nothing either (a file of silence); the failures of
+    // settings.timing() pass unchanged.
     LessonLayout(const std::vector<lessons::Word>& words, const lessons::Settings& settings,
                  const Playback& playback, const Wordifier* wordifier, Answers* answers,
                  double rise_ms = 5.0, double amplitude = 0.7,

@@ -167,14 +167,14 @@ TEST(AssembleTest, DroppedCharactersNegativePausesAndNothingToRender) {
     EXPECT_EQ(stats.dropped, (std::vector<std::string>{"#", "\\"}));
     EXPECT_EQ(stats.cards, 1);
 
-    for (const auto& cards : {std::vector<Word>{}, std::vector<Word>{Word("#"), Word("%")}}) {
-        try {
-            voice::assemble(cards, s, p, nullptr);
-            ADD_FAILURE();
-        } catch (const base::ValueError& e) {
-            EXPECT_STREQ(e.what(), "nothing to render");
-        }
-    }
+    // No cards at all, and cards of which nothing can be keyed with nothing
+    // said: the second would be a file of silence.
+    EXPECT_EQ(testing_support::error_of([&] { voice::assemble({}, s, p, nullptr); }),
+              "ValueError: nothing to render");
+    EXPECT_EQ(testing_support::error_of([&] {
+                  voice::assemble({Word("#"), Word("%")}, s, p, nullptr);
+              }),
+              "UnknownCharacter: nothing in this lesson can be sent as Morse");
     lessons::Settings stopped = s;
     stopped.wpm = 0;
     EXPECT_THROW(voice::assemble({Word("K")}, stopped, p, nullptr), base::ValueError);
