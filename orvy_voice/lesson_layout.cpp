@@ -82,9 +82,11 @@ LessonLayout::LessonLayout(const std::vector<lessons::Word>& words,
             says_something = says_something || !texts_.back().empty();
         }
     }
-    // Cards of which nothing can be keyed and nothing is said would make a
-    // file of silence.
-    if (!words.empty() && !says_something) lessons::check_sendable(words);
+    // Cards with text to key of which nothing can be keyed, and nothing
+    // said, would make a file of silence.
+    const bool has_keyed = std::any_of(words.begin(), words.end(),
+                                       [](const lessons::Word& w) { return !w.keyed().empty(); });
+    if (has_keyed && !says_something) lessons::check_sendable(words);
     silence(settings.pre_space);
     for (LayoutPiece& piece : pieces_)
         piece.card.reset();  // the lead-in belongs to no card

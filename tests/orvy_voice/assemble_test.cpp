@@ -311,16 +311,14 @@ TEST(LessonAudioTest, LaidOutAsReadIsTheSameLessonSaidLater) {
             EXPECT_EQ(audio.stats().dropped, std::vector<std::string>{"#"});
         }
     }
-    // Nothing to render shows when the read finds it.
+    // Cards of which nothing can be keyed, with nothing said, are refused
+    // before anything is laid out: they would be a file of silence.
     Playback p = with_pauses();
-    voice::LessonAudio empty({Word("#")}, s, p, nullptr, nullptr, 0.5, 5.0, 0.7, "plain", {},
-                             voice::LayOut::as_read);
-    std::vector<double> out(100);
     EXPECT_EQ(testing_support::error_of([&] {
-                  while (empty.read(out) > 0) {
-                  }
+                  voice::LessonAudio empty({Word("#")}, s, p, nullptr, nullptr, 0.5, 5.0, 0.7,
+                                           "plain", {}, voice::LayOut::as_read);
               }),
-              "ValueError: nothing to render");
+              "UnknownCharacter: nothing in this lesson can be sent as Morse");
 }
 
 TEST(SilenceTest, RoundsHalfToEvenAndNeverBelowZero) {
