@@ -1,9 +1,11 @@
 #include "base/files.h"
 
 #include <cerrno>
+#include <cmath>
 #include <system_error>
 
 #include "base/errors.h"
+#include "base/format.h"
 #include "base/temp_file.h"
 
 #if !defined(_WIN32)
@@ -189,6 +191,22 @@ std::string read_file(const fs::path& path) {
         in.read(bytes.data(), size);
     }
     if (in.bad() || (size > 0 && !in)) throw IOError("cannot read " + display(path));
+    return bytes;
+}
+
+std::string read_file(const fs::path& path, std::uintmax_t max_bytes) {
+    const auto refuse = [&](std::uintmax_t size) {
+        const auto mb = [](std::uintmax_t bytes) {
+            return fmt_g(std::round(static_cast<double>(bytes) / (1024.0 * 1024) * 10) / 10);
+        };
+        throw ValueError(display(path) + " is too large: " + mb(size) + " MB, more than the " +
+                         mb(max_bytes) + " MB such a file may hold");
+    };
+    std::error_code ec;
+    if (const auto size = fs::file_size(path, ec); !ec && size > max_bytes) refuse(size);
+    std::string bytes = read_file(path);
+    // It may have grown since it was measured.
+    if (bytes.size() > max_bytes) refuse(bytes.size());
     return bytes;
 }
 

@@ -5,6 +5,7 @@
 // there (its other hard links, its owner), copied into that file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,16 @@ void check_regular_input(const fs::path& path);
 // run". Empty paths, and outputs or inputs that do not exist, pass.
 void refuse_inputs_as_outputs(const std::vector<fs::path>& outputs,
                               const std::vector<fs::path>& inputs);
+
+// The most a text or JSON file that the programs read whole may hold (lesson
+// files, indexes, presets, rules, configs). The club's largest file is 22 kB;
+// the cap keeps a wrong or hostile file from taking the memory of a run.
+inline constexpr std::uintmax_t MAX_TEXT_FILE_BYTES = 4 * 1024 * 1024;
+
+// read_file() of a file that may hold at most `max_bytes`; ValueError
+// "{path} is too large: {size} MB, more than the {max} MB such a file may
+// hold" for a larger one, before it is read.
+std::string read_file(const fs::path& path, std::uintmax_t max_bytes);
 
 // Writes `bytes` to `path` through replace_file().
 void write_file_atomic(const fs::path& path, std::string_view bytes);

@@ -18,6 +18,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/format.h"
+#include "base/net.h"
 
 namespace base {
 
@@ -44,6 +45,20 @@ struct Transfer {
     Clock::time_point last_data = Clock::now();
     curl_off_t received = 0, sent = 0;
     bool stalled = false;
+    // The bytes that arrived on the connection as the system counts them,
+    // a header line still being read included; only while the count is known.
+    bool counting_socket = false;
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    bool socket_new = false;
+    std::uint64_t socket_bytes = 0, arrived = 0;
+    // The minimum rate: a window of `rate_window` seconds must bring
+    // `min_rate` bytes a second.
+    double min_rate = 0, rate_window = 0;
+    Clock::time_point window_start = Clock::now();
+    std::uint64_t window_bytes = 0;
+    bool too_slow = false;
+    std::uint64_t slow_bytes = 0;
+    bool head_done = false;  // the final reply's header has ended
     const std::function<void(std::uintmax_t, std::uintmax_t)>* on_sent = nullptr;
 };
 
@@ -65,6 +80,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     const std::string line(data, size * count);
     if (line.rfind("HTTP/", 0) == 0) {
         // A new status line: a redirect's or the final reply's. Keep only the last.
+        t->head_done = false;
         t->response.headers.clear();
         const size_t sp1 = line.find(' ');
         const size_t sp2 = sp1 == std::string::npos ? sp1 : line.find(' ', sp1 + 1);
@@ -72,6 +88,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         // The status too, so that a sink's on_head can already judge the reply.
         t->response.status =
             sp1 == std::string::npos ? 0 : std::strtol(line.c_str() + sp1 + 1, nullptr, 10);
+    } else if (line == "\r\n" || line == "\n") {
+        t->head_done = true;
     } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
         t->response.headers[lower_ascii(strip(line.substr(0, colon)))] =
             strip(line.substr(colon + 1));
@@ -106,10 +124,54 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// Adds what arrived on the connection since the last look; true when
+// something did. A new connection (after a redirect) starts its own count.
+bool count_arrivals(Transfer* t) {
+    if (t->socket == CURL_SOCKET_BAD) return false;
+    const std::optional<std::uint64_t> count = tcp_bytes_received(t->socket);
+    if (!count) return false;
+    t->counting_socket = true;
+    const std::uint64_t added =
+        t->socket_new || *count < t->socket_bytes ? *count : *count - t->socket_bytes;
+    t->socket_new = false;
+    t->socket_bytes = *count;
+    t->arrived += added;
+    return added > 0;
+}
+
+// libcurl tells the socket of each connection it opens (a redirect may open
+// another) here; during a transfer it has no other way to name it.
+int on_socket(void* user, curl_socket_t socket, curlsocktype) {
+    auto* t = static_cast<Transfer*>(user);
+    t->socket = socket;
+    t->socket_new = true;
+    return CURL_SOCKOPT_OK;
+}
+
+// True when the window that has just ended brought less than the minimum
+// rate; a window starts when the connection is made and after each that passes.
+bool too_slow(Transfer* t, Clock::time_point now) {
+    if (t->min_rate <= 0 || t->rate_window <= 0) return false;
+    if (std::chrono::duration<double>(now - t->window_start).count() < t->rate_window) return false;
+    const std::uint64_t total =
+        t->counting_socket ? t->arrived
+                           : static_cast<std::uint64_t>(std::max<curl_off_t>(t->received, 0));
+    const std::uint64_t brought = total - std::min(total, t->window_bytes);
+    if (static_cast<double>(brought) < t->min_rate * t->rate_window) {
+        t->slow_bytes = brought;
+        return true;
+    }
+    t->window_start = now;
+    t->window_bytes = total;
+    return false;
+}
+
 // libcurl's own low-speed limit judges an average rate in whole seconds, so it
 // also ends a link that sends a byte every two seconds and cannot be shorter
 // than a second; this counts the time since any byte last moved, either way,
-// which is what a stall is. Called at least once a second while nothing moves.
+// which is what a stall is, and bytes of a header line still being read count
+// as moving. The minimum rate is a limit of its own, over a longer window.
+// Called at least once a second while nothing moves.
 int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t send_total,
                 curl_off_t sent) {
     auto* t = static_cast<Transfer*>(user);
@@ -130,13 +192,19 @@ int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t send_tot
         if (connect_time <= 0) return 0;
         t->connected = true;
         t->last_data = now;
+        t->window_start = now;
     }
-    if (received != t->received || sent != t->sent) {
+    const bool arrived = count_arrivals(t);
+    if (received != t->received || sent != t->sent || arrived) {
         t->received = received;
         t->sent = sent;
         t->last_data = now;
-        return 0;
     }
+    if (too_slow(t, now)) {
+        t->too_slow = true;
+        return 1;  // aborts the transfer
+    }
+    if (t->last_data == now) return 0;
     if (std::chrono::duration<double>(now - t->last_data).count() < t->stall_seconds) return 0;
     t->stalled = true;
     return 1;  // aborts the transfer
@@ -186,6 +254,8 @@ HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
     t.sink = sink;
     t.max_body = request.max_body;
     t.stall_seconds = request.read_timeout;
+    t.min_rate = request.min_rate;
+    t.rate_window = request.rate_window;
     t.on_sent = &request.on_sent;
     char error[CURL_ERROR_SIZE] = {0};
 
@@ -194,10 +264,13 @@ HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::ceil(request.connect_timeout * 1000)));
+    curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, on_socket);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &t);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -245,6 +318,16 @@ HttpResponse perform(const HttpRequest& request, const HttpSink* sink) {
     if (t.stalled)
         throw HttpStalled(request.url + ": the transfer stalled (no data for " +
                           fmt_g(request.read_timeout) + " s)");
+    if (t.too_slow)
+        throw HttpStalled(request.url +
+                          ": the server sends too slowly: " + std::to_string(t.slow_bytes) +
+                          " bytes in " + fmt_g(request.rate_window) + " s");
+    if (*rc == CURLE_UNSUPPORTED_PROTOCOL && t.response.status >= 300 && t.response.status < 400)
+        throw IOError(request.url +
+                      ": the server redirects to an address that is not http or https");
+    // libcurl refuses a header beyond its limit as if its own memory ran out.
+    if (*rc == CURLE_OUT_OF_MEMORY && !t.head_done)
+        throw IOError(request.url + ": the server's reply header is too large");
     if (*rc != CURLE_OK && !(*rc == CURLE_WRITE_ERROR && t.enough))
         throw IOError(request.url + ": " + (error[0] ? error : curl_easy_strerror(*rc)));
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &t.response.status);
@@ -329,6 +412,8 @@ void http_download(const HttpDownload& download, const fs::path& file) {
     const HttpResponse reply = http_request({.url = url,
                                              .connect_timeout = download.stall_timeout,
                                              .read_timeout = download.stall_timeout,
+                                             .min_rate = MIN_DOWNLOAD_RATE,
+                                             .rate_window = 2 * download.stall_timeout,
                                              .stop = download.stop},
                                             sink);
     if (reply.status < 200 || reply.status > 299) throw IOError(status_error(url, reply));

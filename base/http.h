@@ -20,6 +20,10 @@ namespace base {
 
 // Seconds without any data moving after which a transfer is given up.
 inline constexpr double DEFAULT_STALL_SECONDS = 30;
+// The least a download must average, in bytes a second, over every window of
+// twice its stall limit (a minute by default): a server that drips a byte now
+// and then never stalls, and would otherwise keep a download going for days.
+inline constexpr double MIN_DOWNLOAD_RATE = 1024;
 
 // A file sent from disk, as it is read, as the one part of a
 // multipart/form-data POST; it is never held whole in memory.
@@ -30,7 +34,8 @@ struct HttpFilePart {
     std::string type;      // the part's Content-Type
 };
 
-// A transfer given up because no data moved for the request's read_timeout.
+// A transfer given up because no data moved for the request's read_timeout,
+// or because it came more slowly than the request's min_rate.
 class HttpStalled : public IOError {
   public:
     using IOError::IOError;
@@ -45,9 +50,13 @@ struct HttpRequest {
     double read_timeout = DEFAULT_STALL_SECONDS;  // seconds without any data moving, once
                                                   // connected, before giving up
     double total_timeout = 0;                     // seconds for the whole exchange; 0: no limit
-    bool follow_redirects = true;
-    size_t max_body = 0;  // > 0: keep this many body bytes, then stop reading;
-                          // ignored when a sink takes the body
+    // > 0: every window of `rate_window` seconds from the connection on must
+    // bring at least min_rate * rate_window bytes (a header's included).
+    double min_rate = 0;
+    double rate_window = 0;
+    bool follow_redirects = true;  // to http and https addresses only
+    size_t max_body = 0;           // > 0: keep this many body bytes, then stop reading;
+                                   // ignored when a sink takes the body
     // POST: the body is this file, as a multipart form, instead of `body`.
     std::optional<HttpFilePart> file_part = {};
     // Called as the request's body goes out: bytes sent so far, of the total.
@@ -71,9 +80,12 @@ struct HttpSink {
 };
 
 // Performs the request and returns the reply, whatever its status.
-// IOError when no reply arrives (no connection, time-out, cut-off transfer);
-// a stall is HttpStalled "{url}: the transfer stalled (no data for
-// {read_timeout} s)"; a stop requested is Cancelled.
+// IOError when no reply arrives (no connection, time-out, cut-off transfer,
+// "{url}: the server's reply header is too large", "{url}: the server
+// redirects to an address that is not http or https"); a stall is
+// HttpStalled "{url}: the transfer stalled (no data for {read_timeout} s)",
+// a window below the minimum rate HttpStalled "{url}: the server sends too
+// slowly: {bytes} bytes in {rate_window} s"; a stop requested is Cancelled.
 HttpResponse http_request(const HttpRequest& request);
 // The same with the body handed to `sink` as it arrives; an exception thrown
 // by the sink aborts the transfer and goes on to the caller.
@@ -98,7 +110,8 @@ struct HttpDownload {
 
 // Writes the body of a GET of `download.url` into `file` (made empty first),
 // in pieces of DOWNLOAD_PIECE_BYTES. Fails, with the file in any state, with
-// Cancelled for a stop requested, IOError for network errors, stalls, cut-off
+// Cancelled for a stop requested, IOError for network errors, stalls and a
+// rate under MIN_DOWNLOAD_RATE over any window of twice `stall_timeout`, cut-off
 // transfers, statuses outside 200 to 299 ("{url}: HTTP {status} {reason}")
 // and a file that cannot be written;
 // RuntimeError "{url}: the download is larger than {max} MB" as soon as the

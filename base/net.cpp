@@ -14,10 +14,14 @@
 
 #include <cerrno>
 #endif
+#if defined(__linux__)
+#include <linux/tcp.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -153,6 +157,21 @@ std::optional<std::string> local_ipv4_towards(const std::string& remote, int por
     char text[INET_ADDRSTRLEN] = {0};
     if (!::inet_ntop(AF_INET, &mine.sin_addr, text, sizeof text)) return std::nullopt;
     return std::string(text);
+}
+
+std::optional<std::uint64_t> tcp_bytes_received([[maybe_unused]] std::intptr_t socket) {
+#if defined(__linux__)
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    if (::getsockopt(static_cast<int>(socket), IPPROTO_TCP, TCP_INFO, &info, &len) != 0)
+        return std::nullopt;
+    // Kernels before 4.1 fill a shorter record without the count.
+    if (len < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+        return std::nullopt;
+    return info.tcpi_bytes_received;
+#else
+    return std::nullopt;
+#endif
 }
 
 }  // namespace base

@@ -1,11 +1,13 @@
 // Plain socket questions that the HTTP client does not answer: can a TCP
-// connection be opened at all, and which local IPv4 address does the system
-// use for outgoing traffic. The only place in the system with socket calls.
+// connection be opened at all, which local IPv4 address does the system use
+// for outgoing traffic, and how many bytes have arrived on a connection. The
+// only place in the system with socket calls.
 //
 //   if (base::tcp_can_connect("192.168.1.20", 80, 0.25)) ...
 //   auto mine = base::local_ipv4_towards("192.0.2.1");   // e.g. "192.168.1.37"
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,5 +25,11 @@ bool tcp_can_connect(const std::string& host, int port, double timeout);
 // datagram socket sends nothing, it only makes the system choose the outgoing
 // interface. No value on any socket error (no network, no route, no socket).
 std::optional<std::string> local_ipv4_towards(const std::string& remote, int port = 80);
+
+// The bytes that have arrived on the connected TCP socket `socket` so far,
+// counted by the system as they come, before any reader has taken them
+// (parts of a header line included). No value where the system does not keep
+// the count or the socket is not TCP.
+std::optional<std::uint64_t> tcp_bytes_received(std::intptr_t socket);
 
 }  // namespace base

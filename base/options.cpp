@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/text.h"
+
 namespace base {
 
 namespace {
@@ -210,7 +212,7 @@ const ArgParser::OptionDef* ArgParser::find_long(const std::string& name) const 
         }
     }
     if (prefixed.size() > 1)
-        throw UsageError("ambiguous option: " + name + " could match " + join(matched, ", "));
+        throw UsageError("ambiguous option: " + clip(name) + " could match " + join(matched, ", "));
     return prefixed.empty() ? nullptr : prefixed.front();
 }
 
@@ -227,9 +229,10 @@ std::string ArgParser::display(const OptionDef& opt) const {
 
 void ArgParser::store(Args& args, const OptionDef& opt, const std::string& value) const {
     if (opt.type == Number && !parse_number(value))
-        throw UsageError("argument " + display(opt) + ": invalid float value: '" + value + "'");
+        throw UsageError("argument " + display(opt) + ": invalid float value: '" + clip(value) +
+                         "'");
     if (opt.type == Integer && !parse_integer(value))
-        throw UsageError("argument " + display(opt) + ": invalid int value: '" + value + "'");
+        throw UsageError("argument " + display(opt) + ": invalid int value: '" + clip(value) + "'");
     if (opt.type == Number || opt.type == Integer) {
         const double number =
             opt.type == Number ? *parse_number(value) : static_cast<double>(*parse_integer(value));
@@ -243,7 +246,7 @@ void ArgParser::store(Args& args, const OptionDef& opt, const std::string& value
         std::vector<std::string> quoted;
         for (const auto& c : opt.choices)
             quoted.push_back("'" + c + "'");
-        throw UsageError("argument " + display(opt) + ": invalid choice: '" + value +
+        throw UsageError("argument " + display(opt) + ": invalid choice: '" + clip(value) +
                          "' (choose from " + join(quoted, ", ") + ")");
     }
     args.values_[opt.dest] = value;
@@ -291,7 +294,7 @@ Args ArgParser::parse(const std::vector<std::string>& argv) const {
             if (!opt->takes_value) {
                 if (eq != std::string::npos)
                     throw UsageError("argument " + display(*opt) + ": ignored explicit argument '" +
-                                     arg.substr(eq + 1) + "'");
+                                     clip(arg.substr(eq + 1)) + "'");
                 args.values_[opt->dest] = "";
             } else if (eq != std::string::npos) {
                 store(args, *opt, arg.substr(eq + 1));
@@ -336,7 +339,7 @@ Args ArgParser::parse(const std::vector<std::string>& argv) const {
     if (!missing.empty())
         throw UsageError("the following arguments are required: " + join(missing, ", "));
     if (!unrecognized.empty())
-        throw UsageError("unrecognized arguments: " + join(unrecognized, " "));
+        throw UsageError("unrecognized arguments: " + clip(join(unrecognized, " ")));
     return args;
 }
 

@@ -8,6 +8,7 @@
 #include <unicode/utf8.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace base {
 
@@ -38,6 +39,28 @@ void escape_into(std::string& out, char32_t c) {
     else
         std::snprintf(buf, sizeof buf, "\\U%08x", static_cast<unsigned>(c));
     out += buf;
+}
+
+// Windows-1252 at 0x80..0x9F; 0 where the code page has no character.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+std::optional<std::string> decode_cp1252(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    for (unsigned char b : bytes) {
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            continue;
+        }
+        const char32_t c = b >= 0xA0 ? b : kCp1252High[b - 0x80];
+        if (c == 0) return std::nullopt;
+        out += to_utf8(c);
+    }
+    return out;
 }
 
 }  // namespace
@@ -177,21 +200,33 @@ std::string quote(std::u32string_view text) {
     const bool has_double = text.find(U'"') != std::u32string_view::npos;
     const char32_t q = (has_single && !has_double) ? U'"' : U'\'';
     std::string out(1, static_cast<char>(q));
-    for (char32_t c : text) {
+    // Counted in what is shown, escapes included, so no value makes the
+    // quotation longer than MAX_QUOTED characters and the ellipsis.
+    size_t shown = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        std::string piece;
         if (c == q || c == U'\\') {
-            out += '\\';
-            out += static_cast<char>(c);
+            piece = {'\\', static_cast<char>(c)};
         } else if (c == U'\t') {
-            out += "\\t";
+            piece = "\\t";
         } else if (c == U'\n') {
-            out += "\\n";
+            piece = "\\n";
         } else if (c == U'\r') {
-            out += "\\r";
+            piece = "\\r";
         } else if (!is_printable(c)) {
-            escape_into(out, c);
+            escape_into(piece, c);
         } else {
-            out += to_utf8(c);
+            piece = to_utf8(c);
         }
+        const size_t width = c != q && c != U'\\' && is_printable(c) ? 1 : piece.size();
+        const bool last = i + 1 == text.size();
+        if (shown + width > MAX_QUOTED - (last ? 0 : 1)) {
+            out += ELLIPSIS;
+            break;
+        }
+        out += piece;
+        shown += width;
     }
     out += static_cast<char>(q);
     return out;
@@ -201,6 +236,12 @@ std::string quote(std::string_view utf8) {
     return quote(std::u32string_view(to_u32(utf8)));
 }
 
+std::string clip(std::string_view utf8) {
+    const std::u32string text = to_u32(utf8);
+    if (text.size() <= MAX_QUOTED) return std::string(utf8);
+    return to_utf8(std::u32string_view(text).substr(0, MAX_QUOTED - 1)) + std::string(ELLIPSIS);
+}
+
 std::u32string nfd(std::u32string_view text) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* n = icu::Normalizer2::getNFDInstance(status);
@@ -208,6 +249,15 @@ std::u32string nfd(std::u32string_view text) {
     icu::UnicodeString out = n->normalize(to_icu(text), status);
     if (U_FAILURE(status)) return std::u32string(text);
     return from_icu(out);
+}
+
+std::string decode_text(std::string bytes) {
+    if (is_valid_utf8(bytes)) {
+        if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+        return bytes;
+    }
+    if (auto text = decode_cp1252(bytes)) return *std::move(text);
+    return to_utf8(to_u32(bytes));
 }
 
 }  // namespace base

@@ -5,6 +5,8 @@
 // else; the layers above share them.
 #pragma once
 
+#include <cstddef>
+
 #include "base/range.h"
 #include "morse_render/morse.h"
 
@@ -69,6 +71,13 @@ inline constexpr base::Range PITCH{200, 2'000, "Hz"};
 // The receiver's audio passband: the band noise fills it, and with noise on
 // the tone must lie in it, since the S/N is measured around the tone.
 inline constexpr base::Range PASSBAND{300, 2'700, "Hz"};
+
+// What one lesson may hold, in characters (code points): a generator
+// lesson's letter set, one card of a lesson text, and what the voice says for
+// one card (spelling makes it longer than the card). Real lessons use tens.
+inline constexpr size_t MAX_LETTERS = 1'000;
+inline constexpr size_t MAX_CARD_CHARACTERS = 2'000;
+inline constexpr size_t MAX_SPOKEN_CHARACTERS = 4'000;
 
 // ValueError "the lesson would last 30 h 30 min 0 s, more than the limit of 24 h"
 // when `seconds` is above MAX_LESSON_SECONDS or not finite.

@@ -11,6 +11,7 @@
 
 #include "base/errors.h"
 #include "base/files.h"
+#include "base/tool.h"
 #include "orvy_gui/job.h"
 #include "orvy_voice/lesson_data.h"
 #include "orvy_voice/render_lesson.h"
@@ -174,8 +175,9 @@ int render_jobs(const RenderSnapshot& snap, const RenderEvents& events, std::sto
                 report.say(i, "  cancelled " + item.file);
                 report.call(events.cancelled, item.id);
             } catch (const std::exception& e) {
-                report.say(i, "  FAILED " + item.file + ": " + e.what());
-                report.call(events.failed, item.id, std::string(e.what()));
+                const std::string message = base::failure_message(e);
+                report.say(i, "  FAILED " + item.file + ": " + message);
+                report.call(events.failed, item.id, message);
             } catch (...) {
                 report.say(i, "  FAILED " + item.file + ": unknown error");
                 report.call(events.failed, item.id, std::string("unknown error"));

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "base/errors.h"
+#include "base/tool.h"
 
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
@@ -88,7 +89,7 @@ void run_guarded(const char* where, const std::function<void()>& task) noexcept 
         } catch (const base::Error& e) {
             report(std::string(where) + ": " + e.kind() + ": " + e.what());
         } catch (const std::exception& e) {
-            report(std::string(where) + ": " + e.what());
+            report(std::string(where) + ": " + base::failure_message(e));
         } catch (...) {
             report(std::string(where) + ": unknown error");
         }
@@ -147,7 +148,7 @@ bool Tasks::start(Task kind, Body body, std::function<void()> ended) {
                 } catch (const base::Error& e) {
                     link.say(std::string("error: ") + e.kind() + ": " + e.what());
                 } catch (const std::exception& e) {
-                    link.say(std::string("error: ") + e.what());
+                    link.say("error: " + base::failure_message(e));
                 }
             });
             link.post([this, kind, ended] {

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "morse_render/limits.h"
 #include "orvy_lessons/data_paths.h"
 #include "orvy_lessons/json_truth.h"
 #include "orvy_lessons/lesson_index.h"
@@ -13,28 +14,6 @@ namespace lessons {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Windows-1252 at 0x80..0x9F; 0 where the code page has no character.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-std::optional<std::string> decode_cp1252(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
-    for (unsigned char b : bytes) {
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            continue;
-        }
-        const char32_t c = b >= 0xA0 ? b : kCp1252High[b - 0x80];
-        if (c == 0) return std::nullopt;
-        out += base::to_utf8(c);
-    }
-    return out;
-}
 
 // The lesson file of an entry: the index comes with downloaded data and
 // names the file to read, which must be inside the lesson folder.
@@ -50,13 +29,7 @@ fs::path lesson_path(const fs::path& folder, const base::Json& entry) {
 }  // namespace
 
 std::string LessonIndex::_read(const fs::path& path) {
-    std::string bytes = base::read_file(path);
-    if (base::is_valid_utf8(bytes)) {
-        if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-        return bytes;
-    }
-    if (auto text = decode_cp1252(bytes)) return *std::move(text);
-    return base::to_utf8(base::to_u32(bytes));
+    return base::decode_text(base::read_file(path, base::MAX_TEXT_FILE_BYTES));
 }
 
 fs::path LessonIndex::file(const base::Json& entry) const {
@@ -87,6 +60,13 @@ std::vector<Word> LessonIndex::cards(const base::Json& entry, const Settings& se
         const auto chunking = entry.find("newlineChunking");
         cards = get_words(lesson.body, chunking != entry.end() && truthy(*chunking));
     }
+    for (size_t i = 0; i < cards.size(); ++i)
+        if (const size_t n = base::to_u32(cards[i].source()).size();
+            n > morse::limits::MAX_CARD_CHARACTERS)
+            throw base::ValueError("lesson file " + base::display(lesson.path) + ": card " +
+                                   std::to_string(i + 1) + " holds " + std::to_string(n) +
+                                   " characters, more than " +
+                                   std::to_string(morse::limits::MAX_CARD_CHARACTERS));
     if (shuffle) cards = flatten(shuffle_units(build_units(cards), rng));
     return cards;
 }

@@ -26,7 +26,7 @@ constexpr const char* kLevelKeys[] = {"userTarget", "class", "letterGroup", "dis
 constexpr int kAny = -1, kNone = -2;
 
 base::Json read_index(const fs::path& path) {
-    std::string text = base::read_file(path);
+    std::string text = base::read_file(path, base::MAX_TEXT_FILE_BYTES);
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     if (!base::is_valid_utf8(text))
         throw base::ValueError(base::display(path) + " is not valid UTF-8");
@@ -143,8 +143,9 @@ const base::Json& LessonIndex::find(const Value& user_target, const Value& cls,
     const Criteria wanted = criteria(user_target, cls, letter_group, display);
     for (size_t i = 0; i < rows_.size(); ++i)
         if (row_matches(rows_[i], wanted)) return entries[i];
-    throw base::LookupError("no lesson " + value_text(user_target) + "/" + value_text(cls) + "/" +
-                            value_text(letter_group) + "/" + value_text(display));
+    throw base::LookupError("no lesson " +
+                            base::clip(value_text(user_target) + "/" + value_text(cls) + "/" +
+                                       value_text(letter_group) + "/" + value_text(display)));
 }
 
 std::string value_text(const Value& value) {

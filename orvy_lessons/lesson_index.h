@@ -66,7 +66,8 @@ class LessonIndex {
 
     // A lesson file's text: strict UTF-8 without its byte-order mark, else
     // strict Windows-1252, else UTF-8 with U+FFFD for ill-formed bytes.
-    // IOError when the file cannot be read.
+    // IOError when the file cannot be read; ValueError when it holds more
+    // than base::MAX_TEXT_FILE_BYTES.
     static std::string _read(const std::filesystem::path& path);
 
     // The path of the entry's lesson file, read or not. LookupError when the
@@ -77,13 +78,15 @@ class LessonIndex {
     // The entry's lesson file: a generator lesson when "fileName" ends in ".json" (any
     // case), else a text. LookupError when the entry has no "fileName";
     // ValueError when it is not a text or leads outside the lesson folder, or
-    // the generator lesson is not JSON; IOError when the file cannot be read.
+    // the generator lesson is not JSON; IOError and ValueError as _read().
     LoadedLesson load(const base::Json& entry) const;
 
     // The lesson's cards: a generator lesson generated into practice text and cut at
     // spaces, a text cut as its "newlineChunking" says; shuffled by units
     // when asked, drawing after the generation from the same generator.
-    // Fails as load() and generate().
+    // Fails as load() and generate(), and with ValueError "lesson file {path}:
+    // card {n} holds {count} characters, more than {max}" for a card of a text
+    // longer than morse::limits::MAX_CARD_CHARACTERS.
     std::vector<Word> cards(const base::Json& entry, const Settings& settings, bool shuffle = false,
                             base::Rng& rng = base::default_rng()) const;
 

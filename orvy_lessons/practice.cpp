@@ -66,28 +66,28 @@ std::vector<std::u32string> tokens_of(std::u32string_view letters,
     return tokens;
 }
 
-const base::Json& need(const base::Json& lesson, const char* key) {
+const base::Json& need(const base::Json& lesson, const char* key, const std::string& source) {
     const auto it = lesson.find(key);
-    if (it == lesson.end()) throw base::LookupError("generator lesson has no " + base::quote(key));
+    if (it == lesson.end()) throw base::LookupError(source + " has no " + base::quote(key));
     return *it;
 }
 
 // The lesson's number under `key`, refused unless it is within `range`.
 double lesson_number(const base::Json& lesson, const char* key, const base::Range& range,
                      const std::string& source) {
-    const base::Json& v = need(lesson, key);
+    const base::Json& v = need(lesson, key, source);
     if (!v.is_number())
-        throw base::ValueError("generator lesson: " + base::quote(key) + " is not a number");
+        throw base::ValueError(source + ": " + base::quote(key) + " is not a number");
     return base::checked(v.get<double>(), range, source + ", key " + base::quote(key));
 }
 
 long long lesson_whole(const base::Json& lesson, const char* key, const base::Range& range,
                        const std::string& source) {
-    const base::Json& v = need(lesson, key);
+    const base::Json& v = need(lesson, key, source);
     if (v.is_number_unsigned() && v.get<unsigned long long>() > LLONG_MAX)
-        throw base::ValueError("generator lesson: " + base::quote(key) + " is too large");
+        throw base::ValueError(source + ": " + base::quote(key) + " is too large");
     if (!v.is_number_integer())
-        throw base::ValueError("generator lesson: " + base::quote(key) + " is not a whole number");
+        throw base::ValueError(source + ": " + base::quote(key) + " is not a whole number");
     const long long whole = v.get<long long>();
     base::checked(static_cast<double>(whole), range, source + ", key " + base::quote(key));
     return whole;
@@ -182,11 +182,15 @@ int token_width(std::string_view text) {
 std::string generate(const base::Json& lesson, const Settings& settings, bool is_custom,
                      base::Rng& rng, const std::string& source) {
     namespace limits = morse::limits;
-    if (!lesson.is_object()) throw base::ValueError("generator lesson is not a JSON object");
-    const base::Json& letters_value = need(lesson, "letters");
+    if (!lesson.is_object()) throw base::ValueError(source + " is not a JSON object");
+    const base::Json& letters_value = need(lesson, "letters", source);
     if (!letters_value.is_string())
-        throw base::ValueError("generator lesson: " + base::quote("letters") + " is not a text");
-    const std::u32string letters = base::to_u32(letters_value.get<std::string>());
+        throw base::ValueError(source + ": " + base::quote("letters") + " is not a text");
+    const std::u32string letters = base::to_u32(letters_value.get_ref<const std::string&>());
+    if (letters.size() > limits::MAX_LETTERS)
+        throw base::ValueError(source + ": " + base::quote("letters") + " holds " +
+                               std::to_string(letters.size()) + " characters, more than " +
+                               std::to_string(limits::MAX_LETTERS));
 
     std::vector<Token> tokens;
     for (auto& text :

@@ -13,12 +13,20 @@ std::string keyed_text(const std::vector<Word>& cards) {
     return text;
 }
 
+void check_sendable(const std::vector<Word>& cards) {
+    for (const auto& card : cards)
+        if (const std::string keyed = card.keyed();
+            !keyed.empty() && !sendable(keyed).first.empty())
+            return;
+    throw morse::UnknownCharacter("nothing in this lesson can be sent as Morse");
+}
+
 std::pair<morse::Samples, std::vector<std::string>> render_words(const std::vector<Word>& cards,
                                                                  const Settings& settings,
                                                                  int sample_rate, double rise_ms,
                                                                  double amplitude, double tail) {
+    check_sendable(cards);
     auto [clean, dropped] = sendable(keyed_text(cards));
-    if (clean.empty()) throw morse::UnknownCharacter("nothing sendable in this lesson");
     morse::Samples samples =
         morse::render(clean, settings.timing(), settings.dit_frequency, sample_rate, rise_ms,
                       amplitude, settings.pre_space, tail);

@@ -62,6 +62,9 @@ void swap_in(const fs::path& staging, const fs::path& root) {
     base::remove_quietly(old);
 }
 
+// The most missing files an install names one by one.
+constexpr std::size_t MAX_WARNING_LINES = 10;
+
 }  // namespace
 
 fs::path install_data(const fs::path& given_root, const Progress& progress,
@@ -102,7 +105,12 @@ fs::path install_data(const fs::path& given_root, const Progress& progress,
     std::size_t count = 0;
     try {
         count = install_steps::unpack_wanted(archive.path(), staging);
-        install_steps::check_lesson_data(staging);
+        const std::vector<std::string> warnings = install_steps::check_lesson_data(staging);
+        for (size_t i = 0; i < warnings.size() && i < MAX_WARNING_LINES; ++i)
+            report("warning: " + warnings[i]);
+        if (warnings.size() > MAX_WARNING_LINES)
+            report("warning: " + std::to_string(warnings.size() - MAX_WARNING_LINES) +
+                   " more files are named but missing");
         // Written before the swap, so the data and its record arrive together.
         write_manifest(Manifest{{"version", version ? Manifest(*version) : Manifest(nullptr)},
                                 {"files", count},

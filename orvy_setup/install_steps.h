@@ -10,6 +10,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "orvy_setup/lesson_data.h"
 
@@ -46,9 +47,15 @@ std::size_t unpack_wanted(const fs::path& zip, const fs::path& folder,
 // by its shape: wordlists.json is a JSON object whose "fileOptions" is a list
 // of objects, each "sort" a number; the wordify rules (src/configs/wordify.json)
 // are a JSON object whose "wordifications" is a list, and the presets config
-// (src/presets/config.json) is JSON, where they are present.
+// (src/presets/config.json) is JSON, where they are present. Every file they
+// name must load too: each lesson file of the index (read within
+// base::MAX_TEXT_FILE_BYTES, a generator lesson as JSON), each set file of the
+// presets config with its "options" list, each preset file of those options
+// with its "morseSettings" list.
+// Returns a warning per named file that the download lacks ("{file} is named
+// in {file} but missing from the download"): the club's own data names some.
 // RuntimeError "wordlists.json missing from the download" or "the download is
-// not valid lesson data: {reason}".
-void check_lesson_data(const fs::path& root);
+// not valid lesson data: {reason}", the reason naming the file.
+std::vector<std::string> check_lesson_data(const fs::path& root);
 
 }  // namespace setup::install_steps

@@ -68,11 +68,14 @@ DataUpdate update_available(const fs::path& root = {}, double timeout = 10);
 // Downloads the lesson archive and installs it into `root` (empty: the data
 // folder), reporting "downloading lesson data from TORVEK ...", a line
 // "  {got} of {total} KB" about every 512 KiB when the server states the
-// length, and "installed {count} lesson files"; `bytes` gets the archive's
+// length, "warning: {file} is named in {file} but missing from the download"
+// for each of the first ten files the data names and lacks (and a count of
+// the others), and "installed {count} lesson files"; `bytes` gets the archive's
 // bytes after every piece of the download. The archive goes to a
 // base::TempFile in the temporary folder, whose leftovers from killed runs
 // are removed first. The connection and every pause in the transfer may last
-// STALL_SECONDS(). Returns the root.
+// STALL_SECONDS(), and every window of twice that must bring
+// base::MIN_DOWNLOAD_RATE. Returns the root.
 // Fails, leaving the previous data untouched, with:
 //   Cancelled when a stop is requested before the new data is swapped in
 //     (a download on which nothing moves ends within about a tenth of a second);

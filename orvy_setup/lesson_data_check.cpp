@@ -1,11 +1,14 @@
 // The check that unpacked lesson data loads before it replaces the installed
 // data. Setup may call only base and the voice downloader, and base knows no
-// lesson formats, so the shape the tools' readers need (the lesson index of
-// orvy_lessons, the wordify rules and presets of orvy_voice) is judged here;
-// the setup tests hold this check and those readers to the same verdicts.
+// lesson formats, so the shape the tools' readers need (the lesson index and
+// lesson files of orvy_lessons, the wordify rules and presets of orvy_voice)
+// is judged here; the setup tests hold this check and those readers to the
+// same verdicts.
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/files.h"
@@ -36,7 +39,7 @@ std::optional<base::Json> read_if_present(const fs::path& root, const fs::path& 
     if (status.type() == fs::file_type::not_found) return std::nullopt;
     if (status.type() != fs::file_type::regular) throw Invalid{relative + " is not a file"};
     try {
-        return base::parse_json(base::read_file(path), relative);
+        return base::parse_json(base::read_file(path, base::MAX_TEXT_FILE_BYTES), relative);
     } catch (const base::Error& e) {
         throw Invalid{e.what()};
     }
@@ -61,22 +64,118 @@ void check_index(const base::Json& index, const std::string& relative) {
     }
 }
 
+// The file that `name` names in `folder`, when it is a plain
+// relative path that stays inside (the readers refuse others when asked for
+// them, which is no reason to refuse the whole data).
+std::optional<fs::path> named_file(const fs::path& folder, const base::Json& name) {
+    if (!name.is_string()) return std::nullopt;
+    const fs::path path = base::path_from_utf8(name.get_ref<const std::string&>()).lexically_normal();
+    if (path.empty() || path.has_root_name() || path.has_root_directory() ||
+        *path.begin() == "..")
+        return std::nullopt;
+    return folder / path;
+}
+
+// Collects the files that the data names and lacks, each once.
+class Missing {
+  public:
+    explicit Missing(const fs::path& root) : root_(root) {}
+    // True when `path` is there (or is something other than a file, which
+    // read_if_present() refuses); otherwise notes it.
+    bool there(const fs::path& path, const std::string& named_in) {
+        std::error_code ec;
+        if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) return true;
+        const std::string name = name_of(root_, path);
+        if (seen_.insert(name).second)
+            warnings_.push_back(name + " is named in " + named_in + " but missing from the download");
+        return false;
+    }
+    std::vector<std::string> take() { return std::move(warnings_); }
+
+  private:
+    fs::path root_;
+    std::set<std::string> seen_;
+    std::vector<std::string> warnings_;
+};
+
+// Every lesson file the index names loads as LessonIndex::load() reads it:
+// within the size limit, and a generator lesson (".json" in any case) as JSON.
+void check_lesson_files(const fs::path& root, const base::Json& index, const std::string& named_in,
+                        Missing& missing) {
+    const fs::path folder = root / "src" / "wordfiles";
+    for (const auto& entry : index["fileOptions"]) {
+        const auto name = entry.find("fileName");
+        if (name == entry.end()) continue;
+        const auto path = named_file(folder, *name);
+        if (!path || !missing.there(*path, named_in)) continue;
+        const std::string relative = name_of(root, *path);
+        std::error_code ec;
+        if (fs::symlink_status(*path, ec).type() != fs::file_type::regular)
+            throw Invalid{relative + " is not a file"};
+        try {
+            const std::string text =
+                base::decode_text(base::read_file(*path, base::MAX_TEXT_FILE_BYTES));
+            if (base::lower(name->get_ref<const std::string&>()).ends_with(".json"))
+                base::parse_json(text, relative);
+        } catch (const base::Error& e) {
+            throw Invalid{e.what()};
+        }
+    }
+}
+
+// The presets the classes name: each set file present holds an "options"
+// list, and each preset file its options name holds a "morseSettings" list.
+void check_preset_files(const fs::path& root, const base::Json& config, Missing& missing) {
+    const fs::path folder = root / "src" / "presets";
+    const std::string config_name = name_of(root, folder / "config.json");
+    const auto classes = config.is_object() ? config.find("classes") : config.end();
+    if (classes == config.end() || !classes->is_array()) return;
+    std::vector<base::Json> set_names;
+    for (const auto& entry : *classes) {
+        if (!entry.is_object()) continue;
+        if (const auto set = entry.find("defaultSetFile"); set != entry.end())
+            set_names.push_back(*set);
+        const auto groups = entry.find("letterGroups");
+        if (groups == entry.end() || !groups->is_array()) continue;
+        for (const auto& group : *groups)
+            if (group.is_object() && group.contains("setFile")) set_names.push_back(group["setFile"]);
+    }
+    for (const auto& set_name : set_names) {
+        const auto set_path = named_file(folder / "sets", set_name);
+        if (!set_path || !missing.there(*set_path, config_name)) continue;
+        const auto set = read_if_present(root, *set_path);
+        const std::string set_relative = name_of(root, *set_path);
+        for (const auto& option : list_in(*set, "options", set_relative)) {
+            const auto file = option.is_object() ? option.find("filename") : option.end();
+            if (!option.is_object() || file == option.end()) continue;
+            const auto preset_path = named_file(folder / "configs", *file);
+            if (!preset_path || !missing.there(*preset_path, set_relative)) continue;
+            list_in(*read_if_present(root, *preset_path), "morseSettings",
+                    name_of(root, *preset_path));
+        }
+    }
+}
+
 }  // namespace
 
-void check_lesson_data(const fs::path& root) {
+std::vector<std::string> check_lesson_data(const fs::path& root) {
     const fs::path index = wordlists_path(root);
     const fs::path rules = root / "src" / "configs" / "wordify.json";
     const fs::path presets = root / "src" / "presets" / "config.json";
+    Missing missing(root);
     try {
         const auto index_json = read_if_present(root, index);
         if (!index_json) throw base::RuntimeError("wordlists.json missing from the download");
         check_index(*index_json, name_of(root, index));
+        check_lesson_files(root, *index_json, name_of(root, index), missing);
         if (const auto rules_json = read_if_present(root, rules))
             list_in(*rules_json, "wordifications", name_of(root, rules));
-        read_if_present(root, presets);
+        if (const auto presets_json = read_if_present(root, presets))
+            check_preset_files(root, *presets_json, missing);
     } catch (const Invalid& invalid) {
         throw base::RuntimeError("the download is not valid lesson data: " + invalid.reason);
     }
+    return missing.take();
 }
 
 }  // namespace setup::install_steps

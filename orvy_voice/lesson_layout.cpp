@@ -5,6 +5,8 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "morse_render/limits.h"
+#include "orvy_lessons/render_words.h"
 #include "orvy_voice/lesson_length.h"
 
 namespace voice {
@@ -13,6 +15,17 @@ namespace {
 
 size_t silence_count(double seconds) {
     return static_cast<size_t>(std::max(0LL, morse::sample_count(seconds, morse::SAMPLE_RATE)));
+}
+
+// What the voice says for one card is bounded: the voice's time and memory
+// grow with it.
+void check_spoken_length(const std::string& text, size_t card) {
+    const size_t n = base::to_u32(text).size();
+    if (n > morse::limits::MAX_SPOKEN_CHARACTERS)
+        throw base::ValueError("card " + std::to_string(card) +
+                               ": what the voice would say holds " + std::to_string(n) +
+                               " characters, more than " +
+                               std::to_string(morse::limits::MAX_SPOKEN_CHARACTERS));
 }
 
 }  // namespace
@@ -64,15 +77,24 @@ LessonLayout::LessonLayout(const std::vector<lessons::Word>& words,
       repeat_gap_(std::max(silence_count(repeat_gap(settings, playback)), word_gap_)),
       ends_(ends) {
     check_lesson_length(words, settings, playback, answers_ != nullptr);
+    bool says_something = false;
     if (answers_) {
         texts_.reserve(words.size());
-        for (const auto& word : words)
+        for (const auto& word : words) {
             texts_.push_back(speak_text(word, wordifier, playback.voice_spelling, letter_mode));
+            check_spoken_length(texts_.back(), texts_.size());
+            says_something = says_something || !texts_.back().empty();
+        }
         last_said_.assign(texts_.size(), false);
         std::unordered_set<std::string_view> later;
         for (size_t i = texts_.size(); i-- > 0;)
             last_said_[i] = later.insert(texts_[i]).second;
     }
+    // Cards with text to key of which nothing can be keyed, and nothing
+    // said, would make a file of silence.
+    const bool has_keyed = std::any_of(words.begin(), words.end(),
+                                       [](const lessons::Word& w) { return !w.keyed().empty(); });
+    if (has_keyed && !says_something) lessons::check_sendable(words);
     silence(std::max(settings.pre_space, ends.lead_in));
     for (LayoutPiece& piece : held_)
         piece.card.reset();  // the lead-in belongs to no card

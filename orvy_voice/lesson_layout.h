@@ -128,8 +128,12 @@ class LessonLayout {
     // `wordifier` and `answers` must outlive this object. A silence is
     // laid out once the piece after it is (or the last card is), so that a
     // pause is whole when it is read and the tail can be held to `ends`.
-    // ValueError as check_lesson_length() before anything is said or keyed;
-    // the failures of settings.timing() pass unchanged.
+    // ValueError as check_lesson_length() before anything is said or keyed,
+    // and for a card whose spoken text holds more than
+    // morse::limits::MAX_SPOKEN_CHARACTERS; morse::UnknownCharacter as
+    // lessons::check_sendable() for cards of which nothing can be keyed when
+    // the voice says nothing either (a file of silence); the failures of
+    // settings.timing() pass unchanged.
     LessonLayout(const std::vector<lessons::Word>& words, const lessons::Settings& settings,
                  const Playback& playback, const Wordifier* wordifier, Answers* answers,
                  double rise_ms = 5.0, double amplitude = 0.7,

@@ -8,6 +8,7 @@
 #include "base/format.h"
 #include "base/random.h"
 #include "base/text.h"
+#include "base/tool.h"
 #include "morse_render/limits.h"
 #include "orvy_lessons/data_paths.h"
 #include "orvy_lessons/listing.h"
@@ -263,7 +264,7 @@ int run(const base::Args& args, std::ostream& out, std::ostream& err) {
                 << "); install it to render spoken answers\n";
             return 1;
         } catch (const std::exception& e) {
-            err << "error loading voice " << *model << ": " << e.what() << "\n";
+            err << "error loading voice " << *model << ": " << base::failure_message(e) << "\n";
             return 1;
         }
     } else {

@@ -20,7 +20,8 @@ void check_voice_model_io(const std::set<std::string>& inputs, const std::set<st
 }
 
 void check_voice_config(const std::filesystem::path& config, const std::string& what) {
-    parse_voice_config(base::parse_json(base::read_file(config), what), what);
+    parse_voice_config(base::parse_json(base::read_file(config, base::MAX_TEXT_FILE_BYTES), what),
+                       what);
 }
 
 void check_voice_model(const std::filesystem::path& model, const std::string& what) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <set>
 #include <string>
 
@@ -17,9 +18,24 @@ namespace {
 
 // One environment for the process, never destroyed: ONNX Runtime's global
 // state must outlive every session, also sessions that static objects own.
+// Its log goes nowhere: it writes to the terminal with colour codes and its
+// own figures, while every failure it logs also comes back as an error that
+// the calls below put in the program's own words.
 Ort::Env& ort_env() {
-    static Ort::Env* env = new Ort::Env(ORT_LOGGING_LEVEL_ERROR, "ditmark");
+    static Ort::Env* env = new Ort::Env(
+        ORT_LOGGING_LEVEL_FATAL, "ditmark",
+        [](void*, OrtLoggingLevel, const char*, const char*, const char*, const char*) {}, nullptr);
     return *env;
+}
+
+// An ONNX Runtime failure in the program's words: the runtime's own text
+// names its internals (arena sizes, kernel and node names).
+std::string engine_failure(const Ort::Exception& e) {
+    const std::string text = e.what();
+    if (e.GetOrtErrorCode() == ORT_NOT_IMPLEMENTED) return "the engine cannot run this model";
+    if (text.find("allocat") != std::string::npos || text.find("memory") != std::string::npos)
+        return "not enough memory";
+    return "the engine reported error " + std::to_string(static_cast<int>(e.GetOrtErrorCode()));
 }
 
 std::set<std::string> names(const Ort::Session& session, bool inputs) {
@@ -51,8 +67,14 @@ OnnxVoiceSession::OnnxVoiceSession(const std::filesystem::path& model_path)
         options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
         state_->session = Ort::Session(ort_env(), model_path.c_str(), options);
     } catch (const Ort::Exception& e) {
-        throw base::RuntimeError("cannot load voice model " + base::display(model_path) + ": " +
-                                 e.what());
+        throw base::RuntimeError(
+            "cannot load voice model " + base::display(model_path) + ": " +
+            (e.GetOrtErrorCode() == ORT_INVALID_PROTOBUF || e.GetOrtErrorCode() == ORT_INVALID_GRAPH
+                 ? std::string("it is not a model the engine can read")
+                 : engine_failure(e)));
+    } catch (const std::bad_alloc&) {
+        throw base::RuntimeError("cannot load voice model " + base::display(model_path) +
+                                 ": not enough memory");
     }
     const auto inputs = names(state_->session, true);
     check_voice_model_io(inputs, names(state_->session, false), base::display(model_path));
@@ -102,7 +124,9 @@ std::vector<float> OnnxVoiceSession::infer(const std::vector<int64_t>& ids, floa
         const float* data = outputs.front().GetTensorData<float>();
         return std::vector<float>(data, data + info.GetElementCount());
     } catch (const Ort::Exception& e) {
-        throw base::RuntimeError(std::string("voice model failed: ") + e.what());
+        throw base::RuntimeError("voice model failed: " + engine_failure(e));
+    } catch (const std::bad_alloc&) {
+        throw base::RuntimeError("voice model failed: not enough memory");
     }
 }
 

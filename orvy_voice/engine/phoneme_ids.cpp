@@ -66,6 +66,14 @@ std::vector<Phrase> sentence_phrases(std::u32string_view sentence, const Phoneme
         if (pause != silence.end()) {
             phrases.push_back({phoneme_ids(piece, map), pause->second});
             piece.clear();
+        } else if (piece.size() >= MAX_PHRASE_PHONEMES) {
+            // The model's time and memory grow with the square of a run's
+            // length: a long run is cut after its last word.
+            const auto space = std::find(piece.rbegin(), piece.rend() - 1, U" ");
+            const auto cut = space == piece.rend() - 1 ? piece.end() : space.base();
+            phrases.push_back(
+                {phoneme_ids(std::vector<std::u32string>(piece.begin(), cut), map), 0});
+            piece.erase(piece.begin(), cut);
         }
     }
     if (!piece.empty()) phrases.push_back({phoneme_ids(piece, map), 0});

@@ -33,7 +33,12 @@ struct Phrase {
     bool operator==(const Phrase&) const = default;
 };
 
-// The model runs of a sentence: cut after each phoneme listed in `silence`.
+// The most phonemes in one model run: about fifty words.
+inline constexpr size_t MAX_PHRASE_PHONEMES = 300;
+
+// The model runs of a sentence: cut after each phoneme listed in `silence`,
+// and a run that reaches MAX_PHRASE_PHONEMES after its last word space (or
+// there, without one), so that the cost of a long text grows with its length.
 // A sentence without phonemes gives no runs.
 std::vector<Phrase> sentence_phrases(std::u32string_view sentence, const PhonemeIdMap& map,
                                      const PhonemeSilence& silence);

@@ -106,8 +106,8 @@ std::pair<std::string, Preset> PresetLibrary::load(std::string_view cls,
             if (!names.empty()) names += ", ";
             names += name;
         }
-        throw base::LookupError("no preset " + base::quote(display) + " for " + std::string(cls) +
-                                ". available: " + (names.empty() ? "(none)" : names));
+        throw base::LookupError("no preset " + base::quote(display) + " for " + base::clip(cls) +
+                                ". available: " + (names.empty() ? "(none)" : base::clip(names)));
     }
 
     const fs::path path = preset_path(dir, match->second);

@@ -37,7 +37,7 @@ class Wordifier {
     // The same from rule objects already read.
     explicit Wordifier(std::vector<base::Json> rules);
 
-    // `text` without line breaks, with the rules (all, or only those marked
+    // `text` with line breaks as spaces, with the rules (all, or only those marked
     // "overrideSpell") applied one after another, bars as spaces and
     // whitespace runs as one space, trimmed. LookupError when a rule it
     // reaches has no "characters" or "replacement"; ValueError when either

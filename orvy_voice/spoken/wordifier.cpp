@@ -101,8 +101,10 @@ Wordifier::Wordifier(std::vector<base::Json> rules_) : rules(std::move(rules_)) 
 std::string Wordifier::apply(std::string_view input, bool spell_overrides_only) const {
     std::u32string text;
     text.reserve(input.size());
+    // A line break parts words as a space does: "RARE" and "REAR" on two
+    // lines are keyed as two words and said as two.
     for (char32_t c : base::to_u32(input))
-        if (c != U'\r' && c != U'\n') text += c;
+        text += c == U'\r' || c == U'\n' ? U' ' : c;
     std::u32string shadow = folded(text);
 
     std::vector<size_t> matches;

@@ -204,4 +204,72 @@ TEST(HttpDownload, RefusesWhatItCannotTake) {
                  base::RuntimeError);
 }
 
+// Servers that would keep a download going for days or send it elsewhere:
+// each is given up on, within a bound, with the reason. A download must
+// average MIN_DOWNLOAD_RATE over every window of twice its stall limit
+// (1 s here), a header's bytes counting as they come.
+TEST(HttpDownload, RunawayServersAreGivenUpOn) {
+    LoopbackHttpServer server([](const ServerRequest& r) {
+        ServerReply reply;
+        reply.body = std::string(5000, 'x');
+        if (r.target == "/drip-body") reply.drip_ms = 10;
+        if (r.target == "/drip-head") {
+            reply.drip_ms = 10;
+            reply.headers.push_back({"X-Pad", std::string(5000, 'p')});
+        }
+        if (r.target == "/to-ftp") {
+            reply.status = 302;
+            reply.reason = "Found";
+            reply.headers.push_back({"Location", "ftp://127.0.0.1:9/lessons.zip"});
+        }
+        return reply;
+    });
+    const struct {
+        const char* path;
+        std::string error_start;
+    } cases[] = {
+        {"/drip-body", "IOError: " + server.url("/drip-body") + ": the server sends too slowly: "},
+        {"/drip-head", "IOError: " + server.url("/drip-head") + ": the server sends too slowly: "},
+        {"/to-ftp", "IOError: " + server.url("/to-ftp") +
+                        ": the server redirects to an address that is not http or https"},
+    };
+    testing_support::TempDir tmp;
+    for (const auto& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        const std::string error = testing_support::error_of([&] {
+            base::http_download(
+                {.url = server.url(c.path), .max_bytes = 1 << 20, .stall_timeout = 0.5}, tmp / "f");
+        });
+        EXPECT_EQ(error.substr(0, c.error_start.size()), c.error_start) << error;
+        if (error.find("too slowly") != std::string::npos) {
+            EXPECT_EQ(error.substr(error.size() - 13), " bytes in 1 s") << error;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.path;
+    }
+}
+
+// What the server did, in the message: a header too large for the client is
+// said to be one (not "Out of memory"), and a header that comes slowly but
+// steadily is no stall.
+TEST(HttpTest, MessagesSayWhatTheServerDid) {
+    LoopbackHttpServer server([](const ServerRequest& r) {
+        ServerReply reply;
+        reply.body = "ok";
+        if (r.target == "/huge-head") reply.headers.push_back({"X-Pad", std::string(1 << 20, 'p')});
+        if (r.target == "/slow-head") {
+            reply.drip_ms = 10;
+            reply.headers.push_back({"X-Pad", std::string(150, 'p')});
+        }
+        return reply;
+    });
+    EXPECT_EQ(
+        testing_support::error_of([&] { base::http_request({.url = server.url("/huge-head")}); }),
+        "IOError: " + server.url("/huge-head") + ": the server's reply header is too large");
+    // Each byte of the long header line comes within the stall limit; the
+    // whole line takes three times as long.
+    const auto slow = base::http_request({.url = server.url("/slow-head"), .read_timeout = 0.5});
+    EXPECT_EQ(slow.body, "ok");
+    EXPECT_EQ(slow.headers.at("x-pad").size(), 150u);
+}
+
 }  // namespace

@@ -43,7 +43,7 @@ TEST(RenderWordsTest, NothingSendable) {
             lessons::render_words(cards, lessons::Settings{});
             ADD_FAILURE();
         } catch (const morse::UnknownCharacter& e) {
-            EXPECT_STREQ(e.what(), "nothing sendable in this lesson");
+            EXPECT_STREQ(e.what(), "nothing in this lesson can be sent as Morse");
         }
     }
 }

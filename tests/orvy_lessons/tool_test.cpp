@@ -212,7 +212,7 @@ TEST(OrvyLessonsToolTest, NothingSendable) {
     const auto wav = tree.run({"-C", "T", "-g", "G", "-l", "Silent", "--wav", "silent.wav"});
     EXPECT_EQ(wav.status, 1);
     EXPECT_EQ(wav.out, "# silent.txt  (chunked=False)\n# 2 cards, 0 keyed words, 0.0 s at 12/12\n");
-    EXPECT_EQ(wav.err, "UnknownCharacter: nothing sendable in this lesson\n");
+    EXPECT_EQ(wav.err, "UnknownCharacter: nothing in this lesson can be sent as Morse\n");
     EXPECT_FALSE(fs::exists(tree.dir / "silent.wav"));
 }
 

@@ -167,14 +167,14 @@ TEST(AssembleTest, DroppedCharactersNegativePausesAndNothingToRender) {
     EXPECT_EQ(stats.dropped, (std::vector<std::string>{"#", "\\"}));
     EXPECT_EQ(stats.cards, 1);
 
-    for (const auto& cards : {std::vector<Word>{}, std::vector<Word>{Word("#"), Word("%")}}) {
-        try {
-            voice::assemble(cards, s, p, nullptr);
-            ADD_FAILURE();
-        } catch (const base::ValueError& e) {
-            EXPECT_STREQ(e.what(), "nothing to render");
-        }
-    }
+    // No cards at all, and cards of which nothing can be keyed with nothing
+    // said: the second would be a file of silence.
+    EXPECT_EQ(testing_support::error_of([&] { voice::assemble({}, s, p, nullptr); }),
+              "ValueError: nothing to render");
+    EXPECT_EQ(testing_support::error_of([&] {
+                  voice::assemble({Word("#"), Word("%")}, s, p, nullptr);
+              }),
+              "UnknownCharacter: nothing in this lesson can be sent as Morse");
     lessons::Settings stopped = s;
     stopped.wpm = 0;
     EXPECT_THROW(voice::assemble({Word("K")}, stopped, p, nullptr), base::ValueError);
@@ -311,16 +311,14 @@ TEST(LessonAudioTest, LaidOutAsReadIsTheSameLessonSaidLater) {
             EXPECT_EQ(audio.stats().dropped, std::vector<std::string>{"#"});
         }
     }
-    // Nothing to render shows when the read finds it.
+    // Cards of which nothing can be keyed, with nothing said, are refused
+    // before anything is laid out: they would be a file of silence.
     Playback p = with_pauses();
-    voice::LessonAudio empty({Word("#")}, s, p, nullptr, nullptr, 0.5, 5.0, 0.7, "plain", {},
-                             voice::LayOut::as_read);
-    std::vector<double> out(100);
     EXPECT_EQ(testing_support::error_of([&] {
-                  while (empty.read(out) > 0) {
-                  }
+                  voice::LessonAudio empty({Word("#")}, s, p, nullptr, nullptr, 0.5, 5.0, 0.7,
+                                           "plain", {}, voice::LayOut::as_read);
               }),
-              "ValueError: nothing to render");
+              "UnknownCharacter: nothing in this lesson can be sent as Morse");
 }
 
 TEST(SilenceTest, RoundsHalfToEvenAndNeverBelowZero) {

@@ -145,6 +145,15 @@ void LoopbackHttpServer::handle(int fd) {
     if (reply.content_length)
         out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
+    if (reply.drip_ms > 0) {
+        if (request.method != "HEAD") out += reply.body;
+        for (const char c : out) {
+            if (stopping_ || !send_while_running(fd, &c, 1)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(reply.drip_ms));
+        }
+        ::shutdown(fd, SHUT_WR);
+        return;
+    }
     if (!send_all(fd, out.data(), out.size())) return;
     if (request.method == "HEAD") return;
     const long long limit = reply.stall_after >= 0 ? reply.stall_after : reply.cut_after;

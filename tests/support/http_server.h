@@ -32,6 +32,8 @@ struct ServerReply {
     bool endless = false;        // after the body, send filler until the client goes
                                  // or the server stops
     int delay_ms = 0;            // wait before answering
+    int drip_ms = 0;             // > 0: send the whole reply, head included, one byte
+                                 // at a time with this pause after each
 };
 
 class LoopbackHttpServer {

@@ -104,4 +104,39 @@ TEST(PhonemeIdsTest, PhonemeSilenceCutsAfterTheListedPhonemes) {
               (std::vector<voice::Phrase>{{{1, 0, 20, 0, 11, 0, 3, 0, 21, 22, 0, 10, 0, 2}, 0}}));
 }
 
+// A run's cost grows with the square of its length, so a long sentence is
+// cut into runs of at most MAX_PHRASE_PHONEMES phonemes, after a word where
+// there is one: a text of any length costs the model time in proportion.
+TEST(PhonemeIdsTest, LongSentencesAreCutIntoBoundedRuns) {
+    const auto map = usual_map();
+    const size_t most = voice::MAX_PHRASE_PHONEMES;
+    std::u32string words;  // "aa aa aa ...": three phonemes a word with its space
+    while (words.size() < 3 * most + 4)
+        words += U"aa ";
+    const struct {
+        const char* name;
+        std::u32string sentence;
+        size_t runs;
+        bool after_words;
+    } cases[] = {
+        {"words", words, 4, true},
+        {"one long word", std::u32string(2 * most + 7, U'a'), 3, false},
+        {"just at the limit", std::u32string(most - 1, U'a'), 1, false},
+    };
+    for (const auto& c : cases) {
+        const auto runs = voice::sentence_phrases(c.sentence, map, {});
+        EXPECT_EQ(runs.size(), c.runs) << c.name;
+        size_t phonemes = 0;
+        for (const auto& run : runs) {
+            // "^", "_", then two ids (phoneme and pad) a phoneme, "$".
+            EXPECT_LE((run.ids.size() - 3) / 2, most) << c.name;
+            phonemes += (run.ids.size() - 3) / 2;
+            if (c.after_words && &run != &runs.back()) {
+                EXPECT_EQ(run.ids[run.ids.size() - 3], 3) << c.name << ": cut inside a word";
+            }
+        }
+        EXPECT_EQ(phonemes, c.sentence.size()) << c.name << ": no phoneme lost";
+    }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <regex>
 #include <sstream>
 
@@ -43,7 +45,7 @@ TEST(WordifierTest, ClubRulesAsRunningSpeech) {
         {"X5NNY", "X five nine nine Y"},  // "onlyAlone": 0 is false
         {"<bt> <AR>", "break end of message"},
         {"A|B", "A B"},
-        {"A\nB\r\nC", "ABC"},  // line breaks removed, not turned into spaces
+        {"A\nB\r\nC", "A B C"},  // a line break parts words as a space does
         {"  73  \t FB ", "best regards fine business"},
         {"", ""},
         {" | ", ""},
@@ -99,7 +101,8 @@ TEST(WordifierTest, MatchingIsLiteralAndCaseless) {
 // reference for the prepared matching (ASCII, where both agree on case and
 // word characters).
 std::string reference(const std::vector<Json>& list, std::string text) {
-    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     for (const auto& r : list) {
         std::string literal;
         for (char c : r["characters"].get<std::string>()) {
