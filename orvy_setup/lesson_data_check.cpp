@@ -69,9 +69,9 @@ void check_index(const base::Json& index, const std::string& relative) {
 // them, which is no reason to refuse the whole data).
 std::optional<fs::path> named_file(const fs::path& folder, const base::Json& name) {
     if (!name.is_string()) return std::nullopt;
-    const fs::path path = base::path_from_utf8(name.get_ref<const std::string&>()).lexically_normal();
-    if (path.empty() || path.has_root_name() || path.has_root_directory() ||
-        *path.begin() == "..")
+    const fs::path path =
+        base::path_from_utf8(name.get_ref<const std::string&>()).lexically_normal();
+    if (path.empty() || path.has_root_name() || path.has_root_directory() || *path.begin() == "..")
         return std::nullopt;
     return folder / path;
 }
@@ -87,7 +87,8 @@ class Missing {
         if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) return true;
         const std::string name = name_of(root_, path);
         if (seen_.insert(name).second)
-            warnings_.push_back(name + " is named in " + named_in + " but missing from the download");
+            warnings_.push_back(name + " is named in " + named_in +
+                                " but missing from the download");
         return false;
     }
     std::vector<std::string> take() { return std::move(warnings_); }
@@ -138,7 +139,8 @@ void check_preset_files(const fs::path& root, const base::Json& config, Missing&
         const auto groups = entry.find("letterGroups");
         if (groups == entry.end() || !groups->is_array()) continue;
         for (const auto& group : *groups)
-            if (group.is_object() && group.contains("setFile")) set_names.push_back(group["setFile"]);
+            if (group.is_object() && group.contains("setFile"))
+                set_names.push_back(group["setFile"]);
     }
     for (const auto& set_name : set_names) {
         const auto set_path = named_file(folder / "sets", set_name);

@@ -54,7 +54,8 @@ TEST(MessagesTest, InTheProgramsOwnWordsAndOfReadableLength) {
          [] {
              return error_of([] { base::parse_json("{\n  \"a\": 1,\n  \xff}", "lesson.json"); });
          },
-         "ValueError: malformed JSON in lesson.json: line 3, column 3: invalid literal; expected string literal"},
+         "ValueError: malformed JSON in lesson.json: line 3, column 3: invalid literal; expected "
+         "string literal"},
         {"a JSON text cut short",
          [] { return error_of([] { base::parse_json("{\"a\": [1, ", "lesson.json"); }); },
          "ValueError: malformed JSON in lesson.json: line 1, column 11: unexpected end of input; "
