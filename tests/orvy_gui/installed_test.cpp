@@ -89,11 +89,12 @@ class InstalledTest : public QObject {
         auto window = std::make_unique<gui::Window>(std::move(options));
         gui::App& app = *window->app();
         QVERIFY(gui_test::wait_for_line(app, "loaded ", 20000, false));
-        QCOMPARE(app.field("outdir"), music.string());
+        QCOMPARE(app.settings().output().outdir, music.string());
 
         pick(widget<gui::Choice>(app, "cb_lesson"), "REA Familiarity");
-        app.set_field("voice",
-                      (testing_support::fixtures() / "voice" / "test_voice.onnx").string());
+        gui_test::edit_lesson(app, [](gui::LessonSettings& s) {
+            s.voice = (testing_support::fixtures() / "voice" / "test_voice.onnx").string();
+        });
         widget<QPushButton>(app, "b_add")->click();
         widget<QPushButton>(app, "b_render")->click();
         QVERIFY(gui_test::wait_for_line(
