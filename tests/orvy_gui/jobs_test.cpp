@@ -19,11 +19,13 @@
 #include <set>
 
 #include "base/files.h"
+#include "base/format.h"
 #include "morse_render/audio.h"
 #include "orvy_gui/fields.h"
 #include "orvy_gui/job_queue.h"
 #include "orvy_gui/task_bar.h"
 #include "orvy_voice/album.h"
+#include "orvy_voice/lesson_job.h"
 #include "tests/orvy_gui/flows_support.h"
 #include "tests/orvy_gui/gui_harness.h"
 #include "tests/orvy_gui/stall_probe.h"
@@ -516,6 +518,10 @@ class JobsTest : public QObject {
                            set.voice_rate,
                            "--bitrate",
                            set.bitrate,
+                           "--loudness",
+                           base::fmt_g(*voice::WINDOW_DEFAULTS.loudness),
+                           "--keep-alive",
+                           base::fmt_g(*voice::WINDOW_DEFAULTS.keep_alive),
                            "--album",
                            voice::album_name(app.settings().output().album_mode, job.cls, job.group,
                                              job.lesson, job.preset_name()),

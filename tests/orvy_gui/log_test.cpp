@@ -159,7 +159,7 @@ class LogTest : public QObject {
         app.context().post([] { throw std::runtime_error("posted task fails"); });
         app.context().post([&] { later_ran = true; });
         QTRY_VERIFY(later_ran);
-        QTRY_VERIFY(pane_lines(app).contains("posted task: posted task fails"));
+        QTRY_VERIFY(pane_lines(app).contains("posted task: internal failure: 'posted task fails'"));
         std::atomic<bool> worker_done{false};
         bool ended = false;
         QVERIFY(app.context().tasks().start(

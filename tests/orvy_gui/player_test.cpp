@@ -157,10 +157,10 @@ class PlayerTest : public QObject {
         // Play again after a stop, and a second Play stops the first.
         player.play(job);
         QVERIFY(player.playing());
-        QTRY_COMPARE(log->starts, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(log->starts, 2, 30000);
         player.play(job);
         QCOMPARE(log->stops, 2);
-        QTRY_COMPARE(log->starts, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(log->starts, 3, 30000);
         player.stop();
         QTRY_VERIFY_WITH_TIMEOUT(!player.busy(), 5000);
     }

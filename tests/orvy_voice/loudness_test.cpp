@@ -137,7 +137,10 @@ TEST(LoudnessTest, ASilentLessonIsRefused) {
         "orvy_voice", {"--wordlists", testing_support::fixture_wordlists_json().string(), "-C",
                        "BC1", "-g", "REA", "-l", "REA Words", "--cw-gain", "0", "--loudness", "-16",
                        "--wav", (dir / "m.wav").string()});
-    EXPECT_EQ(morse.status, 0) << morse.err;
+    EXPECT_EQ(morse.status, 1);
+    EXPECT_NE(morse.err.find("nothing in this lesson would be audible"), std::string::npos)
+        << morse.err;
+    EXPECT_FALSE(fs::exists(dir / "m.wav"));
 }
 
 std::string user_text(TagLib::ID3v2::Tag* tag, const char* description) {
