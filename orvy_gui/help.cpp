@@ -44,17 +44,29 @@ std::string_view help_text(Help help) {
                    "Recognition uses 2 s so the answer has time to land.";
         case Help::cw_gain:  // CW gain
             return "Loudness of the Morse tone, 0 to 1. 1.0 is full scale;\n"
-                   "anything higher would clip.";
+                   "anything higher would clip. Used when Loudness is off.";
         case Help::voice_gain:  // Voice gain
             return "Loudness of the spoken answer, 0 to 1. Speech sounds louder\n"
                    "than a tone at the same level, so this sits well below CW\n"
-                   "gain. Lower it if the voice overpowers the code.";
+                   "gain. Lower it if the voice overpowers the code.\n"
+                   "Used when Loudness is off; Voice balance takes its place.";
         case Help::voice_rate:  // Voice rate
             return "Speech speed. 1.0 is normal, below 1.0 is slower.\n"
                    "Only affects the voice, never the Morse.";
         case Help::kbps:  // kbps
             return "MP3 bitrate. 64 is plenty for one voice and a tone;\n"
                    "a 5 minute lesson lands near 2.5 MB.";
+        case Help::loudness:  // Loudness
+            return "Brings each file to this loudness, in LUFS: -16 is podcast level,\n"
+                   "right for phones and cars. The voice is then set as loud as\n"
+                   "the Morse and the gains are not used. off: the gains as typed.";
+        case Help::voice_balance:  // Voice balance
+            return "With Loudness on: how much louder the spoken answer is than\n"
+                   "the Morse, in dB. 0 is as loud; -3 a little softer, 3 louder.";
+        case Help::keep_alive:  // Keep-alive
+            return "A faint hiss in pauses longer than a second, in dBFS, so that\n"
+                   "Bluetooth headsets and car radios stay awake and do not cut\n"
+                   "the first letter after a pause. off: pauses of pure silence.";
         case Help::who:  // For
             return "STUDENT lessons are the class material. INSTRUCTOR lessons\n"
                    "are the sets teachers send during a session.";

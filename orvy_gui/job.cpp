@@ -1,10 +1,12 @@
 #include "orvy_gui/job.h"
 
 #include <array>
+#include <optional>
 
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/format.h"
+#include "base/text.h"
 #include "morse_render/limits.h"
 #include "orvy_gui/cascade.h"
 #include "orvy_gui/numbers.h"
@@ -38,12 +40,39 @@ constexpr FieldRange DELAY_AFTER{"Delay after", part_of(limits::PAUSE, 0, 60)};
 constexpr FieldRange CW_GAIN{"CW gain", limits::GAIN};
 constexpr FieldRange VOICE_GAIN{"Voice gain", limits::GAIN};
 constexpr FieldRange VOICE_RATE{"Voice rate", part_of(limits::VOICE_RATE, 0.25, 4)};
+constexpr FieldRange LOUDNESS{"Loudness", limits::LOUDNESS};
+constexpr FieldRange VOICE_BALANCE{"Voice balance", limits::VOICE_BALANCE};
+constexpr FieldRange KEEP_ALIVE{"Keep-alive", limits::KEEP_ALIVE};
 
 double field_number(const FieldRange& field, const std::string& text) {
     return decimal_number(field.caption, text, field.range);
 }
 
+// A choice that is off (is_off()) or a number in the field's range.
+std::optional<double> number_or_off(const FieldRange& field, const std::string& text) {
+    if (is_off(text)) return std::nullopt;
+    return field_number(field, text);
+}
+
+// A choice's text as the queue's hover help shows it: off, or with its unit.
+std::string level_text(const std::string& text, const FieldRange& field) {
+    return is_off(text) ? std::string(OFF) : base::trim(text) + " " + field.range.unit;
+}
+
 }  // namespace
+
+bool is_off(const std::string& text) {
+    return base::lower(base::trim(text)) == OFF;
+}
+
+std::string sound_text(const LessonSettings& s) {
+    const std::string loudness =
+        is_off(s.loudness) ? "Loudness off (CW gain " + base::trim(s.cw_gain) + ", voice gain " +
+                                 base::trim(s.voice_gain) + ")"
+                           : "Loudness " + level_text(s.loudness, LOUDNESS) + ", voice balance " +
+                                 level_text(s.voice_balance, VOICE_BALANCE);
+    return loudness + "; keep-alive " + level_text(s.keep_alive, KEEP_ALIVE);
+}
 
 voice::LessonJob checked_job(const Job& job, const lessons::LessonIndex& index) {
     voice::LessonJob out(voice::WINDOW_DEFAULTS);
@@ -58,12 +87,20 @@ voice::LessonJob checked_job(const Job& job, const lessons::LessonIndex& index) 
     out.freq = field_number(TONE, s.freq);
     out.delay_before = field_number(DELAY_BEFORE, s.delay_before);
     out.delay_after = field_number(DELAY_AFTER, s.delay_after);
-    out.cw_gain = field_number(CW_GAIN, s.cw_gain);
-    out.voice_gain = field_number(VOICE_GAIN, s.voice_gain);
+    // With a loudness the gains are not used (and not shown): the balance
+    // takes the voice gain's place.
+    out.loudness = number_or_off(LOUDNESS, s.loudness);
+    if (out.loudness) {
+        out.voice_balance = field_number(VOICE_BALANCE, s.voice_balance);
+    } else {
+        out.cw_gain = field_number(CW_GAIN, s.cw_gain);
+        out.voice_gain = field_number(VOICE_GAIN, s.voice_gain);
+    }
     out.voice_rate = field_number(VOICE_RATE, s.voice_rate);
     const long long bitrate = whole_number("kbps", s.bitrate);
     voice::check_bitrate("kbps", bitrate);
     out.bitrate = static_cast<int>(bitrate);
+    out.keep_alive = number_or_off(KEEP_ALIVE, s.keep_alive);
 
     const LessonChoice& c = job.choice;
     const ShownLesson shown = shown_lesson(index, c.who, c.cls, c.group, c.lesson);

@@ -38,10 +38,21 @@ struct JobPlace {
 // range for it, the tools' range from morse_render/limits.h or a part of it,
 // in the tools' words ("wpm: 0.5 is out of range (1 to 100 wpm)"),
 // the bitrate one that MP3 files at 22050 Hz can have
-// (voice::check_bitrate), the lesson named by the index values that its
+// (voice::check_bitrate), Loudness and Keep-alive "off" or a level in
+// their tools' range (with a Loudness the Voice balance is checked instead
+// of the gains, which it does not use), the lesson named by the index values that its
 // menu texts stand for. The file's place (folder, cover, album, track) is
 // left empty, and the seed of its random draws is 0. ValueError for a value that does not pass.
 voice::LessonJob checked_job(const Job& job, const lessons::LessonIndex& index);
+
+// Whether a Loudness or Keep-alive text turns it off: OFF, in any case, with
+// white space around it. Anything else is a level (or a slip that
+// checked_job() refuses).
+bool is_off(const std::string& text);
+
+// The sound of a job in a line for its hover help in the queue:
+// "Loudness -16 LUFS, voice balance 0 dB; keep-alive -60 dBFS".
+std::string sound_text(const LessonSettings& settings);
 
 // The checked job given its place in a render.
 void place_job(voice::LessonJob& lesson, const std::string& file, const JobPlace& place);

@@ -71,7 +71,8 @@ QVariant JobQueue::data(const QModelIndex& index, int role) const {
     const QueuedJob& job = at(index.row());
     const LessonChoice& a = job.asked.choice;
     const LessonSettings& n = job.asked.settings;
-    if (role == Qt::ToolTipRole && job.state == JobState::failed) return qs(job.reason);
+    if (role == Qt::ToolTipRole)
+        return qs(job.state == JobState::failed ? job.reason : sound_text(n));
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
         case 0:

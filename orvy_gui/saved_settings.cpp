@@ -30,6 +30,10 @@ const std::vector<SettingKey> SETTING_KEYS = {
     {"group", [](S& s) -> std::string& { return s.choice.group; }, Restore::always},
     {"lesson", [](S& s) -> std::string& { return s.choice.lesson; }, Restore::always},
     {"preset", [](S& s) -> std::string& { return s.choice.preset; }, Restore::always},
+    {"loudness", [](S& s) -> std::string& { return s.lesson.loudness; }, Restore::unless_empty},
+    {"voice_balance", [](S& s) -> std::string& { return s.lesson.voice_balance; },
+     Restore::unless_empty},
+    {"keep_alive", [](S& s) -> std::string& { return s.lesson.keep_alive; }, Restore::unless_empty},
     {"render_workers", [](S& s) -> std::string& { return s.render_workers; }, Restore::read_only},
 };
 

@@ -11,6 +11,9 @@ namespace gui {
 // The Preset entry of a lesson rendered with the settings as typed.
 inline constexpr const char* NO_PRESET = "(no preset)";
 
+// The text of the Loudness and Keep-alive choices that turns them off.
+inline constexpr const char* OFF = "off";
+
 // The Lesson panel (LessonPicker): the menus' texts as shown.
 struct LessonChoice {
     std::string who = "STUDENT";  // For
@@ -41,6 +44,10 @@ struct LessonSettings {
     std::string voice_rate;    // the speech rate
     std::string bitrate;       // kbps, a whole number
     std::string voice;         // the voice model's path; empty for Morse only
+    // The sound for phones and cars: "off" (OFF) or a number each.
+    std::string loudness;       // the lesson's loudness target, LUFS
+    std::string voice_balance;  // with a loudness: the voice over the Morse, dB
+    std::string keep_alive;     // the long pauses' noise bed, dBFS
 
     bool operator==(const LessonSettings&) const = default;
 };

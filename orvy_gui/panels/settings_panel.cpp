@@ -20,6 +20,7 @@
 #include "orvy_gui/fields.h"
 #include "orvy_gui/grid.h"
 #include "orvy_gui/help.h"
+#include "orvy_gui/job.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/lesson_picker.h"
 #include "orvy_gui/panels/parts.h"
@@ -42,29 +43,81 @@ std::string level_text(double level) {
     return text.find_first_of(".e") == std::string::npos ? text + ".0" : text;
 }
 
-// The ten entry cells of the Settings panel: caption, widget name, the value
-// it shows, built-in default.
+// The number cells of the Settings panel: caption, widget name, the value
+// it shows, built-in default, and its place in the panel's rows (Voice
+// balance shares the Voice gain's: one of them shows, as Loudness is on or off).
 struct Cell {
     const char* caption;
     Help help;
     const char* name;
     std::string LessonSettings::*value;
     std::string initial;
+    int place;
 };
-const std::array<Cell, 10> NUMBER_CELLS = {{
-    {"Morse minutes", Help::minutes, "mins", &LessonSettings::mins, "5"},
-    {"wpm", Help::wpm, "wpm", &LessonSettings::wpm, "14"},
-    {"Farnsworth", Help::farnsworth, "fwpm", &LessonSettings::fwpm, "14"},
-    {"Tone Hz", Help::tone, "freq", &LessonSettings::freq, "500"},
-    {"Delay before", Help::delay_before, "delay_before", &LessonSettings::delay_before, "1.5"},
-    {"Delay after", Help::delay_after, "delay_after", &LessonSettings::delay_after, "2"},
+const std::array<Cell, 11> NUMBER_CELLS = {{
+    {"Morse minutes", Help::minutes, "mins", &LessonSettings::mins, "5", 0},
+    {"wpm", Help::wpm, "wpm", &LessonSettings::wpm, "14", 1},
+    {"Farnsworth", Help::farnsworth, "fwpm", &LessonSettings::fwpm, "14", 2},
+    {"Tone Hz", Help::tone, "freq", &LessonSettings::freq, "500", 3},
+    {"Delay before", Help::delay_before, "delay_before", &LessonSettings::delay_before, "1.5", 4},
+    {"Delay after", Help::delay_after, "delay_after", &LessonSettings::delay_after, "2", 5},
     {"CW gain", Help::cw_gain, "cw_gain", &LessonSettings::cw_gain,
-     level_text(voice::WINDOW_DEFAULTS.cw_gain)},
+     level_text(voice::WINDOW_DEFAULTS.cw_gain), 6},
     {"Voice gain", Help::voice_gain, "voice_gain", &LessonSettings::voice_gain,
-     level_text(voice::WINDOW_DEFAULTS.voice_gain)},
-    {"Voice rate", Help::voice_rate, "voice_rate", &LessonSettings::voice_rate, "1.0"},
-    {"kbps", Help::kbps, "bitrate", &LessonSettings::bitrate, "64"},
+     level_text(voice::WINDOW_DEFAULTS.voice_gain), 7},
+    {"Voice balance", Help::voice_balance, "voice_balance", &LessonSettings::voice_balance, "0", 7},
+    {"Voice rate", Help::voice_rate, "voice_rate", &LessonSettings::voice_rate, "1.0", 8},
+    {"kbps", Help::kbps, "bitrate", &LessonSettings::bitrate, "64", 9},
 }};
+constexpr size_t CW_GAIN_CELL = 6;
+constexpr size_t VOICE_GAIN_CELL = 7;
+constexpr size_t VOICE_BALANCE_CELL = 8;
+
+// A level that may be off, as its choice shows it.
+std::string level_or_off(std::optional<double> level) {
+    return level ? base::fmt_g(*level) : std::string(OFF);
+}
+
+// The cells that choose off or a level, after the number cells: a few
+// levels to pick, any in range to type.
+struct ChoiceCell {
+    const char* caption;
+    Help help;
+    const char* name;
+    std::string LessonSettings::*value;
+    std::string initial;
+    std::array<const char*, 5> levels;
+};
+const std::array<ChoiceCell, 2> CHOICE_CELLS = {{
+    {"Loudness",
+     Help::loudness,
+     "cb_loudness",
+     &LessonSettings::loudness,
+     level_or_off(voice::WINDOW_DEFAULTS.loudness),
+     {OFF, "-14", "-16", "-19", "-23"}},
+    {"Keep-alive",
+     Help::keep_alive,
+     "cb_keep_alive",
+     &LessonSettings::keep_alive,
+     level_or_off(voice::WINDOW_DEFAULTS.keep_alive),
+     {OFF, "-50", "-60", "-70", "-80"}},
+}};
+// Number cells and choices per row.
+constexpr int CELLS_PER_ROW = 6;
+
+// A caption over its input, as each cell of the panel shows them.
+QFrame* captioned(const char* text, Help help, QWidget* input) {
+    auto* cell = new QFrame;
+    auto* v = new QVBoxLayout(cell);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* caption = new QLabel(text);
+    v->addWidget(caption, 0, Qt::AlignLeft);
+    v->addWidget(input, 0, Qt::AlignLeft);
+    set_help(caption, help);
+    set_help(input, help);
+    return cell;
+}
 
 // The values a preset fills, in the order its log line names them.
 struct PresetCell {
@@ -95,20 +148,16 @@ constexpr const char* STEPS =
 SettingsPanel::SettingsPanel(Context& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {
     box_ = panel("Settings");
     auto* g = make_grid(box_, 4);
-    g->setColumnStretch(5, 1);
+    g->setColumnStretch(CELLS_PER_ROW, 1);
+    auto place = [g](QWidget* cell, int index) {
+        grid(g, cell, index / CELLS_PER_ROW, index % CELLS_PER_ROW, W, {0, 18, 0, 1});
+    };
     for (size_t i = 0; i < NUMBER_CELLS.size(); ++i) {
         const Cell& c = NUMBER_CELLS[i];
-        auto* cell = new QFrame;
-        auto* v = new QVBoxLayout(cell);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(0);
-        auto* caption = new QLabel(c.caption);
         auto* entry = new QLineEdit;
         entry->setObjectName(c.name);
         entry->setFixedWidth(chars_wide(entry, 8));
         entry->setText(qs(c.initial));
-        v->addWidget(caption, 0, Qt::AlignLeft);
-        v->addWidget(entry, 0, Qt::AlignLeft);
         numbers_[i] = entry;
         const bool filled = std::any_of(PRESET_CELLS.begin(), PRESET_CELLS.end(),
                                         [&](const PresetCell& p) { return p.to == c.value; });
@@ -116,11 +165,28 @@ SettingsPanel::SettingsPanel(Context& ctx, QObject* parent) : QObject(parent), c
             if (watching_ && filled) touched_.insert(name);
             emit changed();
         });
-        set_help(caption, c.help);
-        set_help(entry, c.help);
-        const int index = static_cast<int>(i);
-        grid(g, cell, index / 5, index % 5, W, {0, 18, 0, 1});
+        cells_[i] = captioned(c.caption, c.help, entry);
+        place(cells_[i], c.place);
     }
+    for (size_t i = 0; i < CHOICE_CELLS.size(); ++i) {
+        const ChoiceCell& c = CHOICE_CELLS[i];
+        auto* choice = new Choice(true);
+        choice->setObjectName(c.name);
+        QStringList levels;
+        for (const char* level : c.levels)
+            levels << level;
+        choice->setValues(levels);
+        choice->setText(qs(c.initial));
+        choice->setFixedWidth(chars_wide(choice, 8));
+        choices_[i] = choice;
+        connect(choice, &Choice::written, this, [this] {
+            show_gains();
+            emit changed();
+        });
+        place(captioned(c.caption, c.help, choice),
+              NUMBER_CELLS.back().place + 1 + static_cast<int>(i));
+    }
+    show_gains();
     build_paths(g);
     build_right_col(g);
 }
@@ -129,6 +195,8 @@ LessonSettings SettingsPanel::values() const {
     LessonSettings out;
     for (size_t i = 0; i < NUMBER_CELLS.size(); ++i)
         out.*NUMBER_CELLS[i].value = numbers_[i]->text().toStdString();
+    for (size_t i = 0; i < CHOICE_CELLS.size(); ++i)
+        out.*CHOICE_CELLS[i].value = choices_[i]->text().toStdString();
     out.voice = voice_path().value_or("");
     return out;
 }
@@ -138,7 +206,19 @@ void SettingsPanel::set_values(const LessonSettings& values) {
         const QString text = qs(values.*NUMBER_CELLS[i].value);
         if (numbers_[i]->text() != text) numbers_[i]->setText(text);
     }
+    for (size_t i = 0; i < CHOICE_CELLS.size(); ++i) {
+        const QString text = qs(values.*CHOICE_CELLS[i].value);
+        if (choices_[i]->text() != text) choices_[i]->setText(text);
+    }
     if (values.voice != voice_path().value_or("")) voice_->setText(qs(values.voice));
+}
+
+void SettingsPanel::show_gains() {
+    // Anything but off is a loudness, a slip included: checked_job() names it.
+    const bool loudness = !is_off(choices_[0]->text().toStdString());
+    cells_[VOICE_GAIN_CELL]->setVisible(!loudness);
+    cells_[VOICE_BALANCE_CELL]->setVisible(loudness);
+    cells_[CW_GAIN_CELL]->setEnabled(!loudness);
 }
 
 OutputSettings SettingsPanel::output() const {
@@ -252,7 +332,7 @@ void SettingsPanel::build_paths(QGridLayout* settings) {
     }
     control(3, radios, W);
 
-    grid(settings, paths, 2, 0, EW, {}, 1, 5);
+    grid(settings, paths, 2, 0, EW, {}, 1, CELLS_PER_ROW);
 }
 
 void SettingsPanel::build_right_col(QGridLayout* settings) {
@@ -294,7 +374,7 @@ void SettingsPanel::build_right_col(QGridLayout* settings) {
     v->addWidget(row, 0, Qt::AlignLeft);
     v->addStretch(1);
 
-    grid(settings, right_col, 0, 5, NE, {18, 0, 0, 0}, 3, 1);
+    grid(settings, right_col, 0, CELLS_PER_ROW, NE, {18, 0, 0, 0}, 3, 1);
 }
 
 void SettingsPanel::browse_artwork() {

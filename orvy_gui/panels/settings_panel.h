@@ -1,7 +1,7 @@
-// The Settings panel: the ten number fields (speeds, minutes, tone, delays,
-// gains, voice rate, bitrate), the Voice with its scan for models, the
-// Output folder, the Cover art, Group by, the "How it works" steps and the
-// Theme.
+// The Settings panel: the number fields (speeds, minutes, tone, delays,
+// gains or the voice balance, voice rate, bitrate), Loudness and Keep-alive,
+// the Voice with its scan for models, the Output folder, the Cover art, Group
+// by, the "How it works" steps and the Theme.
 #pragma once
 
 #include <QObject>
@@ -14,6 +14,7 @@
 
 #include "orvy_gui/values.h"
 
+class QFrame;
 class QGridLayout;
 class QGroupBox;
 class QLineEdit;
@@ -72,6 +73,9 @@ class SettingsPanel : public QObject {
     void theme_chosen();
 
   private:
+    // With a Loudness, Voice balance in Voice gain's place and CW gain
+    // greyed out (the gains are not used); off, the gains as they are.
+    void show_gains();
     void build_paths(QGridLayout* settings);
     void build_right_col(QGridLayout* settings);
     void browse_artwork();
@@ -79,8 +83,11 @@ class SettingsPanel : public QObject {
 
     Context& ctx_;
     QGroupBox* box_;
-    // The number entries, in the order of NUMBER_CELLS.
-    std::array<QLineEdit*, 10> numbers_{};
+    // The number entries and their cells, in the order of NUMBER_CELLS.
+    std::array<QLineEdit*, 11> numbers_{};
+    std::array<QFrame*, 11> cells_{};
+    // Loudness and Keep-alive, in the order of CHOICE_CELLS.
+    std::array<Choice*, 2> choices_{};
     Choice* voice_;
     QLineEdit* outdir_;
     Choice* artwork_;

@@ -225,6 +225,10 @@ gui::Job good_job() {
     job.settings.voice_gain = "0.35";
     job.settings.voice_rate = "1.25";
     job.settings.bitrate = "96";
+    // The gains as typed, pauses of digital zero.
+    job.settings.loudness = "off";
+    job.settings.voice_balance = "0";
+    job.settings.keep_alive = "off";
     job.file = "recap.mp3";
     return job;
 }
@@ -339,6 +343,54 @@ TEST(checked_job, numbers_out_of_the_windows_ranges_are_refused) {
     edge.settings.delay_after = "60";
     edge.settings.voice_rate = "0.25";
     EXPECT_NO_THROW(gui::checked_job(edge, *testing_support::fixture_lesson_data()->index));
+}
+
+// Loudness and Keep-alive are off or a level; with a loudness the voice
+// balance is used and the gains are neither used nor checked (not shown).
+TEST(checked_job, loudness_balance_and_keep_alive) {
+    const lessons::LessonIndex& index = *testing_support::fixture_lesson_data()->index;
+    gui::Job off = good_job();
+    off.settings.loudness = " OFF ";
+    off.settings.cw_gain = "0.8";
+    const voice::LessonJob linear = gui::checked_job(off, index);
+    EXPECT_EQ(linear.loudness, std::nullopt);
+    EXPECT_EQ(linear.keep_alive, std::nullopt);
+    EXPECT_EQ(linear.cw_gain, 0.8);
+    EXPECT_EQ(linear.voice_gain, 0.35);
+
+    gui::Job on = good_job();
+    on.settings.loudness = "-19";
+    on.settings.voice_balance = "-2.5";
+    on.settings.keep_alive = "-70";
+    on.settings.voice_gain = "loud";
+    const voice::LessonJob loud = gui::checked_job(on, index);
+    EXPECT_EQ(loud.loudness, -19);
+    EXPECT_EQ(loud.voice_balance, -2.5);
+    EXPECT_EQ(loud.keep_alive, -70);
+
+    const FieldCase cases[] = {
+        {&gui::LessonSettings::loudness, "-9", "Loudness: -9 is out of range (-30 to -10 LUFS)"},
+        {&gui::LessonSettings::loudness, "-31", "Loudness: -31 is out of range (-30 to -10 LUFS)"},
+        {&gui::LessonSettings::loudness, "loud", "Loudness: 'loud' is not a number"},
+        {&gui::LessonSettings::voice_balance, "20.5",
+         "Voice balance: 20.5 is out of range (-20 to 20 dB)"},
+        {&gui::LessonSettings::keep_alive, "-20",
+         "Keep-alive: -20 is out of range (-80 to -30 dBFS)"},
+        {&gui::LessonSettings::keep_alive, "-81",
+         "Keep-alive: -81 is out of range (-80 to -30 dBFS)"},
+        {&gui::LessonSettings::keep_alive, "", "Keep-alive: '' is not a number"},
+    };
+    for (const FieldCase& c : cases) {
+        EXPECT_EQ(error_with(c,
+                             [&](gui::Job job) {
+                                 if (job.settings.loudness == "off") job.settings.loudness = "-16";
+                                 gui::checked_job(job, index);
+                             }),
+                  "ValueError: " + c.error);
+    }
+    // Off, the balance is not used and not checked.
+    off.settings.voice_balance = "99";
+    EXPECT_NO_THROW(gui::checked_job(off, index));
 }
 
 namespace {

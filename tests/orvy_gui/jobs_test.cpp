@@ -22,6 +22,7 @@
 #include "base/format.h"
 #include "morse_render/audio.h"
 #include "orvy_gui/fields.h"
+#include "orvy_gui/job.h"
 #include "orvy_gui/job_queue.h"
 #include "orvy_gui/task_bar.h"
 #include "orvy_voice/album.h"
@@ -30,6 +31,7 @@
 #include "tests/orvy_gui/gui_harness.h"
 #include "tests/orvy_gui/stall_probe.h"
 #include "tests/support/http_server.h"
+#include "tests/support/lesson_fixture.h"
 #include "tests/support/support.h"
 
 using gui_test::Harness;
@@ -218,7 +220,8 @@ class JobsTest : public QObject {
     }
 
     // Each number is checked when the job is added, with its caption and its
-    // range; the queue is left as it was.
+    // range; the queue is left as it was. A case without a line only sets
+    // its field: the gains are checked with Loudness off, the balance with it on.
     void a_bad_number_is_refused_at_add_naming_the_field() {
         Harness h;
         auto& app = open_on(h, gui_test::fixture_wordlists());
@@ -234,6 +237,11 @@ class JobsTest : public QObject {
             {"mins", "601", "not added: Morse minutes: 601 is out of range (0.01 to 600 min)"},
             {"delay_before", "61", "not added: Delay before: 61 is out of range (0 to 60 s)"},
             {"delay_after", "-1", "not added: Delay after: -1 is out of range (0 to 60 s)"},
+            {"voice_balance", "21", "not added: Voice balance: 21 is out of range (-20 to 20 dB)"},
+            {"cb_loudness", "-5", "not added: Loudness: -5 is out of range (-30 to -10 LUFS)"},
+            {"cb_keep_alive", "-10",
+             "not added: Keep-alive: -10 is out of range (-80 to -30 dBFS)"},
+            {"cb_loudness", "off", nullptr},
             {"cw_gain", "1.5", "not added: CW gain: 1.5 is out of range (0 to 1)"},
             {"voice_gain", "x", "not added: Voice gain: 'x' is not a number"},
             {"voice_rate", "0.2", "not added: Voice rate: 0.2 is out of range (0.25 to 4)"},
@@ -242,16 +250,60 @@ class JobsTest : public QObject {
              "not added: kbps: 65 is not a bitrate of MP3 files at 22050 Hz; use one of 32, 40, "
              "48, 56, 64, 80, 96, 112, 128, 144, 160"},
         };
+        auto text_of = [&](const char* field) {
+            if (auto* choice = app.findChild<gui::Choice*>(field)) return choice->text();
+            return widget<QLineEdit>(app, field)->text();
+        };
+        auto set = [&](const char* field, const QString& text) {
+            if (auto* choice = app.findChild<gui::Choice*>(field))
+                choice->setText(text);
+            else
+                gui_test::type_into(app, field, text);
+        };
         for (const Case& c : cases) {
-            const std::string was = widget<QLineEdit>(app, c.field)->text().toStdString();
-            gui_test::type_into(app, c.field, c.text);
+            const QString was = text_of(c.field);
+            set(c.field, c.text);
+            if (!c.line) continue;
             widget<QPushButton>(app, "b_add")->click();
             QVERIFY2(gui_test::wait_for_line(app, c.line, 2000), c.line);
             QCOMPARE(queue_of(app)->size(), 0);
-            gui_test::type_into(app, c.field, QString::fromStdString(was));
+            set(c.field, was);
         }
         widget<QPushButton>(app, "b_add")->click();
         QCOMPARE(queue_of(app)->size(), 1);
+    }
+
+    // The window's files are for phones and cars: a job added as the window
+    // starts is at podcast loudness with the pauses kept awake, and Voice
+    // balance shows where Voice gain is; Loudness off brings the gains back.
+    void a_job_added_with_the_defaults_is_loud_and_kept_alive() {
+        Harness h;
+        auto& app = open_on(h, gui_test::fixture_wordlists());
+        const lessons::LessonIndex& index = *testing_support::fixture_lesson_data()->index;
+        widget<QPushButton>(app, "b_add")->click();
+        QCOMPARE(queue_of(app)->size(), 1);
+        const voice::LessonJob added = gui::checked_job(queue_of(app)->at(0).asked, index);
+        QCOMPARE(added.loudness, std::optional<double>(-16));
+        QCOMPARE(added.keep_alive, std::optional<double>(-60));
+        QCOMPARE(added.voice_balance, 0.0);
+        // The queue's hover help tells the sound.
+        QCOMPARE(queue_of(app)->data(queue_of(app)->index(0, 0), Qt::ToolTipRole).toString(),
+                 QString("Loudness -16 LUFS, voice balance 0 dB; keep-alive -60 dBFS"));
+        auto* gain = widget<QLineEdit>(app, "voice_gain");
+        auto* balance = widget<QLineEdit>(app, "voice_balance");
+        auto* cw_gain = widget<QLineEdit>(app, "cw_gain");
+        QVERIFY(balance->isVisibleTo(&app) && !gain->isVisibleTo(&app));
+        QVERIFY(!cw_gain->isEnabled());
+
+        widget<gui::Choice>(app, "cb_loudness")->setText("off");
+        widget<gui::Choice>(app, "cb_keep_alive")->setText("off");
+        QVERIFY(gain->isVisibleTo(&app) && !balance->isVisibleTo(&app));
+        QVERIFY(cw_gain->isEnabled());
+        const gui::Job job{app.picker().values(), app.settings().values(), "x.mp3"};
+        const voice::LessonJob linear = gui::checked_job(job, index);
+        QCOMPARE(linear.loudness, std::nullopt);
+        QCOMPARE(linear.keep_alive, std::nullopt);
+        QCOMPARE(linear.voice_gain, voice::WINDOW_DEFAULTS.voice_gain);
     }
 
     void a_second_job_for_the_same_file_is_refused_naming_its_row() {
@@ -469,7 +521,6 @@ class JobsTest : public QObject {
         const fs::path voice = testing_support::fixtures() / "voice" / "test_voice.onnx";
         gui_test::edit_lesson(app, [&](gui::LessonSettings& s) { s.voice = voice.string(); });
         gui_test::type_into(app, "wpm", "18");
-        gui_test::type_into(app, "cw_gain", "0.8");
         gui_test::type_into(app, "bitrate", "48");
         widget<QPushButton>(app, "b_add")->click();
         const std::string out = (h.here() / "out").string();
@@ -516,6 +567,12 @@ class JobsTest : public QObject {
                            set.voice_gain,
                            "--voice-rate",
                            set.voice_rate,
+                           "--loudness",
+                           set.loudness,
+                           "--voice-balance",
+                           set.voice_balance,
+                           "--keep-alive",
+                           set.keep_alive,
                            "--bitrate",
                            set.bitrate,
                            "--loudness",

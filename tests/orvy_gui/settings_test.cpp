@@ -29,9 +29,11 @@ std::vector<std::string> keys_of(const base::Json& j) {
 }
 
 const std::vector<std::string> SAVED_KEYS = {
-    "wordlists",  "outdir",     "voice",   "letters", "mins",       "cw_gain",
-    "voice_gain", "voice_rate", "bitrate", "artwork", "album_mode", "vlc_ip",
-    "theme",      "who",        "cls",     "group",   "lesson",     "preset"};
+    "wordlists",  "outdir",  "voice",   "letters",    "mins",     "cw_gain",       "voice_gain",
+    "voice_rate", "bitrate", "artwork", "album_mode", "vlc_ip",   "theme",         "who",
+    "cls",        "group",   "lesson",  "preset",     "loudness", "voice_balance", "keep_alive"};
+// The keys a file written before the loudness settings lacks, at the end.
+const std::vector<std::string> LOUDNESS_KEYS = {"loudness", "voice_balance", "keep_alive"};
 
 // The window's value under a settings file's key, through the one table of
 // keys; the five values a preset fills by their own names.
@@ -188,6 +190,9 @@ class SettingsTest : public QObject {
             {"voice_gain", "0.35"},
             {"voice_rate", "1.0"},
             {"bitrate", "64"},
+            {"loudness", "-16"},
+            {"voice_balance", "0"},
+            {"keep_alive", "-60"},
             {"outdir", (h.here() / "output").string()},
             {"album_mode", "drill"},
             {"theme", "light"},
@@ -224,12 +229,15 @@ class SettingsTest : public QObject {
             {"album_mode", "content"},
             {"vlc_ip", "203.0.113.44"},
             {"theme", "dark"},
+            {"loudness", "off"},
+            {"voice_balance", "-3"},
+            {"keep_alive", "-70"},
         };
         h.write_config(stored.dump());
         auto& app = h.open();
-        for (const char* key :
-             {"outdir", "voice", "letters", "mins", "cw_gain", "voice_gain", "voice_rate",
-              "bitrate", "artwork", "album_mode", "vlc_ip", "theme"}) {
+        for (const char* key : {"outdir", "voice", "letters", "mins", "cw_gain", "voice_gain",
+                                "voice_rate", "bitrate", "artwork", "album_mode", "vlc_ip", "theme",
+                                "loudness", "voice_balance", "keep_alive"}) {
             QVERIFY2(value_of(app, key) == stored[key].get<std::string>(), key);
         }
         // The stored path is used by the start-up flow, not put into the field here.
@@ -239,6 +247,14 @@ class SettingsTest : public QObject {
         QCOMPARE(app.theme(), std::string("dark"));
         // A restored model path counts as the chosen voice before the first scan.
         QCOMPARE(app.settings().voice_path(), std::optional<std::string>(model.string()));
+        // Loudness off: the gains show, Voice balance waits out of sight.
+        QVERIFY(app.findChild<QLineEdit*>("voice_gain")->isVisibleTo(&app));
+        QVERIFY(!app.findChild<QLineEdit*>("voice_balance")->isVisibleTo(&app));
+        // And they go back as they came.
+        app.save_settings();
+        const auto saved = base::Json::parse(h.read_config());
+        for (const std::string& key : LOUDNESS_KEYS)
+            QVERIFY2(saved[key] == stored[key], key.c_str());
     }
 
     void stored_empty_values_keep_the_defaults() {
@@ -325,8 +341,9 @@ class SettingsTest : public QObject {
         QVERIFY(fs::exists(h.config()));
     }
 
-    // A settings file as this window has always written it loads whole, and
-    // saving it again changes not a byte.
+    // A settings file as this window wrote it before the loudness settings
+    // loads whole, with their defaults, and saving it again changes not a
+    // byte of it: their keys come after it.
     void a_file_written_before_loads_unchanged() {
         Harness h;
         const fs::path model = h.here() / "en_US-amy-high.onnx";
@@ -357,8 +374,18 @@ class SettingsTest : public QObject {
         QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
         for (const auto& [key, value] : before.items())
             QVERIFY2(value_of(app, key) == value.get<std::string>(), key.c_str());
+        const gui::LessonSettings now = app.settings().values();
+        QCOMPARE(now.loudness, std::string("-16"));
+        QCOMPARE(now.voice_balance, std::string("0"));
+        QCOMPARE(now.keep_alive, std::string("-60"));
         app.save_settings();
-        QCOMPARE(h.read_config(), text);
+        const std::string after = h.read_config();
+        // The old text up to its closing brace, then the new keys.
+        const std::string kept = text.substr(0, text.rfind("\n}"));
+        QCOMPARE(after.substr(0, kept.size()), kept);
+        std::vector<std::string> keys = keys_of(before);
+        keys.insert(keys.end(), LOUDNESS_KEYS.begin(), LOUDNESS_KEYS.end());
+        QCOMPARE(keys_of(base::Json::parse(after)), keys);
     }
 
     void theme_enters_the_map_when_switched() {
