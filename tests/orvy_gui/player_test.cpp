@@ -136,6 +136,9 @@ class PlayerTest : public QObject {
         testing_support::TempDir dir;
         voice::LessonJob job = voice_job(dir.path());
         job.mins = 5;
+        // Stop and Play again are what is tested: without the loudness pass
+        // over the lesson's Morse, each Play starts at once.
+        job.loudness.reset();
         auto log = std::make_shared<Recording::Log>();
         // An output that pulls nothing: the worker fills the buffer and waits.
         gui::Player player(testing_support::fixture_lesson_data(),
@@ -157,10 +160,10 @@ class PlayerTest : public QObject {
         // Play again after a stop, and a second Play stops the first.
         player.play(job);
         QVERIFY(player.playing());
-        QTRY_COMPARE_WITH_TIMEOUT(log->starts, 2, 30000);
+        QTRY_COMPARE(log->starts, 2);
         player.play(job);
         QCOMPARE(log->stops, 2);
-        QTRY_COMPARE_WITH_TIMEOUT(log->starts, 3, 30000);
+        QTRY_COMPARE(log->starts, 3);
         player.stop();
         QTRY_VERIFY_WITH_TIMEOUT(!player.busy(), 5000);
     }
