@@ -61,9 +61,13 @@ double render_once(int workers, int jobs, const char* mins, double& seconds) {
     gui::App& app = *window.app();
     if (!QTest::qWaitFor([&] { return log_has(app, "loaded "); }, 20000))
         throw std::runtime_error("the lesson data did not load");
-    app.set_field("preset", "Recognition");
+    gui::LessonChoice choice = app.picker().values();
+    choice.preset = "Recognition";
+    app.picker().set_values(choice);
     app.picker().fill_preset(true);
-    app.set_field("lesson", "REA Familiarity");
+    choice = app.picker().values();
+    choice.lesson = "REA Familiarity";
+    app.picker().set_values(choice);
     app.jobs().add_job();
     if (app.jobs().queue()->size() != 1)
         throw std::runtime_error(app.log().pane()->toPlainText().toStdString());
