@@ -1,5 +1,11 @@
 #include "orvy_gui/cascade.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "base/errors.h"
+#include "base/files.h"
+
 namespace gui {
 
 namespace {
@@ -33,6 +39,18 @@ std::vector<std::string> display_texts(const std::vector<base::Json>& entries) {
     for (const auto& entry : entries)
         texts.push_back(lessons::value_text(display_of(entry)));
     return texts;
+}
+
+std::string missing_file(const lessons::LessonIndex& index, const base::Json& entry) {
+    std::filesystem::path file;
+    try {
+        file = index.file(entry);
+    } catch (const base::Error& e) {
+        return e.what();
+    }
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) return {};
+    return "its file " + base::display(file.filename()) + " is missing";
 }
 
 ShownLesson shown_lesson(const lessons::LessonIndex& index, const std::string& who,

@@ -21,6 +21,14 @@ lessons::Value value_of(const std::vector<lessons::Value>& values, const std::st
 // The "display" values of the entries, as menu texts.
 std::vector<std::string> display_texts(const std::vector<base::Json>& entries);
 
+// Why the entry's lesson cannot be rendered: "its file {name} is missing"
+// (or the index's complaint about its file name); empty when its file is there.
+std::string missing_file(const lessons::LessonIndex& index, const base::Json& entry);
+
+// What the menus add to an item that cannot be chosen.
+inline constexpr const char* MISSING_PRESET = " (missing)";
+inline constexpr const char* MISSING_LESSON = " (file missing)";
+
 // The index values that the four menu texts of a lesson stand for, each
 // found (value_of) among the values its level offers under the ones before.
 struct ShownLesson {

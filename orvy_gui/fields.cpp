@@ -1,9 +1,13 @@
 #include "orvy_gui/fields.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 namespace gui {
 
@@ -14,6 +18,12 @@ Choice::Choice(bool editable, QWidget* parent) : QComboBox(parent) {
     if (editable) {
         connect(this, &QComboBox::editTextChanged, this, [this] { emit written(); });
     }
+    // Items drawn as item views draw them, so that the style sheet's
+    // ::item:disabled look greys out an unavailable one (the menu-like
+    // default takes the sheet's text colour for every item).
+    setItemDelegate(new QStyledItemDelegate(this));
+    // A click on an unavailable item closes the list without a choice.
+    view()->viewport()->installEventFilter(this);
     // activated() comes only from the user: a click in the list or a key.
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (!isEditable()) {
@@ -69,6 +79,62 @@ void Choice::setUnavailable(int index, const QString& reason) {
 
 bool Choice::isAvailable(int index) const {
     return model()->flags(model()->index(index, 0)).testFlag(Qt::ItemIsEnabled);
+}
+
+QString Choice::reason(int index) const {
+    return itemData(index, Qt::ToolTipRole).toString();
+}
+
+void Choice::keyPressEvent(QKeyEvent* event) {
+    const int before = currentIndex();
+    QComboBox::keyPressEvent(event);
+    const int after = currentIndex();
+    if (isEditable() || count() == 0) return;
+    // The keys that move pass over unavailable items; say which one the user
+    // came to first.
+    int step = 0;
+    switch (event->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_PageDown:
+        case Qt::Key_End:
+            step = 1;
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_PageUp:
+        case Qt::Key_Home:
+            step = -1;
+            break;
+        default:
+            break;
+    }
+    if (step != 0) {
+        const int end = after == before ? (step > 0 ? count() : -1) : after;
+        for (int i = before + step; i != end && i >= 0 && i < count(); i += step) {
+            if (!isAvailable(i)) {
+                emit refused(i);
+                return;
+            }
+        }
+        return;
+    }
+    // Typed letters that lead to no available item but to an unavailable one.
+    const QString typed = event->text();
+    if (after != before || typed.isEmpty() || !typed.front().isPrint()) return;
+    for (int i = 0; i < count(); ++i) {
+        if (!isAvailable(i) && itemText(i).startsWith(typed, Qt::CaseInsensitive)) {
+            emit refused(i);
+            return;
+        }
+    }
+}
+
+bool Choice::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = view()->indexAt(click->position().toPoint());
+        if (index.isValid() && !isAvailable(index.row())) emit refused(index.row());
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 // Keeps the list's current item on the shown text, so that the list opens

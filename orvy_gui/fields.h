@@ -32,15 +32,23 @@ class Choice : public QComboBox {
     // hover help in the list. Until the next setValues().
     void setUnavailable(int index, const QString& reason);
     bool isAvailable(int index) const;
+    // The hover help of the item at `index` (an unavailable item's reason).
+    QString reason(int index) const;
 
   signals:
     // The user picked an item from the list (after the text changed to it).
     void chosen();
     // The text changed, by the user or by code.
     void written();
+    // The user went for the unavailable item at `index`: clicked it in the
+    // list, typed its first letters, or the arrow keys passed over it. The
+    // shown text stays as it was.
+    void refused(int index);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void sync_index();

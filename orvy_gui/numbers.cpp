@@ -1,5 +1,6 @@
 #include "orvy_gui/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,9 +18,13 @@ namespace {
 
 }  // namespace
 
-// The tools' own reading of numbers (base::parse_number), finite only.
+// The tools' own reading of numbers (base::parse_number), finite only, with
+// a decimal comma read as the decimal point.
 double decimal_number(std::string_view what, std::string_view text) {
-    const auto value = base::parse_number(std::string(text));
+    std::string number(text);
+    if (std::count(number.begin(), number.end(), ',') == 1 && number.find('.') == std::string::npos)
+        number[number.find(',')] = '.';
+    const auto value = base::parse_number(number);
     if (!value || !std::isfinite(*value)) refuse(what, text, "a number");
     return *value;
 }

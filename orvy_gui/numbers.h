@@ -11,9 +11,10 @@ namespace gui {
 
 // A decimal number as the tools read one (base::parse_number), with
 // optional surrounding white space: an optional sign, digits with an
-// optional fraction, an optional exponent ("14", " 1.5 ", "-0.5", "2e1"). ValueError "{what}: {text
-// quoted} is not a number" for anything else, an empty text, "inf", "nan" and values out of range
-// included.
+// optional fraction, an optional exponent ("14", " 1.5 ", "-0.5", "2e1"); a
+// comma is the decimal mark too ("1,5"), as typed where it is the usual one. ValueError "{what}:
+// {text quoted} is not a number" for anything else, an empty text, "inf", "nan" and values out of
+// range included.
 double decimal_number(std::string_view what, std::string_view text);
 
 // A whole decimal number with optional surrounding white space and an

@@ -104,6 +104,8 @@ QComboBox { background-color: @field@; color: @text@; border: 1px solid @border@
 QComboBox:focus { border-color: @accent@; }
 QComboBox QAbstractItemView { background-color: @field@; color: @text@;
   border: 1px solid @border@; selection-background-color: @accent@; selection-color: @field@; }
+QComboBox QAbstractItemView::item { padding: 3px 4px; }
+QComboBox QAbstractItemView::item:disabled { color: @muted@; }
 QTreeView { background-color: @field@; color: @text@; border: 1px solid @border@;
   selection-background-color: @accent@; selection-color: @field@; }
 QHeaderView::section { background-color: @bg@; color: @text@; border: none;

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -19,6 +20,13 @@ QString text_of(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// The narrowest stretch of a lesson the strip shows, seconds.
+constexpr double LEAST_SHOWN = 2.0;
+// Each notch of the wheel zooms by this.
+constexpr double NOTCH_ZOOM = 1.25;
+// A marker that leaves the strip comes back this share of its width from the left.
+constexpr double FOLLOW_AT = 0.1;
+
 }  // namespace
 
 QColor piece_colour(const Palette& p, voice::PieceKind kind) {
@@ -33,6 +41,10 @@ QColor piece_colour(const Palette& p, voice::PieceKind kind) {
     return QColor(p.field);
 }
 
+QColor boundary_colour(const Palette& p) {
+    return QColor(p.bg);
+}
+
 TimelineView::TimelineView(const Palette& palette, QWidget* parent)
     : QWidget(parent), palette_(&palette) {
     setMouseTracking(true);
@@ -41,6 +53,8 @@ TimelineView::TimelineView(const Palette& palette, QWidget* parent)
 
 void TimelineView::set_timeline(voice::LessonTimeline timeline) {
     timeline_ = std::move(timeline);
+    // The zoom stays; a shorter lesson may show less of it.
+    zoom_by(1, strip_left());
     update();
 }
 
@@ -51,6 +65,49 @@ void TimelineView::set_palette(const Palette& palette) {
 
 void TimelineView::set_position(int, double seconds) {
     marker_ = seconds;
+    follow_marker();
+    update();
+}
+
+double TimelineView::span() const {
+    return std::max<double>(1, static_cast<double>(timeline_.total)) / zoom_;
+}
+
+void TimelineView::clamp_start() {
+    const double total = static_cast<double>(timeline_.total);
+    start_ = std::clamp(start_, 0.0, std::max(0.0, total - span()));
+}
+
+void TimelineView::follow_marker() {
+    if (marker_ < 0) return;
+    const double at = marker_ * morse::SAMPLE_RATE;
+    if (at >= start_ && at < start_ + span()) return;
+    start_ = at - FOLLOW_AT * span();
+    clamp_start();
+}
+
+std::pair<double, double> TimelineView::shown_seconds() const {
+    return {start_ / morse::SAMPLE_RATE, (start_ + span()) / morse::SAMPLE_RATE};
+}
+
+void TimelineView::zoom_by(double factor, int anchor_x) {
+    const double anchor = sample_at(anchor_x);
+    const double most = std::max(1.0, timeline_.seconds() / LEAST_SHOWN);
+    zoom_ = std::clamp(zoom_ * factor, 1.0, most);
+    start_ = anchor - (anchor_x - strip_left()) * span() / strip_width();
+    clamp_start();
+    update();
+}
+
+void TimelineView::scroll_by(int dx) {
+    start_ -= dx * span() / strip_width();
+    clamp_start();
+    update();
+}
+
+void TimelineView::show_all() {
+    zoom_ = 1;
+    start_ = 0;
     update();
 }
 
@@ -70,22 +127,26 @@ int TimelineView::strip_width() const {
     return std::max(1, width() - 2 * MARGIN);
 }
 
-double TimelineView::x_of(uint64_t sample) const {
-    const double total = std::max<double>(1, static_cast<double>(timeline_.total));
-    return strip_left() + strip_width() * static_cast<double>(sample) / total;
+double TimelineView::x_of(double sample) const {
+    return strip_left() + strip_width() * (sample - start_) / span();
+}
+
+double TimelineView::sample_at(double x) const {
+    return start_ + (x - strip_left()) * span() / strip_width();
 }
 
 std::pair<int, int> TimelineView::x_range(size_t index) const {
     const voice::TimelinePiece& piece = timeline_.pieces.at(index);
-    return {static_cast<int>(std::floor(x_of(piece.start))),
-            static_cast<int>(std::floor(x_of(piece.start + piece.length)))};
+    return {static_cast<int>(std::floor(x_of(static_cast<double>(piece.start)))),
+            static_cast<int>(std::floor(x_of(static_cast<double>(piece.start + piece.length))))};
 }
 
 std::optional<size_t> TimelineView::piece_at_x(int x) const {
     if (timeline_.pieces.empty() || x < strip_left() || x >= strip_left() + strip_width())
         return std::nullopt;
     // The sample at the left edge of pixel x.
-    const double at = (x - strip_left()) * static_cast<double>(timeline_.total) / strip_width();
+    const double at = sample_at(x);
+    if (at < 0) return std::nullopt;
     const voice::TimelinePiece* piece = timeline_.piece_at(static_cast<uint64_t>(at));
     if (!piece) return std::nullopt;
     return static_cast<size_t>(piece - timeline_.pieces.data());
@@ -96,7 +157,49 @@ QString TimelineView::hover_text(int x) const {
     return index ? text_of(voice::piece_label(timeline_, timeline_.pieces[*index])) : QString();
 }
 
+std::vector<int> TimelineView::boundary_xs() const {
+    std::vector<int> xs;
+    std::optional<size_t> card;
+    const double end = start_ + span();
+    for (const auto& piece : timeline_.pieces) {
+        if (!piece.card || piece.card == card) continue;
+        card = piece.card;
+        const double at = static_cast<double>(piece.start);
+        if (at <= start_ || at >= end) continue;
+        const int x = static_cast<int>(x_of(at));
+        if (!xs.empty() && x - xs.back() < BOUNDARY_GAP) continue;
+        xs.push_back(x);
+    }
+    return xs;
+}
+
+void TimelineView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) drag_x_ = event->position().x();
+}
+
+void TimelineView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) drag_x_.reset();
+}
+
+void TimelineView::mouseDoubleClickEvent(QMouseEvent*) {
+    show_all();
+}
+
+void TimelineView::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0) return;
+    zoom_by(std::pow(NOTCH_ZOOM, notches), static_cast<int>(event->position().x()));
+    event->accept();
+}
+
 void TimelineView::mouseMoveEvent(QMouseEvent* event) {
+    if (drag_x_ && (event->buttons() & Qt::LeftButton)) {
+        const double x = event->position().x();
+        scroll_by(static_cast<int>(std::lround(x - *drag_x_)));
+        drag_x_ = x;
+        QToolTip::hideText();
+        return;
+    }
     const QString text = hover_text(static_cast<int>(event->position().x()));
     if (text.isEmpty())
         QToolTip::hideText();
@@ -118,32 +221,42 @@ void TimelineView::paintEvent(QPaintEvent*) {
                      Qt::AlignRight | Qt::AlignVCenter,
                      "Total " + text_of(voice::clock_text(timeline_.seconds())));
     if (timeline_.pieces.empty()) return;
+    const auto [from, to] = shown_seconds();
+    if (zoom_ > 1)
+        painter.drawText(QRect(strip_left(), 0, strip_width(), TOP - 2),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         "Showing " + text_of(voice::clock_text(from)) + " to " +
+                             text_of(voice::clock_text(to)) + " (double-click: all)");
 
     // Pieces narrower than a pixel still show: each takes at least one.
-    for (size_t i = 0; i < timeline_.pieces.size(); ++i) {
-        const auto [left, right] = x_range(i);
+    const QRect strip(strip_left(), TOP, strip_width(), STRIP);
+    painter.save();
+    painter.setClipRect(strip);
+    const auto first = std::partition_point(
+        timeline_.pieces.begin(), timeline_.pieces.end(), [&](const voice::TimelinePiece& piece) {
+            return static_cast<double>(piece.start + piece.length) <= start_;
+        });
+    const double end = start_ + span();
+    for (auto it = first; it != timeline_.pieces.end() && static_cast<double>(it->start) < end;
+         ++it) {
+        const auto [left, right] = x_range(static_cast<size_t>(it - timeline_.pieces.begin()));
         painter.fillRect(QRect(left, TOP, std::max(1, right - left), STRIP),
-                         piece_colour(p, timeline_.pieces[i].kind));
+                         piece_colour(p, it->kind));
     }
+    // A card starts where its first piece does: a gap where there is room.
+    painter.setPen(boundary_colour(p));
+    for (const int x : boundary_xs())
+        painter.drawLine(x, TOP, x, TOP + STRIP - 1);
+    painter.restore();
     painter.setPen(QColor(p.emph));
-    painter.drawRect(QRect(strip_left(), TOP, strip_width(), STRIP).adjusted(0, 0, -1, -1));
+    painter.drawRect(strip.adjusted(0, 0, -1, -1));
 
-    // A card starts where its first piece does.
     painter.setPen(text);
-    std::optional<size_t> card;
-    for (const auto& piece : timeline_.pieces) {
-        if (!piece.card || piece.card == card) continue;
-        card = piece.card;
-        const int x = static_cast<int>(x_of(piece.start));
-        painter.drawLine(x, TOP - 3, x, TOP + STRIP - 1);
-    }
-
     const int axis = TOP + STRIP + 2;
     painter.drawLine(strip_left(), axis, strip_left() + strip_width(), axis);
-    const double seconds = timeline_.seconds();
-    const double step = voice::tick_step(seconds, std::max(2, strip_width() / 60));
-    for (double t = 0; t <= seconds; t += step) {
-        const int x = static_cast<int>(x_of(static_cast<uint64_t>(t * morse::SAMPLE_RATE)));
+    const double step = voice::tick_step(to - from, std::max(2, strip_width() / 60));
+    for (double t = std::ceil(from / step) * step; t <= to + 1e-9; t += step) {
+        const int x = static_cast<int>(x_of(t * morse::SAMPLE_RATE));
         painter.drawLine(x, axis, x, axis + 3);
         // Centred under its tick, except at the ends, where it stays whole.
         QRect label(x - 30, axis + 3, 60, AXIS - 3);
@@ -159,9 +272,12 @@ void TimelineView::paintEvent(QPaintEvent*) {
     }
 
     if (marker_ >= 0) {
-        const int x = static_cast<int>(x_of(static_cast<uint64_t>(marker_ * morse::SAMPLE_RATE)));
-        painter.setPen(QPen(QColor(p.accent), 2));
-        painter.drawLine(x, TOP - 4, x, TOP + STRIP + 1);
+        const double at = marker_ * morse::SAMPLE_RATE;
+        if (at >= start_ && at <= end) {
+            const int x = static_cast<int>(x_of(at));
+            painter.setPen(QPen(QColor(p.accent), 2));
+            painter.drawLine(x, TOP - 4, x, TOP + STRIP + 1);
+        }
     }
 }
 

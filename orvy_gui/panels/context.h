@@ -45,7 +45,8 @@ struct AppOptions {
     double upload_stall = 20.0;
     // Whether a file can be made in a folder: decides whether the settings
     // file beside the program can be kept there (tried with a real file, as
-    // modes alone do not tell); setup::writable when empty.
+    // modes alone do not tell) and whether Add and Render all take the
+    // Output folder; setup::writable when empty.
     std::function<bool(const std::filesystem::path& folder)> can_write;
     // The sound output Play plays through, one made for each play (null
     // when there is none); gui::sound_output when empty.

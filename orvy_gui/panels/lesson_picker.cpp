@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -43,8 +44,41 @@ std::string text_of(const Choice* menu) {
     return menu->text().toStdString();
 }
 
-std::string first_or_empty(const std::vector<std::string>& items) {
-    return items.empty() ? std::string() : items.front();
+// The lesson menu's texts of `entries`, and the reason each cannot be
+// chosen (empty when it can).
+struct LessonItems {
+    std::vector<std::string> texts, reasons;
+    // The first that can be chosen; empty when none can.
+    std::string first_available() const {
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (reasons[i].empty()) return texts[i];
+        return {};
+    }
+};
+
+LessonItems lesson_items(const lessons::LessonIndex& index,
+                         const std::vector<base::Json>& entries) {
+    LessonItems items;
+    items.texts = display_texts(entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        items.reasons.push_back(missing_file(index, entries[i]));
+        if (!items.reasons.back().empty()) items.texts[i] += MISSING_LESSON;
+    }
+    return items;
+}
+
+bool any_available(const lessons::LessonIndex& index, const std::vector<base::Json>& entries) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const base::Json& entry) { return missing_file(index, entry).empty(); });
+}
+
+// The first of `values` under which `has_lesson` finds a lesson that can be
+// chosen; the first of all when none has one.
+std::string first_with_lesson(const std::vector<lessons::Value>& values,
+                              const std::function<bool(const lessons::Value&)>& has_lesson) {
+    for (const auto& value : values)
+        if (has_lesson(value)) return lessons::value_text(value);
+    return values.empty() ? std::string() : lessons::value_text(values.front());
 }
 
 bool path_exists(const fs::path& path) {
@@ -77,6 +111,13 @@ LessonPicker::LessonPicker(Context& ctx, QObject* parent) : QObject(parent), ctx
         "Lesson", Help::lesson, 1, 0, [this] { on_lesson(); }, "cb_lesson");
     preset_ = menu(
         "Preset", Help::preset, 1, 2, [this] { fill_preset(false); }, "cb_preset");
+    for (Choice* refusing : {lesson_, preset_}) {
+        const char* what = refusing == lesson_ ? "lesson " : "preset ";
+        connect(refusing, &Choice::refused, this, [this, refusing, what](int index) {
+            ctx_.say(what + refusing->itemText(index).toStdString() +
+                     " cannot be chosen: " + refusing->reason(index).toStdString());
+        });
+    }
     letters_ = menu("Letters", Help::letters, 1, 4, {}, "cb_letters");
     letters_->setValues({"plain", "spelled", "phonetic"});
     LessonChoice defaults;
@@ -153,9 +194,14 @@ void LessonPicker::on_who() {
     if (!data_) return;
     const lessons::LessonIndex* index = data_->index.get();
     const auto who = value_of(index->types(), text_of(who_));
-    const auto classes = value_texts(index->classes(who));
-    set_list(cls_, classes);
-    cls_->setText(QString::fromStdString(first_or_empty(classes)));
+    const auto classes = index->classes(who);
+    set_list(cls_, value_texts(classes));
+    // The first class that has a lesson whose file is there.
+    cls_->setText(QString::fromStdString(first_with_lesson(classes, [&](const lessons::Value& cls) {
+        for (const auto& group : index->contents(who, cls))
+            if (any_available(*index, index->lessons(who, cls, group))) return true;
+        return false;
+    })));
     on_cls();
 }
 
@@ -164,9 +210,12 @@ void LessonPicker::on_cls() {
     const lessons::LessonIndex* index = data_->index.get();
     const auto who = value_of(index->types(), text_of(who_));
     const auto cls = value_of(index->classes(who), text_of(cls_));
-    const auto contents = value_texts(index->contents(who, cls));
-    set_list(group_, contents);
-    group_->setText(QString::fromStdString(first_or_empty(contents)));
+    const auto contents = index->contents(who, cls);
+    set_list(group_, value_texts(contents));
+    group_->setText(
+        QString::fromStdString(first_with_lesson(contents, [&](const lessons::Value& group) {
+            return any_available(*index, index->lessons(who, cls, group));
+        })));
     list_presets();
     fill_preset(true);
     on_group();
@@ -178,9 +227,13 @@ void LessonPicker::on_group() {
     const auto who = value_of(index->types(), text_of(who_));
     const auto cls = value_of(index->classes(who), text_of(cls_));
     const auto group = value_of(index->contents(who, cls), text_of(group_));
-    const auto lessons = display_texts(index->lessons(who, cls, group));
-    set_list(lesson_, lessons);
-    lesson_->setText(QString::fromStdString(first_or_empty(lessons)));
+    // A lesson whose file is missing is listed greyed out and never chosen here.
+    const LessonItems items = lesson_items(*index, index->lessons(who, cls, group));
+    set_list(lesson_, items.texts);
+    for (size_t i = 0; i < items.reasons.size(); ++i)
+        if (!items.reasons[i].empty())
+            lesson_->setUnavailable(static_cast<int>(i), QString::fromStdString(items.reasons[i]));
+    lesson_->setText(QString::fromStdString(items.first_available()));
     fill_preset(true);
     emit lesson_changed();
 }
@@ -199,8 +252,9 @@ void LessonPicker::list_presets() {
     if (data_->presets) {
         try {
             for (const auto& [name, file] : data_->presets->options(text_of(cls_))) {
-                names << QString::fromStdString(name);
                 reasons.push_back(data_->presets->unavailable(file).value_or(""));
+                names << QString::fromStdString(name +
+                                                (reasons.back().empty() ? "" : MISSING_PRESET));
             }
         } catch (const std::exception& e) {
             // A broken set file costs this class its presets, not the cascade.

@@ -1,6 +1,9 @@
 // The Lesson panel: the cascade of lesson menus (For, Class, Content, Lesson),
 // the Preset that fills the speed and delay settings, and Letters. It loads
-// the lesson data and keeps it. A chosen preset's values go out with
+// the lesson data and keeps it. A lesson or preset whose file is missing is
+// listed greyed out, marked "(file missing)" or "(missing)", with the reason
+// as its hover help and in a log line when the user goes for it; the menus
+// choose the first lesson whose file is there. A chosen preset's values go out with
 // preset_filled(); the settings panel applies them.
 #pragma once
 
@@ -81,7 +84,7 @@ class LessonPicker : public QObject {
     void on_group();
     void on_lesson();
     // Lists the class's presets and "(no preset)"; a preset whose file is
-    // missing is listed greyed out with the reason. The chosen preset stays
+    // missing is listed greyed out as "{name} (missing)" with the reason. The chosen preset stays
     // when it is still available, else the first available entry is chosen.
     void list_presets();
 

@@ -47,6 +47,16 @@ QPixmap swatch(const Palette& p, voice::PieceKind kind) {
     return square;
 }
 
+// The boundary between two cards as the strip shows it: a gap in Morse.
+QPixmap boundary_swatch(const Palette& p) {
+    QPixmap square = swatch(p, voice::PieceKind::morse);
+    QPainter painter(&square);
+    painter.setPen(boundary_colour(p));
+    painter.drawLine(5, 1, 5, 10);
+    painter.drawLine(6, 1, 6, 10);
+    return square;
+}
+
 // Long enough to take a typed number in one go, short enough to feel immediate.
 constexpr int DEBOUNCE_MS = 250;
 
@@ -80,7 +90,14 @@ PreviewPanel::PreviewPanel(Context& ctx, const LessonPicker& picker, const Setti
         keys->addWidget(new QLabel(voice::kind_name(kind)));
         keys->addSpacing(12);
     }
+    auto* boundary = new QLabel;
+    boundary->setObjectName("key_card");
+    keys->addWidget(boundary);
+    keys->addWidget(new QLabel("card start"));
     keys->addStretch(1);
+    auto* hint = new QLabel("wheel: zoom, drag: scroll");
+    hint->setObjectName("timeline_hint");
+    keys->addWidget(hint);
     grid(g, legend_, 2, 0, EW, {}, 1, 3);
     apply_palette(palette("light"));
 
@@ -198,6 +215,7 @@ void PreviewPanel::apply_palette(const Palette& p) {
     for (const voice::PieceKind kind : KINDS)
         legend_->findChild<QLabel*>(QString("key_") + voice::kind_name(kind))
             ->setPixmap(swatch(p, kind));
+    legend_->findChild<QLabel*>("key_card")->setPixmap(boundary_swatch(p));
 }
 
 }  // namespace gui

@@ -11,10 +11,12 @@
 
 #include "base/errors.h"
 #include "base/random.h"
+#include "orvy_gui/file_name.h"
 #include "orvy_gui/grid.h"
 #include "orvy_gui/help.h"
 #include "orvy_gui/job.h"
 #include "orvy_gui/job_queue.h"
+#include "orvy_gui/output_folder.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/lesson_picker.h"
 #include "orvy_gui/panels/parts.h"
@@ -117,10 +119,20 @@ void QueuePanel::add_job() {
         ctx_.say("pick a lesson first");
         return;
     }
+    if (const auto problem =
+            output_folder_problem(settings_.output().outdir, ctx_.options.can_write)) {
+        ctx_.say("not added: " + *problem);
+        return;
+    }
     QueuedJob row;
     row.asked = asked_job();
     try {
         row.lesson = asked_lesson();
+        // The same lesson at another speed (tone, ...) gets a name of its own.
+        std::vector<QueuedFile> queued;
+        for (const QueuedJob& other : queue_->rows())
+            queued.emplace_back(other.asked.file, &other.lesson);
+        row.asked.file = distinct_file_name(row.asked.file, row.lesson, queued);
         // The lesson is planned now (preset, cards) so that a job that could
         // not render is refused here, not found out at render time.
         row.estimate = voice::LessonRenderer(data).estimate_seconds(row.lesson);

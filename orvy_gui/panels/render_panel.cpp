@@ -9,6 +9,7 @@
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/help.h"
 #include "orvy_gui/job_queue.h"
+#include "orvy_gui/output_folder.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/lesson_picker.h"
 #include "orvy_gui/panels/parts.h"
@@ -69,8 +70,13 @@ void RenderPanel::render_all() {
         ctx_.say("a render is already running; wait for it to finish");
         return;
     }
-    if (ctx_.save_settings) ctx_.save_settings();
     const OutputSettings output = settings_.output();
+    // One line for a folder that cannot take the files, before any job fails on it.
+    if (const auto problem = output_folder_problem(output.outdir, ctx_.options.can_write)) {
+        ctx_.say("not rendered: " + *problem);
+        return;
+    }
+    if (ctx_.save_settings) ctx_.save_settings();
     RenderSnapshot snapshot{output.outdir,  output.artwork, output.album_mode, {},
                             picker_.data(), workers_};
     for (const QueuedJob& row : queue_.rows()) {

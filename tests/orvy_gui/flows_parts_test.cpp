@@ -14,12 +14,15 @@
 #include "orvy_gui/file_name.h"
 #include "orvy_gui/job.h"
 #include "orvy_gui/numbers.h"
+#include "orvy_gui/output_folder.h"
 #include "orvy_gui/render.h"
 #include "orvy_gui/steps.h"
 #include "orvy_gui/voice_scan.h"
 #include "orvy_lessons/lesson_index.h"
+#include "orvy_setup/folders.h"
 #include "orvy_setup/voices.h"
 #include "orvy_voice/lesson_data.h"
+#include "orvy_voice/lesson_job.h"
 #include "tests/support/lesson_fixture.h"
 #include "tests/support/support.h"
 
@@ -105,6 +108,63 @@ TEST(lesson_file_name, long_names_fit_and_stay_apart) {
     EXPECT_EQ(names.size(), std::size(cases));
 }
 
+// A lesson queued again with other values is named by the first values that
+// differ from the job holding the name, until the name is free.
+TEST(distinct_file_name, adds_what_differs_until_the_name_is_free) {
+    const auto job = [](double wpm, double freq, std::string letters = "plain") {
+        voice::LessonJob j(voice::WINDOW_DEFAULTS);
+        j.wpm = wpm;
+        j.fwpm = 10;
+        j.freq = freq;
+        j.delay_before = 1;
+        j.delay_after = 0.5;
+        j.letters = std::move(letters);
+        j.mins = 5;
+        return j;
+    };
+    const voice::LessonJob at20 = job(20, 500), at25 = job(25, 500), at25_700 = job(25, 700);
+    const std::vector<gui::QueuedFile> queued = {
+        {"X.mp3", &at20}, {"X-25wpm.mp3", &at25}, {"X-25wpm-700Hz.mp3", &at25_700}};
+    const struct {
+        voice::LessonJob job;
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {job(20, 500), "Y.mp3", "Y.mp3"},              // no clash
+        {job(30, 500), "X.mp3", "X-30wpm.mp3"},        // the speed
+        {job(20, 600), "X.mp3", "X-600Hz.mp3"},        // the tone, the speed being the same
+        {job(25, 600), "X.mp3", "X-25wpm-600Hz.mp3"},  // past a name taken on the way
+        {job(20, 500, "spelled"), "X.mp3", "X-spelled.mp3"},
+        {job(20.5, 500), "X.mp3", "X-20.5wpm.mp3"},
+        {job(20, 500), "X.mp3", "X.mp3"},  // the same job: the queue refuses it
+        {job(25, 700), "X.mp3", "X-25wpm-700Hz.mp3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gui::distinct_file_name(c.name, c.job, queued), c.file) << c.file;
+
+    // A name at the length limit stays within it and apart from the others.
+    const std::string stem(251, 'W');
+    const std::vector<gui::QueuedFile> long_one = {{stem + ".mp3", &at20}};
+    const std::string fitted = gui::distinct_file_name(stem + ".mp3", at25, long_one);
+    EXPECT_LE(fitted.size(), 255u);
+    EXPECT_TRUE(fitted.ends_with(".mp3"));
+    EXPECT_NE(fitted, stem + ".mp3");
+}
+
+TEST(output_folder_problem, blank_and_unwritable_folders_are_named) {
+    TempDir dir;
+    write_bytes(dir / "file", "x");
+    const auto can_write = [](const fs::path& folder) { return setup::writable(folder); };
+    EXPECT_EQ(gui::output_folder_problem("", can_write), "choose an Output folder first");
+    EXPECT_EQ(gui::output_folder_problem(" \t", can_write), "choose an Output folder first");
+    const std::string blocked = (dir / "file" / "out").string();
+    EXPECT_EQ(gui::output_folder_problem(blocked, can_write),
+              "cannot write into the Output folder " + blocked + ": choose another one");
+    // A folder that can be made is made, and takes files.
+    EXPECT_EQ(gui::output_folder_problem((dir / "new" / "out").string(), can_write), std::nullopt);
+    EXPECT_TRUE(fs::is_directory(dir / "new" / "out"));
+}
+
 TEST(safe_file_name, replaces_what_a_file_system_refuses) {
     EXPECT_EQ(gui::safe_file_name(".mp3"), "_mp3");
     EXPECT_EQ(gui::safe_file_name("a..b"), "a..b");
@@ -117,16 +177,28 @@ TEST(safe_file_name, replaces_what_a_file_system_refuses) {
 
 TEST(decimal_number, reads_decimal_texts) {
     const std::pair<const char*, double> good[] = {
-        {"14", 14},  {" 1.5 ", 1.5}, {"-0.5", -0.5}, {"+2", 2},      {"2e1", 20},
-        {".5", 0.5}, {"5.", 5},      {"1E-1", 0.1},  {"\t64\n", 64}, {"0", 0},
+        {"14", 14},
+        {" 1.5 ", 1.5},
+        {"-0.5", -0.5},
+        {"+2", 2},
+        {"2e1", 20},
+        {".5", 0.5},
+        {"5.", 5},
+        {"1E-1", 0.1},
+        {"\t64\n", 64},
+        {"0", 0},
+        // A decimal comma, where it is the usual mark.
+        {"1,5", 1.5},
+        {" -0,25 ", -0.25},
+        {",5", 0.5},
     };
     for (const auto& [text, value] : good)
         EXPECT_DOUBLE_EQ(gui::decimal_number("wpm", text), value) << text;
 }
 
 TEST(decimal_number, refuses_everything_else) {
-    for (const char* text : {"", " ", "14x", "1,5", "inf", "nan", "0x10", "1e999", "--1", "e5", ".",
-                             "+-1", "1 4", "1e", "١٤"}) {
+    for (const char* text : {"", " ", "14x", "1,2,3", "1.5,0", "1,5.0", ",", "inf", "nan", "0x10",
+                             "1e999", "--1", "e5", ".", "+-1", "1 4", "1e", "١٤"}) {
         EXPECT_THROW(gui::decimal_number("wpm", text), base::ValueError) << text;
     }
     try {
@@ -500,4 +572,24 @@ TEST(render_jobs, each_jobs_lines_together_in_queue_order_on_two_workers) {
     EXPECT_EQ(r.lines[7], "done: 2/3 rendered into " + snap.outdir);
     EXPECT_TRUE(fs::exists(t / "out" / "a.mp3"));
     EXPECT_TRUE(fs::exists(t / "out" / "c.mp3"));
+}
+
+// --help and --version print and end without a display: no Qt platform is
+// loaded for them, so they work over ssh and in scripts.
+TEST(orvy_gui_program, help_and_version_answer_without_a_display) {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        unsetenv(name);
+    const auto help = testing_support::run_tool("orvy_gui", {"--help"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_TRUE(help.out.starts_with("usage: orvy_gui [-h] [--version] [Qt options]\n"))
+        << help.out;
+    EXPECT_NE(help.out.find("  --version   show the program's version and exit\n"),
+              std::string::npos);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(testing_support::run_tool("orvy_gui", {"-h"}).out, help.out);
+    const auto version = testing_support::run_tool("orvy_gui", {"--version"});
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, std::string(setup::APP_NAME) + " " + std::string(setup::APP_VERSION) +
+                               " (" + std::string(setup::build_kind()) + ")\n");
+    EXPECT_EQ(version.err, "");
 }

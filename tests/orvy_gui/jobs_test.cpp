@@ -306,19 +306,45 @@ class JobsTest : public QObject {
         QCOMPARE(linear.voice_gain, voice::WINDOW_DEFAULTS.voice_gain);
     }
 
-    void a_second_job_for_the_same_file_is_refused_naming_its_row() {
+    // The same lesson at another speed or tone gets a file of its own, named
+    // by what differs; the same job twice is refused naming its row.
+    void the_same_lesson_at_two_speeds_gets_two_names_the_same_job_is_refused() {
         Harness h;
         auto& app = open_on(h, gui_test::fixture_wordlists());
+        auto* add = widget<QPushButton>(app, "b_add");
         pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
-        widget<QPushButton>(app, "b_add")->click();
+        add->click();
         pick(widget<gui::Choice>(app, "cb_lesson"), "REA Familiarity");
-        widget<QPushButton>(app, "b_add")->click();
-        gui_test::type_into(app, "wpm", "20");  // another speed, the same file
-        widget<QPushButton>(app, "b_add")->click();
+        add->click();
+        add->click();
         QVERIFY(gui_test::wait_for_line(
             app, "not added: BC1-REAFamiliarity-Familiarity.mp3 is already in the queue (row 2)",
             2000));
         QCOMPARE(queue_of(app)->size(), 2);
+        const std::pair<const char*, const char*> typed[][2] = {
+            {{"wpm", "25"}, {"freq", "500"}},
+            {{"wpm", "25"}, {"freq", "700"}},
+            {{"wpm", "20"}, {"freq", "700"}},
+            {{"wpm", "20,0"}, {"freq", "700"}},  // the same job again
+        };
+        for (const auto& fields : typed) {
+            for (const auto& [field, text] : fields)
+                gui_test::type_into(app, field, text);
+            add->click();
+        }
+        QVERIFY(gui_test::wait_for_line(
+            app,
+            "not added: BC1-REAFamiliarity-Familiarity-700Hz.mp3 is already in the queue (row 5)",
+            2000));
+        QStringList files;
+        for (const gui::QueuedJob& row : queue_of(app)->rows())
+            files << QString::fromStdString(row.asked.file);
+        QCOMPARE(files,
+                 QStringList({"BC1-REAWords-Familiarity.mp3", "BC1-REAFamiliarity-Familiarity.mp3",
+                              "BC1-REAFamiliarity-Familiarity-25wpm.mp3",
+                              "BC1-REAFamiliarity-Familiarity-25wpm-700Hz.mp3",
+                              "BC1-REAFamiliarity-Familiarity-700Hz.mp3"}));
+        QCOMPARE(*queue_of(app)->at(2).lesson.wpm, 25.0);
     }
 
     // The estimate shown before rendering is within a tenth of the file's length,
@@ -693,26 +719,46 @@ class JobsTest : public QObject {
         QVERIFY(queue_of(app)->empty());
     }
 
-    void an_output_folder_that_cannot_be_made_renders_nothing() {
+    // An Output folder that cannot take files is said once, at Add and at
+    // Render all, before any job fails on it; the queue stays as it was.
+    void an_output_folder_that_cannot_take_files_is_said_once() {
         Harness h;
         auto& app = open_on(h, gui_test::fixture_wordlists());
         testing_support::write_bytes(h.here() / "file", "x");
         const std::string out = (h.here() / "file" / "out").string();
-        gui_test::edit_output(app, [&](gui::OutputSettings& o) { o.outdir = out; });
-        widget<QPushButton>(app, "b_add")->click();
+        const QString cannot = "cannot write into the Output folder " +
+                               QString::fromStdString(out) + ": choose another one";
+        const auto set_outdir = [&](const std::string& folder) {
+            gui_test::edit_output(app, [&](gui::OutputSettings& o) { o.outdir = folder; });
+        };
+        auto* add = widget<QPushButton>(app, "b_add");
+        set_outdir("  ");
+        add->click();
+        QVERIFY(gui_test::wait_for_line(app, "not added: choose an Output folder first", 2000));
+        set_outdir(out);
+        add->click();
+        QVERIFY(gui_test::wait_for_line(app, "not added: " + cannot, 2000));
+        QVERIFY(queue_of(app)->empty());
+
+        // Queued with a good folder, rendered with a bad one: one line, no job touched.
+        set_outdir((h.here() / "out").string());
+        add->click();
+        pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
+        add->click();
+        QCOMPARE(queue_of(app)->size(), 2);
+        set_outdir(out);
         widget<QPushButton>(app, "b_render")->click();
-        QVERIFY(gui_test::wait_for_line(
-            app, "cannot create the output folder " + QString::fromStdString(out), 20000, false));
+        QVERIFY(gui_test::wait_for_line(app, "not rendered: " + cannot, 2000));
         QTest::qWait(300);
-        QVERIFY(!gui_test::wait_for_line(app, "done: ", 10, false));
-        QVERIFY(!queue_of(app)->any(gui::JobState::done));
+        QCOMPARE(gui_test::count_lines(app, "not rendered: " + cannot), 1);
+        QVERIFY(!gui_test::wait_for_line(app, "FAILED", 10, false));
+        for (const gui::QueuedJob& row : queue_of(app)->rows())
+            QCOMPARE(row.state, gui::JobState::queued);
         QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());
-        // The render's running state was dropped: the next press renders again.
-        QVERIFY(QTest::qWaitFor([&] { return widget<QPushButton>(app, "b_render")->isEnabled(); }));
-        gui_test::edit_output(
-            app, [&](gui::OutputSettings& o) { o.outdir = (h.here() / "out").string(); });
+        QVERIFY(widget<QPushButton>(app, "b_render")->isEnabled());
+        set_outdir((h.here() / "out").string());
         widget<QPushButton>(app, "b_render")->click();
-        QVERIFY(gui_test::wait_for_line(app, "done: 1/1 rendered into ", 120000, false));
+        QVERIFY(gui_test::wait_for_line(app, "done: 2/2 rendered into ", 120000, false));
     }
 };
 

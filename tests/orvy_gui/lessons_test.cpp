@@ -1,12 +1,17 @@
 // Lesson selection on the fixture lesson data: loading it, the cascade of
 // menus, the preset filling the five settings fields while keeping what the
 // user typed, and the voice scan.
+#include <QAbstractItemView>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <filesystem>
 
 #include "base/files.h"
 #include "orvy_gui/fields.h"
+#include "orvy_gui/panels/preview_panel.h"
+#include "orvy_gui/styles.h"
+#include "orvy_gui/timeline_view.h"
 #include "orvy_setup/voices.h"
 #include "orvy_voice/lesson_data.h"
 #include "tests/orvy_gui/flows_support.h"
@@ -96,7 +101,7 @@ class LessonsTest : public QObject {
         QCOMPARE(preset_values(app), QStringList({"20", "12", "500", "1", "0"}));
         pick(widget<gui::Choice>(app, "cb_cls"), "INT");
         QCOMPARE(items(widget<gui::Choice>(app, "cb_preset")),
-                 QStringList({"Words", "Lost Speed", "(no preset)"}));
+                 QStringList({"Words", "Lost Speed (missing)", "(no preset)"}));
         QCOMPARE(app.picker().values().preset, std::string("Words"));
 
         // INSTRUCTOR has a class stored as the number 1 and one as the text "1".
@@ -112,26 +117,152 @@ class LessonsTest : public QObject {
         QCOMPARE(app.picker().preset(), std::string());
     }
 
-    // A preset whose file is missing is listed greyed out, with the reason in
-    // its hover help, and cannot be chosen: the keys pass over it.
+    // A preset whose file is missing is listed greyed out as "(missing)",
+    // with the reason in its hover help, and cannot be chosen: the keys pass
+    // over it and say why in the log, as a click on it does.
     void a_preset_whose_file_is_missing_is_listed_as_unavailable() {
         Harness h;
         auto& app = open_on_fixture(h);
         auto* presets = widget<gui::Choice>(app, "cb_preset");
         pick(widget<gui::Choice>(app, "cb_cls"), "INT");
         QCOMPARE(app.picker().values().preset, std::string("Words"));
-        const int lost = static_cast<int>(items(presets).indexOf("Lost Speed"));
+        const int lost = static_cast<int>(items(presets).indexOf("Lost Speed (missing)"));
         QVERIFY(lost > 0);
         QVERIFY(!presets->isAvailable(lost));
         QVERIFY(presets->isAvailable(0));
         QCOMPARE(presets->itemData(lost, Qt::ToolTipRole).toString(),
                  QString("its file INT_lost.json is missing"));
+        const QString why =
+            "preset Lost Speed (missing) cannot be chosen: its file INT_lost.json is missing";
         QTest::keyClick(presets, Qt::Key_Down);
         QCOMPARE(app.picker().values().preset, std::string("(no preset)"));
+        QCOMPARE(gui_test::count_lines(app, why), 1);
+        // Typing its first letter chooses nothing and says why again.
+        QTest::keyClick(presets, Qt::Key_L);
+        QCOMPARE(app.picker().values().preset, std::string("(no preset)"));
+        QCOMPARE(gui_test::count_lines(app, why), 2);
+        // Going up from "(no preset)" passes it too; "Words" is chosen.
+        QTest::keyClick(presets, Qt::Key_Up);
+        QCOMPARE(app.picker().values().preset, std::string("Words"));
+        QCOMPARE(gui_test::count_lines(app, why), 3);
+        // A click on it in the open list: the list closes, the choice stays, the log says why.
+        presets->showPopup();
+        QAbstractItemView* list = presets->view();
+        QVERIFY(QTest::qWaitFor([&] { return list->isVisible(); }));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(lost, 0)).center());
+        QCOMPARE(app.picker().values().preset, std::string("Words"));
+        QCOMPARE(gui_test::count_lines(app, why), 4);
         // A stored choice of that preset is not kept either.
         gui_test::edit_choice(app, [&](gui::LessonChoice& c) { c.preset = "Lost Speed"; });
         pick(widget<gui::Choice>(app, "cb_cls"), "INT");
         QCOMPARE(app.picker().values().preset, std::string("Words"));
+    }
+
+    // A lesson whose file is missing is listed greyed out as "(file missing)"
+    // and never chosen by the cascade: the first lesson whose file is there
+    // is, in the first class and content that have one.
+    void a_lesson_whose_file_is_missing_is_listed_as_unavailable_and_passed_over() {
+        const struct {
+            std::vector<const char*> removed;
+            const char* group;
+            QStringList lessons;
+            const char* chosen;
+        } cases[] = {
+            {{"BC1_prosigns.JSON"},
+             "REA",
+             {"REA Prosigns (file missing)", "REA Words", "REA Familiarity"},
+             "REA Words"},
+            {{"BC1_prosigns.JSON", "BC1_REA_words.txt", "BC1_REA_fam.json"},
+             "TIN",
+             {"TIN Sticky BK"},
+             "TIN Sticky BK"},
+        };
+        for (const auto& c : cases) {
+            Harness h;
+            const fs::path wordlists = gui_test::copy_lessons(h.here() / "mine");
+            for (const char* name : c.removed)
+                fs::remove(wordlists.parent_path().parent_path() / "wordfiles" / name);
+            h.write_config("{\"wordlists\": \"" + wordlists.generic_string() + "\"}");
+            auto& app = h.open();
+            QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
+            QCOMPARE(app.picker().values().cls, std::string("BC1"));
+            QCOMPARE(app.picker().values().group, std::string(c.group));
+            auto* lessons = widget<gui::Choice>(app, "cb_lesson");
+            QCOMPARE(items(lessons), c.lessons);
+            QCOMPARE(app.picker().values().lesson, std::string(c.chosen));
+            // The Preview draws the chosen lesson: nothing could not be read.
+            QVERIFY(QTest::qWaitFor(
+                [&] { return !app.preview().timeline()->timeline().pieces.empty(); }));
+            QVERIFY(!gui_test::wait_for_line(app, "cannot read", 10, false));
+        }
+        // In the first case's group the missing lesson is greyed with its reason.
+        Harness h;
+        const fs::path wordlists = gui_test::copy_lessons(h.here() / "mine");
+        fs::remove(wordlists.parent_path().parent_path() / "wordfiles" / "BC1_prosigns.JSON");
+        h.write_config("{\"wordlists\": \"" + wordlists.generic_string() + "\"}");
+        auto& app = h.open();
+        QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
+        auto* lessons = widget<gui::Choice>(app, "cb_lesson");
+        QVERIFY(!lessons->isAvailable(0) && lessons->isAvailable(1));
+        QCOMPARE(lessons->reason(0), QString("its file BC1_prosigns.JSON is missing"));
+        QTest::keyClick(lessons, Qt::Key_Home);
+        QCOMPARE(app.picker().values().lesson, std::string("REA Words"));
+        QVERIFY(gui_test::wait_for_line(app,
+                                        "lesson REA Prosigns (file missing) cannot be chosen: its "
+                                        "file BC1_prosigns.JSON is missing"));
+        // A stored choice of it is not restored.
+        gui::LessonChoice stored = app.picker().values();
+        stored.lesson = "REA Prosigns";
+        app.picker().restore_choice(stored);
+        QCOMPARE(app.picker().values().lesson, std::string("REA Words"));
+    }
+
+    // Greyed out means drawn in the muted colour, not the text's, in both
+    // palettes: the style sheet's colour for the list does not hide it.
+    void unavailable_items_are_drawn_greyed_in_both_palettes() {
+        for (const char* theme : {"light", "dark"}) {
+            Harness h;
+            auto& app = open_on_fixture(h, std::string(", \"theme\": \"") + theme + "\"");
+            h.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+            auto* presets = widget<gui::Choice>(app, "cb_preset");
+            pick(widget<gui::Choice>(app, "cb_cls"), "INT");
+            presets->showPopup();
+            QAbstractItemView* list = presets->view();
+            QVERIFY(QTest::qWaitFor([&] { return list->isVisible(); }));
+            const QImage shot = list->viewport()->grab().toImage();
+            const gui::Palette& p = gui::palette(theme);
+            const QColor field(p.field), text(p.text);
+            // The row's pixel that stands out most from the list's background.
+            const auto ink = [&](int row) {
+                const QRect r =
+                    list->visualRect(list->model()->index(row, 0)).intersected(shot.rect());
+                QColor best = field;
+                int most = -1;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        const QColor c = shot.pixelColor(x, y);
+                        const int d = std::abs(c.red() - field.red()) +
+                                      std::abs(c.green() - field.green()) +
+                                      std::abs(c.blue() - field.blue());
+                        if (d > most) {
+                            most = d;
+                            best = c;
+                        }
+                    }
+                return best;
+            };
+            const auto distance = [](const QColor& a, const QColor& b) {
+                return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                       std::abs(a.blue() - b.blue());
+            };
+            const int lost = static_cast<int>(items(presets).indexOf("Lost Speed (missing)"));
+            const int available = static_cast<int>(items(presets).indexOf("(no preset)"));
+            QVERIFY2(distance(ink(available), text) < 60, theme);
+            QVERIFY2(distance(ink(lost), text) > 150, theme);
+            presets->hidePopup();
+        }
     }
 
     void typed_values_survive_a_preset_choice_until_the_lesson_changes() {
