@@ -222,11 +222,12 @@ void TimelineView::paintEvent(QPaintEvent*) {
                      "Total " + text_of(voice::clock_text(timeline_.seconds())));
     if (timeline_.pieces.empty()) return;
     const auto [from, to] = shown_seconds();
-    if (zoom_ > 1)
-        painter.drawText(QRect(strip_left(), 0, strip_width(), TOP - 2),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         "Showing " + text_of(voice::clock_text(from)) + " to " +
-                             text_of(voice::clock_text(to)) + " (double-click: all)");
+    // What is shown, or how to show more.
+    painter.drawText(QRect(strip_left(), 0, strip_width(), TOP - 2),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     zoom_ > 1 ? "Showing " + text_of(voice::clock_text(from)) + " to " +
+                                     text_of(voice::clock_text(to)) + " (double-click: all)"
+                               : QString("Wheel: zoom, drag: scroll"));
 
     // Pieces narrower than a pixel still show: each takes at least one.
     const QRect strip(strip_left(), TOP, strip_width(), STRIP);

@@ -6,6 +6,7 @@
 // player is. Hovering a piece shows its card's text and its duration. The
 // wheel zooms in and out around the pointer, dragging scrolls, a double
 // click shows the whole lesson again; a player's marker is kept in view.
+// Above the strip, on the left: how to zoom, or the part of the lesson shown.
 //
 //   auto* view = new gui::TimelineView(gui::palette("dark"));
 //   view->set_timeline(renderer.timeline(job));   // cheap: no speech

@@ -95,9 +95,6 @@ PreviewPanel::PreviewPanel(Context& ctx, const LessonPicker& picker, const Setti
     keys->addWidget(boundary);
     keys->addWidget(new QLabel("card start"));
     keys->addStretch(1);
-    auto* hint = new QLabel("wheel: zoom, drag: scroll");
-    hint->setObjectName("timeline_hint");
-    keys->addWidget(hint);
     grid(g, legend_, 2, 0, EW, {}, 1, 3);
     apply_palette(palette("light"));
 
