@@ -138,6 +138,7 @@ void LoopbackHttpServer::handle(int fd) {
     }
 
     ServerReply reply = handler_(request);
+    if (reply.silent) return wait_for_client_to_go(fd);
     if (reply.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delay_ms));
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
     for (const auto& [name, value] : reply.headers)

@@ -34,6 +34,8 @@ struct ServerReply {
     int delay_ms = 0;            // wait before answering
     int drip_ms = 0;             // > 0: send the whole reply, head included, one byte
                                  // at a time with this pause after each
+    bool silent = false;         // send nothing at all, not even the head, and keep the
+                                 // connection until the client goes or the server stops
 };
 
 class LoopbackHttpServer {
