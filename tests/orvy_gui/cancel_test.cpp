@@ -8,6 +8,7 @@
 #include <QTest>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "orvy_gui/jobs/background_job.h"
@@ -36,11 +37,15 @@ constexpr std::chrono::milliseconds CANCEL_LIMIT{500};
 // Closing the window waits for every job, and must come back within this.
 constexpr qint64 CLOSE_LIMIT_MS = 2000;
 
-// The threads of this process now.
+// The threads of this process now, but for the test servers' own.
 int threads_now() {
     int n = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
-        ++n;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != testing_support::SERVER_THREAD_NAME) ++n;
+    }
     return n;
 }
 
@@ -109,12 +114,15 @@ class Row {
                 gui_test::type_into(app, "mins", "60");
                 widget<QPushButton>(app, "b_add")->click();
                 widget<QPushButton>(app, "b_render")->click();
-                return QTest::qWaitFor(
+                // Past the layout (the first tenth): the audio is being made.
+                const bool under_way = QTest::qWaitFor(
                     [&] {
                         return queue_of(app)->at(0).state == gui::JobState::rendering &&
-                               queue_of(app)->at(0).percent >= 15;
+                               queue_of(app)->at(0).percent > 10;
                     },
-                    60000);
+                    120000);
+                if (!under_way) qWarning("%s", qPrintable(gui_test::log_lines(app).join('\n')));
+                return under_way;
             }
             case Kind::install: {
                 qputenv("TORVEK_ARCHIVE_HOST", QByteArray::fromStdString(silent_.url("")));

@@ -110,7 +110,8 @@ class LogTest : public QObject {
         app.say("  FAILED a.mp3: the voice is broken");
         app.say("done: 0/1 rendered into /tmp/out");
         QTRY_VERIFY(log->toPlainText().contains("done: 0/1"));
-        QVERIFY(log->toPlainText().startsWith("line 0\n"));
+        QVERIFY2(log->toPlainText().startsWith("line 0\n"),
+                 qPrintable(log->toPlainText().left(200)));
         QCOMPARE(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());
         const auto colour_of = [log](const QString& start) {
             for (QTextBlock b = log->document()->begin(); b.isValid(); b = b.next())

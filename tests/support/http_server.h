@@ -13,6 +13,9 @@
 
 namespace testing_support {
 
+// The name of the server's threads, as the system lists them.
+inline constexpr const char* SERVER_THREAD_NAME = "loopback-http";
+
 struct ServerRequest {
     std::string method;
     std::string target;                          // path and query as sent
