@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -56,7 +57,7 @@ bool connect_in_progress() {
 }
 
 // select rather than WSAPoll: older WSAPoll never reports a refused connect.
-bool wait_writable(Socket s, int timeout_ms) {
+bool wait_writable(Socket s, int timeout_ms, const std::stop_token&) {
     fd_set writable, failed;
     FD_ZERO(&writable);
     FD_ZERO(&failed);
@@ -84,17 +85,22 @@ bool connect_in_progress() {
     return errno == EINPROGRESS;
 }
 
-// Waits for the connect to finish, over interruptions by signals.
-bool wait_writable(Socket s, int timeout_ms) {
+// Waits for the connect to finish, over interruptions by signals, looking
+// at `stop` every STOP_POLL_MS.
+bool wait_writable(Socket s, int timeout_ms, const std::stop_token& stop) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
+        if (stop.stop_requested()) return false;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const long long slice = std::min<long long>(std::max<long long>(0, left.count()),
+                                                    stop.stop_possible() ? STOP_POLL_MS : INT_MAX);
         pollfd p{s, POLLOUT, 0};
-        const int n = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
+        const int n = ::poll(&p, 1, static_cast<int>(slice));
         if (n > 0) return true;  // writable or failed; SO_ERROR tells which
-        if (n == 0 || errno != EINTR) return false;
+        if (n < 0 && errno != EINTR) return false;
+        if (n == 0 && slice >= left.count()) return false;
     }
 }
 #endif
@@ -107,11 +113,11 @@ struct SocketCloser {
 };
 
 // One non-blocking connection attempt to one resolved address.
-bool try_connect(const addrinfo& a, int timeout_ms) {
+bool try_connect(const addrinfo& a, int timeout_ms, const std::stop_token& stop) {
     SocketCloser sock{::socket(a.ai_family, a.ai_socktype, a.ai_protocol)};
     if (sock.s == kNoSocket || !set_nonblocking(sock.s)) return false;
     if (::connect(sock.s, a.ai_addr, static_cast<int>(a.ai_addrlen)) == 0) return true;
-    if (!connect_in_progress() || !wait_writable(sock.s, timeout_ms)) return false;
+    if (!connect_in_progress() || !wait_writable(sock.s, timeout_ms, stop)) return false;
     int error = 0;
     socklen_t len = sizeof error;
     if (::getsockopt(sock.s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &len) != 0)
@@ -125,8 +131,9 @@ struct AddrInfoFree {
 
 }  // namespace
 
-bool tcp_can_connect(const std::string& host, int port, double timeout) {
-    if (host.empty() || port <= 0 || port > 65535 || !start_sockets()) return false;
+bool tcp_can_connect(const std::string& host, int port, double timeout, std::stop_token stop) {
+    if (stop.stop_requested() || host.empty() || port <= 0 || port > 65535 || !start_sockets())
+        return false;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -137,7 +144,7 @@ bool tcp_can_connect(const std::string& host, int port, double timeout) {
     const std::unique_ptr<addrinfo, AddrInfoFree> list(found);
     const int timeout_ms = static_cast<int>(std::ceil(std::max(0.0, timeout) * 1000));
     for (const addrinfo* a = list.get(); a; a = a->ai_next)
-        if (try_connect(*a, timeout_ms)) return true;
+        if (try_connect(*a, timeout_ms, stop)) return true;
     return false;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace base {
@@ -18,7 +19,10 @@ namespace base {
 // each with the full time-out. Nothing is sent; the connection is closed at
 // once. Refusal, an unreachable network, a time-out, a name that does not
 // resolve, an empty host or any other socket error answer false; never throws.
-bool tcp_can_connect(const std::string& host, int port, double timeout);
+// A stop requested ends the wait within STOP_POLL_MS, answering false.
+bool tcp_can_connect(const std::string& host, int port, double timeout, std::stop_token stop = {});
+// How often a connection attempt looks at its stop token.
+inline constexpr int STOP_POLL_MS = 20;
 
 // The local IPv4 address (dotted) that the system would use to reach the IPv4
 // address `remote`, learned by connecting a UDP socket to it: connecting a

@@ -19,6 +19,7 @@
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/grid.h"
 #include "orvy_gui/job_queue.h"
+#include "orvy_gui/jobs/tasks.h"
 #include "orvy_gui/panels/activity_log.h"
 #include "orvy_gui/panels/lesson_data_panel.h"
 #include "orvy_gui/panels/lesson_picker.h"
@@ -48,7 +49,7 @@ App::App(QWidget* root, Options options)
     setObjectName("app");
     ctx_->save_settings = [this] { save_settings(); };
     // An error that escapes a handler or a worker becomes a line of the log.
-    set_error_sink([link = ctx_->link()](const std::string& line) { link.say(line); });
+    set_error_sink([ctx = ctx_.get()](const std::string& line) { ctx->say(line); });
     // The panel fills the top-level window's single grid cell, which takes all extra space.
     auto* outer = qobject_cast<QGridLayout*>(root->layout());
     if (!outer) {
@@ -193,9 +194,10 @@ void App::report_config_problem() {
     ctx_->post([this, problem] { ctx_->desktop().show_error(ctx_->window, "Settings", problem); });
 }
 
-bool App::stop_work(std::chrono::milliseconds bound) {
+void App::stop_work() {
     preview_->stop();
-    return ctx_->tasks().stop_all(bound);
+    ctx_->tasks().stop_all();
+    preview_->wait();
 }
 
 void App::say(std::string text) {

@@ -17,7 +17,6 @@
 #pragma once
 
 #include <QFrame>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,9 +76,9 @@ class App : public QFrame {
     void apply_theme(const std::string& name);
     // The highlighting of the next step, and which buttons may be pressed now.
     void refresh_steps();
-    // Cancels every running task and waits for them, at most `bound`; true
-    // when all ended. The window calls it when it closes.
-    bool stop_work(std::chrono::milliseconds bound);
+    // Cancels every background job (Play's too) and waits for them to end;
+    // each ends within half a second. The window calls it when it closes.
+    void stop_work();
 
   private:
     void build(QGridLayout* main);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "orvy_gui/threads.h"
+#include "orvy_gui/jobs/background_job.h"
 
 namespace gui {
 
@@ -86,15 +86,20 @@ Player::Player(std::shared_ptr<const voice::LessonData> data, OutputMaker make_o
                QObject* parent)
     : QObject(parent),
       renderer_(std::make_shared<voice::LessonRenderer>(std::move(data))),
-      make_output_(std::move(make_output)),
-      poster_(std::make_shared<UiPoster>(this)) {
+      make_output_(std::move(make_output)) {
     connect(&ticker_, &QTimer::timeout, this, &Player::tick);
 }
 
 Player::~Player() {
     stop();
-    if (worker_.joinable()) worker_.join();
-    poster_->detach();
+    wait();
+}
+
+void Player::wait() {
+    for (BackgroundJob* job : findChildren<BackgroundJob*>(Qt::FindDirectChildrenOnly)) {
+        job->cancel();
+        job->wait();
+    }
 }
 
 void Player::set_data(std::shared_ptr<const voice::LessonData> data) {
@@ -115,25 +120,36 @@ void Player::play(const voice::LessonJob& job) {
     ++*running_;
     // The worker before this one may still be ending: this one waits for it,
     // so that one renderer is never used by two threads.
-    // Through the window's poster, whose hand-over ThreadSanitizer sees.
-    const auto say = [this, poster = poster_](const QString& line) {
-        poster->post([this, line] { emit message(line); });
-    };
-    worker_ =
-        std::jthread([say, job, before = std::move(worker_), renderer = renderer_, stream = stream_,
-                      stop = stop_.get_token(), running = running_]() mutable {
-            if (before.joinable()) before.join();
+    std::shared_future<void> before;
+    if (job_) {
+        before = job_->ended();
+        // It goes once it has ended and said all it had to say.
+        BackgroundJob* old = job_;
+        if (old->running()) {
+            connect(old, &BackgroundJob::finished, old, &QObject::deleteLater);
+        } else {
+            old->deleteLater();
+        }
+    }
+    job_ = new BackgroundJob(
+        "Play",
+        [job, before, renderer = renderer_, stream = stream_,
+         running = running_](const JobLink& link) -> std::any {
+            if (before.valid()) before.wait();
             try {
-                renderer->render_lesson(job, *stream, {}, stop);
+                renderer->render_lesson(job, *stream, {}, link.stop());
             } catch (const base::Cancelled&) {
             } catch (const base::Error& e) {
-                say(QString::fromStdString("Play: " + std::string(e.kind()) + ": " + e.what()));
+                link.say("Play: " + std::string(e.kind()) + ": " + e.what());
             } catch (const std::exception& e) {
-                say(QString::fromStdString(std::string("Play: ") + e.what()));
+                link.say(std::string("Play: ") + e.what());
             }
             stream->end();
             --*running;
-        });
+            return {};
+        },
+        this, stop_);
+    connect(job_, &BackgroundJob::said, this, &Player::message);
     device_ = std::make_unique<Device>(stream_);
     // The output starts once there is something to play: one that found
     // nothing at its first pull would begin with an underrun.
@@ -143,7 +159,7 @@ void Player::play(const voice::LessonJob& job) {
 
 void Player::stop() {
     if (!output_) return;
-    stop_.request_stop();
+    if (job_) job_->cancel();
     ticker_.stop();
     output_->stop();
     output_.reset();

@@ -1,8 +1,8 @@
 // Play: a lesson heard through the computer's sound output while it is
 // rendered, through the same pipeline as its file (render_lesson into a
-// voice::PlaybackSink), from its first card. A worker thread renders; the
+// voice::PlaybackSink), from its first card. A background job renders; the
 // sound output pulls the samples on the UI thread, which never waits for the
-// worker. Nothing is written to disk.
+// job. Nothing is written to disk.
 //
 //   auto* player = new gui::Player(data, gui::sound_output, parent);
 //   QObject::connect(player, &gui::Player::position, show_card_and_time);
@@ -20,7 +20,6 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
-#include <thread>
 
 #include "orvy_voice/lesson_data.h"
 #include "orvy_voice/lesson_job.h"
@@ -31,7 +30,7 @@ class QIODevice;
 
 namespace gui {
 
-class UiPoster;
+class BackgroundJob;
 
 // Where the player's samples go: 16-bit mono at morse::SAMPLE_RATE, pulled
 // from a device on the UI thread.
@@ -65,7 +64,7 @@ class Player : public QObject {
     // play (sound_output() in the window, a recording in tests).
     Player(std::shared_ptr<const voice::LessonData> data, OutputMaker make_output,
            QObject* parent = nullptr);
-    // Stops, and waits for the worker (a card's speech at most).
+    // Stops, and waits for the worker (within half a second).
     ~Player() override;
 
     // Plays lessons of `data` from the next play on (after the lesson data
@@ -77,9 +76,11 @@ class Player : public QObject {
     void play(const voice::LessonJob& job);
     // Ends the playing at once; the worker ends on its own, in the background.
     void stop();
+    // Waits until every worker of this player has ended (after stop()).
+    void wait();
     bool playing() const { return output_ != nullptr; }
     // True while a worker of this player still runs (a stopped one ends
-    // within a block of audio or a card's speech).
+    // within half a second).
     bool busy() const { return *running_ > 0; }
 
   signals:
@@ -99,13 +100,13 @@ class Player : public QObject {
     // uses it at a time (a worker waits for the one before it).
     std::shared_ptr<voice::LessonRenderer> renderer_;
     OutputMaker make_output_;
-    std::shared_ptr<UiPoster> poster_;     // the worker's lines to the UI thread
     std::unique_ptr<AudioOutput> output_;  // null when not playing
     std::unique_ptr<Device> device_;
     bool started_ = false;  // the output pulls
     std::shared_ptr<voice::PlaybackSink> stream_;
     std::stop_source stop_;
-    std::jthread worker_;
+    // The job of the last play (a child; the ones before go once they end).
+    BackgroundJob* job_ = nullptr;
     std::shared_ptr<std::atomic<int>> running_ = std::make_shared<std::atomic<int>>(0);
     QTimer ticker_;
 };

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "orvy_gui/job_queue.h"
-#include "orvy_gui/threads.h"
+#include "orvy_gui/jobs/background_job.h"
 
 namespace gui {
 
@@ -23,8 +23,7 @@ std::string eta_text(double elapsed_seconds, double share) {
     return "about " + clock_text(elapsed_seconds * (1 - share) / share) + " left";
 }
 
-TaskBar::TaskBar(const QString& name, std::function<void()> on_cancel, QWidget* parent)
-    : QFrame(parent) {
+TaskBar::TaskBar(const QString& name, QWidget* parent) : QFrame(parent) {
     setObjectName(name);
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(0, 2, 0, 2);
@@ -38,8 +37,9 @@ TaskBar::TaskBar(const QString& name, std::function<void()> on_cancel, QWidget* 
     eta_->setObjectName(name + "_eta");
     cancel_ = new QPushButton("Cancel");
     cancel_->setObjectName(name + "_cancel");
-    QObject::connect(cancel_, &QPushButton::clicked, cancel_,
-                     [on_cancel = std::move(on_cancel)] { run_guarded("handler", on_cancel); });
+    QObject::connect(cancel_, &QPushButton::clicked, this, [this] {
+        if (job_) job_->cancel();
+    });
     h->addWidget(what_);
     h->addWidget(bar_, 1);
     h->addWidget(eta_);
@@ -47,13 +47,18 @@ TaskBar::TaskBar(const QString& name, std::function<void()> on_cancel, QWidget* 
     hide();
 }
 
-void TaskBar::begin(const QString& what) {
-    what_->setText(what);
+void TaskBar::show_job(BackgroundJob* job) {
+    if (job_) disconnect(job_, nullptr, this, nullptr);
+    job_ = job;
+    what_->setText(job->title());
     bar_->setRange(0, STEPS);
     bar_->setValue(0);
     eta_->clear();
     cancel_->setEnabled(true);
     clock_.start();
+    set_done(job->share());
+    connect(job, &BackgroundJob::progressed, this, [this](double share) { set_done(share); });
+    connect(job, &BackgroundJob::finished, this, &TaskBar::end);
     show();
 }
 
@@ -69,6 +74,8 @@ void TaskBar::set_done(double share) {
 }
 
 void TaskBar::end() {
+    if (job_) disconnect(job_, nullptr, this, nullptr);
+    job_ = nullptr;
     hide();
 }
 

@@ -1,14 +1,16 @@
-// The progress of one kind of background work: what runs, a bar of the work
-// done, the time left and a Cancel button. Hidden while nothing runs.
+// The progress of a background job: its title, a bar of the work done, the
+// time left and Cancel, which cancels the job. Hidden while it shows none.
 //
-//   bar->begin("Rendering 4 lessons");   // shown, the clock starts
-//   bar->set_done(0.42);                 // 42 %, "about 1:10 left"
-//   bar->end();                          // hidden
+//   bar->show_job(job);   // shown, the clock starts; follows the job's
+//                         // progress ("about 1:10 left") and hides when it ends
 #pragma once
 
 #include <QElapsedTimer>
 #include <QFrame>
-#include <functional>
+#include <QPointer>
+#include <string>
+
+#include "orvy_gui/jobs/background_job.h"
 
 class QLabel;
 class QProgressBar;
@@ -18,19 +20,24 @@ namespace gui {
 
 class TaskBar : public QFrame {
   public:
-    // `on_cancel` runs when Cancel is pressed.
-    TaskBar(const QString& name, std::function<void()> on_cancel, QWidget* parent = nullptr);
+    explicit TaskBar(const QString& name, QWidget* parent = nullptr);
 
-    void begin(const QString& what);
-    // The share done, 0 to 1; below 0 the bar shows work of unknown length.
-    void set_done(double share);
-    void end();
+    // Shows `job` until it finishes (any job: each bar of the window shows
+    // the jobs of one kind). Its progress moves the bar, a share below 0
+    // shows work of unknown length; Cancel cancels it.
+    void show_job(BackgroundJob* job);
+    // The job shown; null when none.
+    BackgroundJob* job() const { return job_; }
 
     QProgressBar* bar() const { return bar_; }
     QLabel* eta() const { return eta_; }
     QPushButton* cancel() const { return cancel_; }
 
   private:
+    void set_done(double share);
+    void end();
+
+    QPointer<BackgroundJob> job_;
     QLabel* what_;
     QProgressBar* bar_;
     QLabel* eta_;

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
-#include <atomic>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 
 #include "base/errors.h"
 #include "base/tool.h"
@@ -44,18 +44,6 @@ struct TaskEvent : QEvent {
 };
 
 }  // namespace
-
-// Lives on the target's thread, as its child, and runs the tasks posted to it.
-class UiPoster::Receiver : public QObject {
-  public:
-    using QObject::QObject;
-    bool event(QEvent* e) override {
-        acquire_handover();  // before the event is read at all
-        if (e->type() != task_event_type()) return QObject::event(e);
-        run_guarded("posted task", static_cast<TaskEvent*>(e)->task);
-        return true;
-    }
-};
 
 namespace {
 
@@ -98,97 +86,17 @@ void run_guarded(const char* where, const std::function<void()>& task) noexcept 
     }
 }
 
-UiPoster::UiPoster(QObject* target) : receiver_(new Receiver(target)) {}
-
-void UiPoster::post(std::function<void()> task) {
-    std::lock_guard lock(mutex_);
-    if (!receiver_) return;
+void TaskTarget::post(std::function<void()> task) {
     auto* event = new TaskEvent(std::move(task));
     release_handover();
-    QCoreApplication::postEvent(receiver_, event);
+    QCoreApplication::postEvent(this, event);
 }
 
-void UiPoster::detach() {
-    std::lock_guard lock(mutex_);
-    receiver_ = nullptr;  // deleted with the target, its parent
-}
-
-void WorkerLink::say(std::string text) const {
-    poster_->post([line = line_, text = std::move(text)] { line(text); });
-}
-
-void WorkerLink::post(std::function<void()> task) const {
-    poster_->post(std::move(task));
-}
-
-// ---- Tasks
-
-struct Tasks::Running {
-    Task kind;
-    std::jthread thread;
-    std::atomic<bool> ended{false};
-};
-
-bool Tasks::start(Task kind, Body body, std::function<void()> ended) {
-    bool& flag = running_[static_cast<size_t>(kind)];
-    if (flag) return false;
-    flag = true;
-    // Threads that have ended are joined and let go before another starts.
-    std::erase_if(threads_, [](const std::shared_ptr<Running>& r) { return r->ended.load(); });
-    auto running = std::make_shared<Running>();
-    running->kind = kind;
-    // `this` is used on the UI thread only, by the posted end, which is
-    // dropped once the window (and so this owner) is gone.
-    running->thread =
-        std::jthread([this, kind, running_ptr = std::weak_ptr<Running>(running), link = link_,
-                      body = std::move(body), ended = std::move(ended)](std::stop_token stop) {
-            run_guarded("worker", [&] {
-                try {
-                    body(stop, link);
-                } catch (const base::Error& e) {
-                    link.say(std::string("error: ") + e.kind() + ": " + e.what());
-                } catch (const std::exception& e) {
-                    link.say("error: " + base::failure_message(e));
-                }
-            });
-            link.post([this, kind, ended] {
-                running_[static_cast<size_t>(kind)] = false;
-                if (ended) run_guarded("handler", ended);
-            });
-            if (auto r = running_ptr.lock()) r->ended = true;
-        });
-    threads_.push_back(std::move(running));
+bool TaskTarget::event(QEvent* e) {
+    acquire_handover();  // before the event is read at all
+    if (e->type() != task_event_type()) return QObject::event(e);
+    run_guarded("posted task", static_cast<TaskEvent*>(e)->task);
     return true;
-}
-
-void Tasks::cancel(Task kind) {
-    for (auto& r : threads_)
-        if (r->kind == kind) r->thread.request_stop();
-}
-
-bool Tasks::stop_all(std::chrono::milliseconds bound) {
-    for (auto& r : threads_)
-        r->thread.request_stop();
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    bool all = true;
-    for (auto& r : threads_) {
-        while (!r->ended && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (r->ended) {
-            r->thread.join();
-        } else {
-            // It holds only shared state and the link, whose posts are
-            // dropped once the window is gone; it ends on its own.
-            r->thread.detach();
-            all = false;
-        }
-    }
-    threads_.clear();
-    return all;
-}
-
-Tasks::~Tasks() {
-    stop_all(std::chrono::milliseconds(0));
 }
 
 }  // namespace gui

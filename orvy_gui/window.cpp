@@ -5,7 +5,6 @@
 #include <QLayout>
 #include <QScreen>
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 
 #include "orvy_gui/geometry.h"
@@ -14,9 +13,6 @@
 namespace gui {
 
 namespace {
-
-// How long closing the window waits for running work to stop.
-constexpr std::chrono::milliseconds CLOSE_WAIT{2000};
 
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -81,8 +77,8 @@ void Window::moveEvent(QMoveEvent* event) {
 
 void Window::closeEvent(QCloseEvent* event) {
     // Running work is cancelled and waited for, so that no file is left
-    // half-written; a task that does not end in time is let go.
-    run_guarded("closing", [this] { app_->stop_work(CLOSE_WAIT); });
+    // half-written and no worker outlives the window.
+    run_guarded("closing", [this] { app_->stop_work(); });
     run_guarded("closing", [this] { app_->save_settings(); });
     event->accept();
 }

@@ -179,7 +179,7 @@ std::string parse_release_notes(std::string_view page) {
     return "";
 }
 
-AppUpdate app_update_available(double timeout) {
+AppUpdate app_update_available(double timeout, std::stop_token stop) {
     try {
         const std::string url = VERSION_URL();
         std::string body;
@@ -196,7 +196,8 @@ AppUpdate app_update_available(double timeout) {
             .headers = {{"User-Agent", std::string(APP_NAME) + "/" + std::string(APP_VERSION)}},
             .connect_timeout = timeout,
             .read_timeout = timeout,
-            .total_timeout = timeout};
+            .total_timeout = timeout,
+            .stop = std::move(stop)};
         try {
             const base::HttpResponse reply = base::http_request(request, sink);
             if (reply.status < 200 || reply.status > 299) return {};

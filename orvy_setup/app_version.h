@@ -11,6 +11,7 @@
 
 #include <array>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -39,7 +40,9 @@ std::string parse_release_notes(std::string_view page);
 // Fetches VERSION_URL (User-Agent "Ditmark/1.00", at most 65536 bytes read,
 // `timeout` seconds for the connection, each read and the whole exchange)
 // and compares its version with APP_VERSION. Any failure, and a page without
-// a version, gives {false, std::nullopt, ""}.
-AppUpdate app_update_available(double timeout = 8);
+// a version, gives {false, std::nullopt, ""}, and so does a stop requested,
+// within a tenth of a second.
+inline constexpr double VERSION_CHECK_SECONDS = 8;
+AppUpdate app_update_available(double timeout = VERSION_CHECK_SECONDS, std::stop_token stop = {});
 
 }  // namespace setup

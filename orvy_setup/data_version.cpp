@@ -43,9 +43,9 @@ std::optional<std::string> remote_version(double timeout, std::stop_token stop) 
     return etag;
 }
 
-DataUpdate update_available(const fs::path& root, double timeout) {
+DataUpdate update_available(const fs::path& root, double timeout, std::stop_token stop) {
     try {
-        const auto remote = remote_version(timeout);
+        const auto remote = remote_version(timeout, std::move(stop));
         if (!remote) return {};
         const Manifest info = read_manifest(root);
         const auto local = info.find("version");

@@ -62,8 +62,12 @@ struct DataUpdate {
 
 // Whether the lesson archive now served differs from the one recorded in the
 // manifest under `root`. Offline, on any error or without an ETag:
-// {false, std::nullopt}. Never fails and never waits longer than `timeout`.
-DataUpdate update_available(const fs::path& root = {}, double timeout = 10);
+// {false, std::nullopt}. Never fails and never waits longer than `timeout`;
+// a stop requested ends it within a tenth of a second, as {false, std::nullopt}.
+// How long the check may take, in seconds, unless told otherwise.
+inline constexpr double DATA_CHECK_SECONDS = 10;
+DataUpdate update_available(const fs::path& root = {}, double timeout = DATA_CHECK_SECONDS,
+                            std::stop_token stop = {});
 
 // Downloads the lesson archive and installs it into `root` (empty: the data
 // folder), reporting "downloading lesson data from TORVEK ...", a line

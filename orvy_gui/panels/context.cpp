@@ -42,13 +42,11 @@ Context::Context(QWidget* window_, QWidget* root_, AppOptions options_)
       settings_file(places_for(options)),
       config_read(read_config(settings_file.read, today_text())),
       cfg(config_read.cfg),
-      poster_(std::make_shared<UiPoster>(window_)) {
-    tasks_ = std::make_unique<Tasks>(link());
-}
+      target_(new TaskTarget(window_)),
+      tasks_(std::make_unique<Tasks>([this](const std::string& line) { say(line); })) {}
 
 Context::~Context() {
-    poster_->detach();
-    // What has not ended by now is let go; its posts are dropped.
+    // Every job is cancelled and waited for while the window is still whole.
     tasks_.reset();
 }
 
@@ -58,22 +56,18 @@ SavedSettings Context::stored(SavedSettings values) const {
 
 void Context::say(std::string text) {
     if (QThread::currentThread() != window->thread()) {
-        link().say(std::move(text));
+        post([this, text = std::move(text)] { say(text); });
         return;
     }
     if (log_sink) log_sink(text);
 }
 
 void Context::post(std::function<void()> task) {
-    poster_->post(std::move(task));
+    target_->post(std::move(task));
 }
 
 void Context::after(int ms, std::function<void()> task) {
     QTimer::singleShot(ms, window, [task = std::move(task)] { run_guarded("timer task", task); });
-}
-
-WorkerLink Context::link() {
-    return WorkerLink(poster_, [this](const std::string& line) { say(line); });
 }
 
 }  // namespace gui

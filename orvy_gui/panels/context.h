@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/json_file.h"
+#include "orvy_gui/jobs/tasks.h"
 #include "orvy_gui/saved_settings.h"
 #include "orvy_gui/settings_file.h"
 #include "orvy_gui/threads.h"
@@ -56,8 +57,9 @@ struct AppOptions {
     int render_workers = 0;
 };
 
-// Threads: everything runs on the UI thread, except say(), post() and
-// link(), which any thread may call.
+// Threads: everything runs on the UI thread, except say() and post(),
+// which any thread may call while the window is there (a job's worker,
+// which never outlives it).
 class Context {
   public:
     // `window` is the panel that holds every other (the parent of dialogs and
@@ -89,19 +91,17 @@ class Context {
     // Where said lines go on the UI thread (the activity log sets it).
     std::function<void(const std::string& line)> log_sink;
     // Runs `task` on the UI thread at the next turn of its event loop, after
-    // every task posted before it; any thread. Dropped once the window is gone.
+    // every task posted before it; any thread.
     void post(std::function<void()> task);
     // Runs `task` on the UI thread after `ms` milliseconds.
     void after(int ms, std::function<void()> task);
-    // What a worker may use of the window.
-    WorkerLink link();
 
     // Copies the panels' values into cfg and writes the settings file (App
     // sets how); a failed write is ignored.
     std::function<void()> save_settings;
 
   private:
-    std::shared_ptr<UiPoster> poster_;
+    TaskTarget* target_;  // a child of `window`
     std::unique_ptr<Tasks> tasks_;
 };
 

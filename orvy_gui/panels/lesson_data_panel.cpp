@@ -11,6 +11,7 @@
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/grid.h"
 #include "orvy_gui/help.h"
+#include "orvy_gui/jobs/tasks.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/downloads.h"
 #include "orvy_gui/panels/parts.h"
@@ -38,7 +39,7 @@ LessonDataPanel::LessonDataPanel(Context& ctx, QObject* parent) : QObject(parent
     download_->setObjectName("b_download");
     set_help(download_, Help::download);
     grid(g, download_, 0, 3, CENTER, pad(4));
-    bar_ = new TaskBar("install", [this] { ctx_.tasks().cancel(Task::install); });
+    bar_ = new TaskBar("install");
 }
 
 void LessonDataPanel::browse() {
@@ -66,34 +67,30 @@ void LessonDataPanel::start_install() {
         ctx_.say("a lesson-data download is already running; wait for it to finish");
         return;
     }
-    auto done = std::make_shared<bool>(false);
-    ctx_.tasks().start(
-        Task::install,
-        [done, bar = bar_](std::stop_token stop, const WorkerLink& ui) {
-            *done = install_worker(stop, ui, bar);
-        },
+    BackgroundJob* job = ctx_.tasks().start(
+        Task::install, "Downloading the lesson data",
+        [](const JobLink& link) -> std::any { return install_worker(link); },
         // After the install's running state is dropped, so that its questions
         // never meet a window that still thinks an install is running.
-        [this, done] {
-            bar_->end();
+        [this](const BackgroundJob& ended) {
             emit busy_changed();
-            if (*done) emit installed();
+            if (ended.result_as<bool>(false)) emit installed();
         });
-    bar_->begin("Downloading the lesson data");
-    bar_->set_done(-1);
+    if (!job) return;
+    bar_->show_job(job);
     emit busy_changed();
 }
 
-bool LessonDataPanel::install_worker(std::stop_token stop, const WorkerLink& ui, TaskBar* bar) {
+bool LessonDataPanel::install_worker(const JobLink& link) {
     try {
-        setup::install_data({}, download_lines(ui), setup::MAX_ARCHIVE_BYTES, stop,
-                            download_bytes(bar, ui));
+        setup::install_data({}, download_lines(link), setup::MAX_ARCHIVE_BYTES, link.stop(),
+                            download_bytes(link));
     } catch (const base::Cancelled&) {
-        ui.say("lesson-data download cancelled");
+        link.say("lesson-data download cancelled");
         return false;
     } catch (const std::exception& e) {
-        ui.say(std::string("download failed: ") + e.what());
-        ui.say("check your connection, or use Browse to point at a copy you already have.");
+        link.say(std::string("download failed: ") + e.what());
+        link.say("check your connection, or use Browse to point at a copy you already have.");
         return false;
     }
     return true;

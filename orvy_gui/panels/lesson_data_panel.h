@@ -16,7 +16,7 @@ namespace gui {
 
 class Context;
 class TaskBar;
-class WorkerLink;
+class JobLink;
 
 class LessonDataPanel : public QObject {
     Q_OBJECT
@@ -48,9 +48,8 @@ class LessonDataPanel : public QObject {
     void busy_changed();
 
   private:
-    // True when the data was installed. Static: it may outlive the window;
-    // `bar` is used only in tasks posted to the UI thread.
-    static bool install_worker(std::stop_token stop, const WorkerLink& ui, TaskBar* bar);
+    // True when the data was installed. Static: it touches nothing of the window.
+    static bool install_worker(const JobLink& link);
 
     Context& ctx_;
     QWidget* row_;

@@ -19,6 +19,7 @@
 #include "orvy_gui/grid.h"
 #include "orvy_gui/help.h"
 #include "orvy_gui/job_queue.h"
+#include "orvy_gui/jobs/tasks.h"
 #include "orvy_gui/links.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/parts.h"
@@ -33,8 +34,8 @@ namespace gui {
 
 namespace {
 
-phone::Say say_to(const WorkerLink& ui) {
-    return [ui](const std::string& line) { ui.say(line); };
+phone::Say say_to(const JobLink& link) {
+    return [link](const std::string& line) { link.say(line); };
 }
 
 }  // namespace
@@ -90,7 +91,7 @@ PhonePanel::PhonePanel(Context& ctx, JobQueue& queue, const SettingsPanel& setti
 
     g->setColumnStretch(1, 1);
     grid(g, build_qr_block(), 0, 2, E);
-    bar_ = new TaskBar("upload", [this] { ctx_.tasks().cancel(Task::upload); });
+    bar_ = new TaskBar("upload");
 }
 
 QWidget* PhonePanel::build_qr_block() {
@@ -150,19 +151,22 @@ void PhonePanel::find_phone() {
     const auto known = phone::known_host(address());
     // The worker gets copies: it never reads the window's own members.
     ctx_.tasks().start(
-        Task::scan,
-        [this, known, prefix = ctx_.options.scan_prefix, port = ctx_.options.phone_port](
-            std::stop_token, const WorkerLink& ui) { find_worker(this, known, ui, prefix, port); },
-        [this] { emit changed(); });
+        Task::scan, "Finding the phone",
+        [this, known, prefix = ctx_.options.scan_prefix,
+         port = ctx_.options.phone_port](const JobLink& link) -> std::any {
+            find_worker(this, known, link, prefix, port);
+            return {};
+        },
+        [this](const BackgroundJob&) { emit changed(); });
     emit changed();
 }
 
 void PhonePanel::find_worker(PhonePanel* panel, const std::optional<std::string>& known,
-                             const WorkerLink& ui, const std::optional<std::string>& prefix,
+                             const JobLink& link, const std::optional<std::string>& prefix,
                              int port) {
-    const auto host = phone::find_worker(known, say_to(ui), prefix, port);
+    const auto host = phone::find_worker(known, say_to(link), prefix, port, link.stop());
     if (!host) return;
-    ui.post([panel, host = *host] {
+    link.post([panel, host = *host] {
         panel->set_address(host);
         if (panel->ctx_.save_settings) panel->ctx_.save_settings();
         panel->ctx_.say(phone::found_line(host));
@@ -182,7 +186,6 @@ void PhonePanel::send() {
         ctx_.say(start.refusal);
         return;
     }
-    auto result = std::make_shared<phone::UploadResult>();
     const size_t count = start.paths.size();
     // The bar counts the bytes of all the files together.
     uintmax_t total = 0;
@@ -193,14 +196,14 @@ void PhonePanel::send() {
         const uintmax_t size = std::filesystem::file_size(path, ec);
         total += ec ? 0 : size;
     }
-    ctx_.tasks().start(
-        Task::upload,
+    BackgroundJob* job = ctx_.tasks().start(
+        Task::upload, QString("Sending %1 file(s)").arg(count),
         [host = std::move(start.host), paths = std::move(start.paths), gap = ctx_.options.send_gap,
-         stall = ctx_.options.upload_stall, bar = bar_, ahead = std::move(ahead), total,
-         result](std::stop_token stop, const WorkerLink& ui) {
+         stall = ctx_.options.upload_stall, ahead = std::move(ahead),
+         total](const JobLink& link) -> std::any {
             phone::UploadOptions options;
             options.stall = stall;
-            options.stop = stop;
+            options.stop = link.stop();
             double shown = -1;
             options.bytes = [&](const std::string& name, uintmax_t sent, uintmax_t) {
                 const auto it = ahead.find(name);
@@ -211,16 +214,17 @@ void PhonePanel::send() {
                 // A step of a thousandth is all the bar can show.
                 if (share - shown < 0.001 && share < 1) return;
                 shown = share;
-                ui.post([bar, share] { bar->set_done(share); });
+                link.progress(share);
             };
-            *result =
-                phone::send_worker(host, paths, say_to(ui), phone::sleep_seconds, gap, options);
+            return phone::send_worker(host, paths, say_to(link), phone::sleep_seconds, gap,
+                                      options);
         },
-        [this, result] {
-            bar_->end();
-            send_finished(result->sent, result->all_sent());
+        [this](const BackgroundJob& ended) {
+            const auto result = ended.result_as<phone::UploadResult>();
+            send_finished(result.sent, result.all_sent());
         });
-    bar_->begin(QString("Sending %1 file(s)").arg(count));
+    if (!job) return;
+    bar_->show_job(job);
     emit changed();
 }
 

@@ -21,7 +21,7 @@ class Context;
 class JobQueue;
 class SettingsPanel;
 class TaskBar;
-class WorkerLink;
+class JobLink;
 struct Palette;
 
 class PhonePanel : public QObject {
@@ -58,7 +58,7 @@ class PhonePanel : public QObject {
   private:
     QWidget* build_qr_block();
     static void find_worker(PhonePanel* panel, const std::optional<std::string>& known,
-                            const WorkerLink& ui, const std::optional<std::string>& prefix,
+                            const JobLink& link, const std::optional<std::string>& prefix,
                             int port);
     void send_finished(const std::vector<std::string>& sent, bool all_sent);
 

@@ -182,6 +182,10 @@ void PreviewPanel::stop() {
     if (player_) player_->stop();
 }
 
+void PreviewPanel::wait() {
+    if (player_) player_->wait();
+}
+
 void PreviewPanel::show_position(int card, double seconds) {
     const QString at =
         qs(voice::clock_text(seconds) + " / " + voice::clock_text(playing_.seconds()));

@@ -57,6 +57,8 @@ class PreviewPanel : public QObject {
     void play();
     void stop();
     bool playing() const;
+    // Waits until Play's worker has ended (after stop()).
+    void wait();
 
     // Lays the timeline out again shortly (after the last of several calls).
     void schedule_timeline();

@@ -9,6 +9,7 @@
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/help.h"
 #include "orvy_gui/job_queue.h"
+#include "orvy_gui/jobs/tasks.h"
 #include "orvy_gui/output_folder.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/lesson_picker.h"
@@ -54,7 +55,7 @@ RenderPanel::RenderPanel(Context& ctx, JobQueue& queue, const LessonPicker& pick
         gui::button("Open output folder", [this] { ctx_.desktop().open_folder(written_into_); });
     open_->setObjectName("b_open_out");
     open_->hide();
-    bar_ = new TaskBar("render", [this] { ctx_.tasks().cancel(Task::render); });
+    bar_ = new TaskBar("render");
 }
 
 void RenderPanel::refresh_buttons() {
@@ -84,47 +85,46 @@ void RenderPanel::render_all() {
         queue_.set_state(row.id, JobState::queued);
     }
     const size_t count = snapshot.jobs.size();
-    auto written = std::make_shared<int>(0);
-    // The worker reaches the queue and the bar only through tasks posted to
-    // the UI thread, which are dropped once the window is gone.
-    ctx_.tasks().start(
-        Task::render,
-        [queue = &queue_, bar = bar_, snapshot = std::move(snapshot), written](
-            std::stop_token stop, const WorkerLink& ui) {
+    // The worker reaches the queue only through tasks posted to the UI
+    // thread; the job, and so the worker, ends before the window goes.
+    BackgroundJob* job = ctx_.tasks().start(
+        Task::render, QString("Rendering %1 lesson(s)").arg(count),
+        [queue = &queue_, snapshot = std::move(snapshot)](const JobLink& link) -> std::any {
             RenderEvents events;
-            events.say = [&ui](const std::string& line) { ui.say(line); };
-            events.progress = [queue, bar, &ui](int id, double job, double overall) {
-                ui.post([queue, bar, id, job, overall] {
-                    queue->set_rendering(id, static_cast<int>(job * 100));
-                    bar->set_done(overall);
-                });
+            events.say = [&link](const std::string& line) { link.say(line); };
+            events.progress = [queue, &link](int id, double job, double overall) {
+                link.post(
+                    [queue, id, job] { queue->set_rendering(id, static_cast<int>(job * 100)); });
+                link.progress(overall);
             };
-            events.done = [queue, &ui](int id, double seconds, uintmax_t bytes) {
-                ui.post([queue, id, seconds, bytes] { queue->set_done(id, seconds, bytes); });
+            events.done = [queue, &link](int id, double seconds, uintmax_t bytes) {
+                link.post([queue, id, seconds, bytes] { queue->set_done(id, seconds, bytes); });
             };
-            events.failed = [queue, &ui](int id, const std::string& reason) {
-                ui.post([queue, id, reason] { queue->set_failed(id, reason); });
+            events.failed = [queue, &link](int id, const std::string& reason) {
+                link.post([queue, id, reason] { queue->set_failed(id, reason); });
             };
-            events.cancelled = [queue, &ui](int id) {
-                ui.post([queue, id] { queue->set_state(id, JobState::cancelled); });
+            events.cancelled = [queue, &link](int id) {
+                link.post([queue, id] { queue->set_state(id, JobState::cancelled); });
             };
             try {
-                *written = render_jobs(snapshot, events, stop);
+                return render_jobs(snapshot, events, link.stop());
             } catch (const std::exception& e) {
                 // The output folder could not be made: nothing was rendered.
-                ui.say(e.what());
+                link.say(e.what());
+                return 0;
             }
         },
-        [this, written, outdir = output.outdir] {
-            bar_->end();
-            if (*written > 0) {
+        [this, outdir = output.outdir](const BackgroundJob& ended) {
+            const int written = ended.result_as<int>(0);
+            if (written > 0) {
                 written_into_ = outdir;
                 open_->show();
             }
             emit busy_changed();
-            emit finished(*written);
+            emit finished(written);
         });
-    bar_->begin(QString("Rendering %1 lesson(s)").arg(count));
+    if (!job) return;
+    bar_->show_job(job);
     emit busy_changed();
 }
 

@@ -12,6 +12,7 @@
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/grid.h"
 #include "orvy_gui/help.h"
+#include "orvy_gui/jobs/tasks.h"
 #include "orvy_gui/new_version.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/downloads.h"
@@ -75,7 +76,7 @@ StartupPanel::StartupPanel(Context& ctx, const LessonDataPanel& data, QObject* p
     set_look(version_, Look::version);
     grid(g, version_, 0, 2, E, {8, 2, 0, 0});
     set_help(version_, Help::version);
-    voice_bar_ = new TaskBar("voice_download", [this] { ctx_.tasks().cancel(Task::voice); });
+    voice_bar_ = new TaskBar("voice_download");
 }
 
 void StartupPanel::place_beside_title(QWidget* row) {
@@ -130,49 +131,52 @@ void StartupPanel::offer_voice() {
                              " now? It's about 100 MB and only needs doing once.\n\n"
                              "Without it, lessons render as Morse with no spoken answers.";
     if (!ctx_.desktop().ask_yes_no(ctx_.window, "Voice", text)) return;
-    if (!ctx_.tasks().start(
-            Task::voice,
-            [this, bar = voice_bar_](std::stop_token stop, const WorkerLink& ui) {
-                install_voice_worker(this, stop, ui, bar);
-            },
-            [this] { voice_bar_->end(); }))
-        return;
-    voice_bar_->begin("Downloading the voice");
-    voice_bar_->set_done(-1);
+    BackgroundJob* job = ctx_.tasks().start(Task::voice, "Downloading the voice",
+                                            [this](const JobLink& link) -> std::any {
+                                                install_voice_worker(this, link);
+                                                return {};
+                                            });
+    if (job) voice_bar_->show_job(job);
 }
 
-void StartupPanel::install_voice_worker(StartupPanel* panel, std::stop_token stop,
-                                        const WorkerLink& ui, TaskBar* bar) {
+void StartupPanel::install_voice_worker(StartupPanel* panel, const JobLink& link) {
     try {
-        setup::install_voice(std::string(setup::DEFAULT_VOICE), download_lines(ui), stop,
-                             download_bytes(bar, ui));
+        setup::install_voice(std::string(setup::DEFAULT_VOICE), download_lines(link), link.stop(),
+                             download_bytes(link));
     } catch (const base::Cancelled&) {
-        ui.say("voice download cancelled");
+        link.say("voice download cancelled");
         return;
     } catch (const std::exception& e) {
-        ui.say(std::string("voice download failed: ") + e.what());
-        ui.say("  you can fetch it with the voice downloader: orvy_setup --voice " +
-               std::string(setup::DEFAULT_VOICE) + "  (then press Rescan)");
+        link.say(std::string("voice download failed: ") + e.what());
+        link.say("  you can fetch it with the voice downloader: orvy_setup --voice " +
+                 std::string(setup::DEFAULT_VOICE) + "  (then press Rescan)");
         return;
     }
-    ui.post([panel] { emit panel->voice_installed(); });
+    link.post([panel] { emit panel->voice_installed(); });
 }
 
 // ---- Update checks
 
 void StartupPanel::check_updates() {
-    const auto ended = [this] {
+    const auto ended = [this](const BackgroundJob&) {
         if (--checks_running_ > 0) return;
         show_offers();
         emit checks_ended();
     };
     checks_running_ += ctx_.tasks().start(
-        Task::data_check,
-        [this](std::stop_token, const WorkerLink& ui) { check_data_worker(this, ui); }, ended);
+                           Task::data_check, "Looking for new lesson data",
+                           [this](const JobLink& link) -> std::any {
+                               check_data_worker(this, link);
+                               return {};
+                           },
+                           ended) != nullptr;
     checks_running_ += ctx_.tasks().start(
-        Task::version_check,
-        [this](std::stop_token, const WorkerLink& ui) { check_app_version_worker(this, ui); },
-        ended);
+                           Task::version_check, "Looking for a new version",
+                           [this](const JobLink& link) -> std::any {
+                               check_app_version_worker(this, link);
+                               return {};
+                           },
+                           ended) != nullptr;
 }
 
 void StartupPanel::show_offers() {
@@ -188,27 +192,29 @@ void StartupPanel::show_offers() {
     if (data) offer_data_update();
 }
 
-void StartupPanel::check_data_worker(StartupPanel* panel, const WorkerLink& ui) {
+void StartupPanel::check_data_worker(StartupPanel* panel, const JobLink& link) {
     try {
-        const setup::DataUpdate update = setup::update_available();
+        const setup::DataUpdate update =
+            setup::update_available({}, setup::DATA_CHECK_SECONDS, link.stop());
         if (update.available && update.version && !update.version->empty()) {
             // The question names no version; the install fetches whatever is served.
-            ui.post([panel] { panel->data_offer_ = true; });
+            link.post([panel] { panel->data_offer_ = true; });
         }
     } catch (...) {
         // A check only informs; offline or failing, it says nothing.
     }
 }
 
-void StartupPanel::check_app_version_worker(StartupPanel* panel, const WorkerLink& ui) {
+void StartupPanel::check_app_version_worker(StartupPanel* panel, const JobLink& link) {
     try {
-        const setup::AppUpdate update = setup::app_update_available();
+        const setup::AppUpdate update =
+            setup::app_update_available(setup::VERSION_CHECK_SECONDS, link.stop());
         if (!update.version) return;
         const std::string published = *update.version;
-        ui.post(
+        link.post(
             [panel, published, newer = update.newer] { panel->mark_version(published, newer); });
         if (update.newer) {
-            ui.post([panel, published, notes = update.notes] {
+            link.post([panel, published, notes = update.notes] {
                 panel->app_offer_ = std::make_pair(published, notes);
             });
         }

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <utility>
 
@@ -21,7 +20,7 @@ class Context;
 class LessonDataPanel;
 struct Palette;
 class TaskBar;
-class WorkerLink;
+class JobLink;
 
 class StartupPanel : public QObject {
     Q_OBJECT
@@ -58,11 +57,10 @@ class StartupPanel : public QObject {
 
   private:
     void offer_voice();
-    static void install_voice_worker(StartupPanel* panel, std::stop_token stop,
-                                     const WorkerLink& ui, TaskBar* bar);
+    static void install_voice_worker(StartupPanel* panel, const JobLink& link);
     void check_updates();
-    static void check_data_worker(StartupPanel* panel, const WorkerLink& ui);
-    static void check_app_version_worker(StartupPanel* panel, const WorkerLink& ui);
+    static void check_data_worker(StartupPanel* panel, const JobLink& link);
+    static void check_app_version_worker(StartupPanel* panel, const JobLink& link);
     void mark_version(const std::string& published, bool newer);
     // Once both checks have ended: the new-version window, and after it has
     // closed the lesson-data question, so that the two never stack.

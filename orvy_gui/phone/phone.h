@@ -79,8 +79,9 @@ std::string subnet_prefix(std::string_view address);
 
 // True when a TCP connection to host:port opens within `timeout` seconds;
 // nothing is sent. Every failure (refused, unreachable, timed out, a name that
-// does not resolve) answers false.
-bool http_open(const std::string& host, int port = PORT, double timeout = SCAN_TIMEOUT);
+// does not resolve) answers false, and so does a stop requested, at once.
+bool http_open(const std::string& host, int port = PORT, double timeout = SCAN_TIMEOUT,
+               std::stop_token stop = {});
 
 // One connection attempt, as http_open makes it; tests and the benchmark
 // pass stand-ins that need no network.
@@ -90,15 +91,17 @@ using Attempt = std::function<bool(const std::string& host, int port, double tim
 // returns the open ones in the order given. `progress` sees each host in that
 // order, on the calling thread, as soon as its answer and every earlier one
 // are in. Every attempt has finished when this returns; an exception from
-// `progress` goes on to the caller after that.
+// `progress` goes on to the caller after that. Once `stop` is requested no
+// more attempts start and the hosts not tried count as closed.
 std::vector<std::string> scan_open_hosts(const std::vector<std::string>& hosts, int port = PORT,
                                          const ScanProgress& progress = {},
-                                         const Attempt& attempt = http_open);
+                                         const Attempt& attempt = {}, std::stop_token stop = {});
 
 // True when GET "/" on host:port answers 2xx (redirects followed) within
 // PAGE_TIMEOUT per connection and per read, and the first PAGE_BYTES of the
-// page, decoded as UTF-8 and lower-cased, contain "vlc". Any failure: false.
-bool page_mentions_vlc(const std::string& host, int port = PORT);
+// page, decoded as UTF-8 and lower-cased, contain "vlc". Any failure: false;
+// a stop requested: base::Cancelled, within a tenth of a second.
+bool page_mentions_vlc(const std::string& host, int port = PORT, std::stop_token stop = {});
 
 // The host of VLC's sharing server, or no value:
 // 1. a non-empty `known` host whose port answers within KNOWN_TIMEOUT, unchecked;
@@ -107,10 +110,11 @@ bool page_mentions_vlc(const std::string& host, int port = PORT);
 // 3. the first open host (ascending) whose page mentions VLC;
 // 4. else the one open host when exactly one was open.
 // `prefix` defaults to local_subnet(); tests pass "127.0.0.".
+// A stop requested ends it within a tenth of a second with base::Cancelled.
 std::optional<std::string> find_vlc(const std::optional<std::string>& known = std::nullopt,
                                     const ScanProgress& progress = {},
                                     const std::optional<std::string>& prefix = std::nullopt,
-                                    int port = PORT);
+                                    int port = PORT, std::stop_token stop = {});
 
 // ---- Sending files -----------------------------------------------------
 
@@ -162,10 +166,11 @@ std::optional<std::string> known_host(std::string_view field_text);
 // Find phone's worker: runs find_vlc without progress. On failure logs "no
 // VLC found." and the four hint lines through `say` and returns no value; on
 // success returns the host and logs nothing (the window stores it, saves the
-// settings and logs found_line on the UI thread).
+// settings and logs found_line on the UI thread). A stop requested ends it
+// with base::Cancelled and no line.
 std::optional<std::string> find_worker(const std::optional<std::string>& known, const Say& say,
                                        const std::optional<std::string>& prefix = std::nullopt,
-                                       int port = PORT);
+                                       int port = PORT, std::stop_token stop = {});
 
 // What Send to VLC starts with, taken on the UI thread.
 struct SendStart {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/errors.h"
 #include "base/net.h"
 
 namespace phone {
@@ -20,7 +21,8 @@ constexpr int CANDIDATES = 254;  // .1 to .254; .0 and .255 are never hosts
 }  // namespace
 
 std::vector<std::string> scan_open_hosts(const std::vector<std::string>& hosts, int port,
-                                         const ScanProgress& progress, const Attempt& attempt) {
+                                         const ScanProgress& progress, const Attempt& attempt,
+                                         std::stop_token stop) {
     enum : signed char { PENDING = -1, CLOSED = 0, OPEN = 1 };
     std::mutex mutex;
     std::condition_variable answered;
@@ -37,7 +39,13 @@ std::vector<std::string> scan_open_hosts(const std::vector<std::string>& hosts, 
                 for (size_t i; (i = next++) < hosts.size();) {
                     bool ok = false;
                     try {
-                        ok = attempt(hosts[i], port, SCAN_TIMEOUT);
+                        if (stop.stop_requested()) {
+                            ok = false;
+                        } else if (attempt) {
+                            ok = attempt(hosts[i], port, SCAN_TIMEOUT);
+                        } else {
+                            ok = http_open(hosts[i], port, SCAN_TIMEOUT, stop);
+                        }
                     } catch (...) {
                         // An attempt that cannot even be made is a closed port.
                     }
@@ -62,14 +70,19 @@ std::vector<std::string> scan_open_hosts(const std::vector<std::string>& hosts, 
     return open;
 }
 
-bool http_open(const std::string& host, int port, double timeout) {
-    return base::tcp_can_connect(host, port, timeout);
+bool http_open(const std::string& host, int port, double timeout, std::stop_token stop) {
+    return base::tcp_can_connect(host, port, timeout, std::move(stop));
 }
 
 std::optional<std::string> find_vlc(const std::optional<std::string>& known,
                                     const ScanProgress& progress,
-                                    const std::optional<std::string>& prefix, int port) {
-    if (known && !known->empty() && http_open(*known, port, KNOWN_TIMEOUT)) return *known;
+                                    const std::optional<std::string>& prefix, int port,
+                                    std::stop_token stop) {
+    const auto stopped = [&stop] {
+        if (stop.stop_requested()) throw base::Cancelled("the phone search was stopped");
+    };
+    if (known && !known->empty() && http_open(*known, port, KNOWN_TIMEOUT, stop)) return *known;
+    stopped();
 
     const std::string net = prefix ? *prefix : local_subnet();
     std::vector<std::string> candidates;
@@ -77,9 +90,10 @@ std::optional<std::string> find_vlc(const std::optional<std::string>& known,
     for (int i = 1; i <= CANDIDATES; ++i)
         candidates.push_back(net + std::to_string(i));
 
-    const std::vector<std::string> open = scan_open_hosts(candidates, port, progress);
+    const std::vector<std::string> open = scan_open_hosts(candidates, port, progress, {}, stop);
+    stopped();
     for (const auto& host : open)
-        if (page_mentions_vlc(host, port)) return host;
+        if (page_mentions_vlc(host, port, stop)) return host;
     // A lone open port 80 is most likely the phone even when its page says
     // nothing about VLC.
     if (open.size() == 1) return open.front();

@@ -20,8 +20,9 @@ std::optional<std::string> known_host(std::string_view field_text) {
 }
 
 std::optional<std::string> find_worker(const std::optional<std::string>& known, const Say& say,
-                                       const std::optional<std::string>& prefix, int port) {
-    std::optional<std::string> host = find_vlc(known, {}, prefix, port);
+                                       const std::optional<std::string>& prefix, int port,
+                                       std::stop_token stop) {
+    std::optional<std::string> host = find_vlc(known, {}, prefix, port, std::move(stop));
     if (!host) {
         say("no VLC found.");
         say("  1. Open VLC on the phone and turn on Sharing via WiFi.");

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/errors.h"
+#include "orvy_gui/jobs/tasks.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/threads.h"
 #include "tests/orvy_gui/gui_harness.h"
@@ -60,10 +61,9 @@ class LogTest : public QObject {
         auto& app = h.open();
         constexpr int N = 400;
         auto writer = [&app](const char* tag) {
-            // say() from a worker: through the link, as every worker does.
-            const gui::WorkerLink ui = app.context().link();
+            // say() from another thread: queued to the UI thread.
             for (int i = 0; i < N; ++i)
-                ui.say(std::string(tag) + " " + std::to_string(i));
+                app.context().say(std::string(tag) + " " + std::to_string(i));
         };
         std::thread a(writer, "alpha"), b(writer, "beta");
         a.join();
@@ -110,7 +110,8 @@ class LogTest : public QObject {
         app.say("  FAILED a.mp3: the voice is broken");
         app.say("done: 0/1 rendered into /tmp/out");
         QTRY_VERIFY(log->toPlainText().contains("done: 0/1"));
-        QVERIFY(log->toPlainText().startsWith("line 0\n"));
+        QVERIFY2(log->toPlainText().startsWith("line 0\n"),
+                 qPrintable(log->toPlainText().left(200)));
         QCOMPARE(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());
         const auto colour_of = [log](const QString& start) {
             for (QTextBlock b = log->document()->begin(); b.isValid(); b = b.next())
@@ -162,17 +163,23 @@ class LogTest : public QObject {
         QTRY_VERIFY(pane_lines(app).contains("posted task: internal failure: 'posted task fails'"));
         std::atomic<bool> worker_done{false};
         bool ended = false;
-        QVERIFY(app.context().tasks().start(
-            gui::Task::scan,
-            [&](std::stop_token, const gui::WorkerLink& ui) {
-                ui.say("worker started");
+        gui::BackgroundJob* job = app.context().tasks().start(
+            gui::Task::scan, "failing",
+            [&](const gui::JobLink& link) -> std::any {
+                link.say("worker started");
                 worker_done = true;
                 throw base::IOError("worker fails");
             },
-            [&] { ended = true; }));
+            [&](const gui::BackgroundJob& done) {
+                ended = true;
+                QVERIFY(!app.context().tasks().running(gui::Task::scan));
+                QCOMPARE(done.state(), gui::BackgroundJob::State::failed);
+                QCOMPARE(done.error(), QString("IOError: worker fails"));
+            });
+        QVERIFY(job);
         // One task of a kind at a time.
-        QVERIFY(!app.context().tasks().start(gui::Task::scan,
-                                             [](std::stop_token, const gui::WorkerLink&) {}));
+        QVERIFY(!app.context().tasks().start(gui::Task::scan, "second",
+                                             [](const gui::JobLink&) -> std::any { return {}; }));
         QTRY_VERIFY(ended);
         QVERIFY(worker_done.load());
         const QStringList lines = pane_lines(app);
@@ -187,26 +194,44 @@ class LogTest : public QObject {
         auto& app = h.open();
         std::atomic<bool> saw_stop{false};
         app.context().tasks().start(
-            gui::Task::render, [&](std::stop_token stop, const gui::WorkerLink&) {
-                while (!stop.stop_requested())
+            gui::Task::render, "waiting", [&](const gui::JobLink& link) -> std::any {
+                while (!link.stopped())
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 saw_stop = true;
+                return {};
             });
-        QVERIFY(app.stop_work(std::chrono::milliseconds(2000)));
+        app.stop_work();
         QVERIFY(saw_stop.load());
     }
 
-    void posts_after_the_window_is_gone_are_dropped() {
-        gui::WorkerLink ui = [] {
-            Harness h;
-            auto& app = h.open();
-            return app.context().link();
-        }();
-        bool ran = false;
-        ui.say("nobody reads this");
-        ui.post([&] { ran = true; });
-        QTest::qWait(50);
-        QVERIFY(!ran);
+    // A job's result, progress and lines reach the UI thread in the order
+    // the worker sent them, and its end comes after all of them.
+    void a_jobs_progress_lines_and_result_arrive_in_order() {
+        Harness h;
+        auto& app = h.open();
+        QStringList seen;
+        gui::BackgroundJob* job = app.context().tasks().start(
+            gui::Task::scan, "counting", [](const gui::JobLink& link) -> std::any {
+                for (int i = 1; i <= 3; ++i) {
+                    link.progress(i / 4.0, "step " + std::to_string(i));
+                    link.say("line " + std::to_string(i));
+                }
+                return 42;
+            });
+        QVERIFY(job);
+        connect(job, &gui::BackgroundJob::progressed, this,
+                [&](double share, const QString& detail) {
+                    seen << QString("%1 %2").arg(share).arg(detail);
+                });
+        connect(job, &gui::BackgroundJob::said, this, [&](const QString& line) { seen << line; });
+        connect(job, &gui::BackgroundJob::finished, this, [&] { seen << "finished"; });
+        QTRY_VERIFY(seen.contains("finished"));
+        QCOMPARE(seen, QStringList({"0.25 step 1", "line 1", "0.5 step 2", "line 2", "0.75 step 3",
+                                    "line 3", "finished"}));
+        QCOMPARE(job->state(), gui::BackgroundJob::State::done);
+        QCOMPARE(job->result_as<int>(), 42);
+        QCOMPARE(job->share(), 0.75);
+        QVERIFY(!job->stop_time());
     }
 };
 

@@ -145,7 +145,8 @@ class PlayerTest : public QObject {
                            [log] { return std::make_unique<Recording>(log, 0); });
         QSignalSpy finished(&player, &gui::Player::finished);
         player.play(job);
-        QTest::qWait(300);
+        // The worker has made the first samples, and the output has started.
+        QTRY_COMPARE_WITH_TIMEOUT(log->starts, 1, 20000);
         QVERIFY(player.busy());
         const auto at = std::chrono::steady_clock::now();
         player.stop();

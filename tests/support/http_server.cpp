@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,7 +58,10 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, const std::string& host,
     socklen_t len = sizeof addr;
     ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
-    acceptor_ = std::thread([this] { serve(); });
+    acceptor_ = std::thread([this] {
+        ::pthread_setname_np(::pthread_self(), SERVER_THREAD_NAME);
+        serve();
+    });
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
@@ -90,6 +94,7 @@ void LoopbackHttpServer::serve() {
         if (fd < 0) continue;
         std::lock_guard lock(mutex_);
         workers_.emplace_back([this, fd] {
+            ::pthread_setname_np(::pthread_self(), SERVER_THREAD_NAME);
             handle(fd);
             ::close(fd);
         });
@@ -138,6 +143,7 @@ void LoopbackHttpServer::handle(int fd) {
     }
 
     ServerReply reply = handler_(request);
+    if (reply.silent) return wait_for_client_to_go(fd);
     if (reply.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delay_ms));
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
     for (const auto& [name, value] : reply.headers)

@@ -13,6 +13,9 @@
 
 namespace testing_support {
 
+// The name of the server's threads, as the system lists them.
+inline constexpr const char* SERVER_THREAD_NAME = "loopback-http";
+
 struct ServerRequest {
     std::string method;
     std::string target;                          // path and query as sent
@@ -34,6 +37,8 @@ struct ServerReply {
     int delay_ms = 0;            // wait before answering
     int drip_ms = 0;             // > 0: send the whole reply, head included, one byte
                                  // at a time with this pause after each
+    bool silent = false;         // send nothing at all, not even the head, and keep the
+                                 // connection until the client goes or the server stops
 };
 
 class LoopbackHttpServer {
