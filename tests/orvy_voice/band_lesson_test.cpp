@@ -64,6 +64,7 @@ struct Heard {
 
 Heard heard(voice::LessonJob job, const morse::Conditions& conditions) {
     Heard h;
+    job.conditions = {};
     h.clean = rendered(job);
     job.conditions = conditions;
     h.band = rendered(job);
@@ -216,8 +217,11 @@ TEST(BandLessonTest, TheSeedDecidesTheBand) {
     const Heard eight = heard(job, job.conditions);
     ASSERT_EQ(seven.clean.samples, eight.clean.samples);
     const std::vector<double> band_seven = seven.added(), band_eight = eight.added();
-    const double cross = std::inner_product(seven.begin(), seven.end(), other.begin(), 0.0);
-    const double power = std::inner_product(seven.begin(), seven.end(), seven.begin(), 0.0);
+    ASSERT_EQ(band_seven.size(), band_eight.size());
+    const double cross =
+        std::inner_product(band_seven.begin(), band_seven.end(), band_eight.begin(), 0.0);
+    const double power =
+        std::inner_product(band_seven.begin(), band_seven.end(), band_seven.begin(), 0.0);
     EXPECT_LT(std::abs(cross), 0.05 * power);
 }
 
