@@ -14,6 +14,8 @@ namespace {
 
 // The strip between the total above it and the axis below.
 constexpr int MARGIN = 8, TOP = 20, STRIP = 28, AXIS = 18;
+// The bar that marks the stretches heard through band conditions.
+constexpr int BAND = 3;
 
 QString text_of(const std::string& s) {
     return QString::fromStdString(s);
@@ -124,6 +126,13 @@ void TimelineView::paintEvent(QPaintEvent*) {
         const auto [left, right] = x_range(i);
         painter.fillRect(QRect(left, TOP, std::max(1, right - left), STRIP),
                          piece_colour(p, timeline_.pieces[i].kind));
+    }
+    // The stretches heard through band conditions: a bar along the strip's foot.
+    for (size_t i = 0; i < timeline_.pieces.size(); ++i) {
+        if (!timeline_.noisy(timeline_.pieces[i])) continue;
+        const auto [left, right] = x_range(i);
+        painter.fillRect(QRect(left, TOP + STRIP - BAND, std::max(1, right - left), BAND),
+                         QColor(p.accent));
     }
     painter.setPen(QColor(p.emph));
     painter.drawRect(QRect(strip_left(), TOP, strip_width(), STRIP).adjusted(0, 0, -1, -1));

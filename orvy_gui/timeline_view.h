@@ -1,7 +1,8 @@
 // The timeline picture: a strip of the lesson's pieces (Morse, voice and
 // pauses in three colours of the current palette: its go, send_hi and field
 // colours, which read apart in both palettes), the cards' boundaries, a
-// time axis and the total length, with a marker where a player is. Hovering
+// bar under the stretches heard through band conditions, a time axis and
+// the total length, with a marker where a player is. Hovering
 // a piece shows its card's text and its duration.
 //
 //   auto* view = new gui::TimelineView(gui::palette("dark"));
