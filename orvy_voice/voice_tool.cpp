@@ -129,7 +129,8 @@ base::ArgParser voice_tool_parser() {
                     base::describe(limits::QRM_LEVEL) + ", default " +
                     base::fmt_g(morse::QrmStation{}.level) + "), its speed (default " +
                     base::fmt_g(morse::QrmStation{}.wpm) +
-                    " wpm); e.g. 350:-10:18,-220; none for no stations",
+                    " wpm); e.g. 350:-10:18,-220 (--qrm=-220 when the list starts with a "
+                    "minus); none for no stations",
                 "LIST")
         .option({"--pitch-range"}, base::Text,
                 "each card's tone drawn from the seed in LOW-HIGH Hz (each " +

@@ -175,7 +175,7 @@ BENCHMARK(BM_OrvyVoiceMp3)
 
 // The band of the cost target: noise, fading and two stations.
 const std::vector<std::string> kBand = {
-    "--snr", "6", "--qsb-depth", "10", "--qsb-period", "6", "--qrm", "-220:-6:22,480:-12:14"};
+    "--snr", "6", "--qsb-depth", "10", "--qsb-period", "6", "--qrm=-220:-6:22,480:-12:14"};
 
 void BM_BandConditionsCost(benchmark::State& state) {
     const bool loudness = state.range(0) != 0;
