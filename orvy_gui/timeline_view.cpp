@@ -15,6 +15,8 @@ namespace {
 
 // The strip between the total above it and the axis below.
 constexpr int MARGIN = 8, TOP = 20, STRIP = 28, AXIS = 18;
+// The bar that marks the stretches heard through band conditions.
+constexpr int BAND = 3;
 
 QString text_of(const std::string& s) {
     return QString::fromStdString(s);
@@ -243,6 +245,14 @@ void TimelineView::paintEvent(QPaintEvent*) {
         const auto [left, right] = x_range(static_cast<size_t>(it - timeline_.pieces.begin()));
         painter.fillRect(QRect(left, TOP, std::max(1, right - left), STRIP),
                          piece_colour(p, it->kind));
+    }
+    // The stretches heard through band conditions: a bar along the strip's foot.
+    for (auto it = first; it != timeline_.pieces.end() && static_cast<double>(it->start) < end;
+         ++it) {
+        if (!timeline_.noisy(*it)) continue;
+        const auto [left, right] = x_range(static_cast<size_t>(it - timeline_.pieces.begin()));
+        painter.fillRect(QRect(left, TOP + STRIP - BAND, std::max(1, right - left), BAND),
+                         QColor(p.accent));
     }
     // A card starts where its first piece does: a gap where there is room.
     painter.setPen(boundary_colour(p));

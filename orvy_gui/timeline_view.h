@@ -2,11 +2,12 @@
 // pauses in three colours of the current palette: its go, send_hi and field
 // colours, which read apart in both palettes), the cards' boundaries as gaps
 // in the window's background colour where they lie at least BOUNDARY_GAP
-// pixels apart, a time axis and the total length, with a marker where a
-// player is. Hovering a piece shows its card's text and its duration. The
-// wheel zooms in and out around the pointer, dragging scrolls, a double
-// click shows the whole lesson again; a player's marker is kept in view.
-// Above the strip, on the left: how to zoom, or the part of the lesson shown.
+// pixels apart, a bar under the stretches heard through band conditions, a
+// time axis and the total length, with a marker where a player is. Hovering
+// a piece shows its card's text and its duration. The wheel zooms in and out
+// around the pointer, dragging scrolls, a double click shows the whole lesson
+// again; a player's marker is kept in view. Above the strip, on the left: how
+// to zoom, or the part of the lesson shown.
 //
 //   auto* view = new gui::TimelineView(gui::palette("dark"));
 //   view->set_timeline(renderer.timeline(job));   // cheap: no speech

@@ -35,11 +35,14 @@ LessonAudio::LessonAudio(const std::vector<lessons::Word>& words, const lessons:
                          const LessonSound& sound)
     : answers_(speaker ? std::make_unique<SpokenAnswers>(*speaker) : nullptr),
       layout_(words, settings, playback, wordifier, answers_.get(), rise_ms, amplitude, letter_mode,
-              sound.ends),
+              sound.ends, CardTones{sound.conditions.pitch, sound.seed}),
       voice_gain_(voice_gain),
       amplitude_(amplitude),
       when_(when),
       sound_(sound) {
+    if (!sound.conditions.clean())
+        band_ = std::make_unique<morse::BandConditions>(
+            sound.conditions, morse::Tone{settings.dit_frequency, rise_ms, amplitude}, sound.seed);
     if (when == LayOut::as_read) {
         after_card_ = after_card;
         return;
@@ -80,14 +83,20 @@ size_t LessonAudio::read(std::span<double> out) {
         }
         const size_t n = std::min(out.size() - done, p.length - offset_);
         double* at = out.data() + done;
+        // Every sample goes through the band once, in order: the Morse and
+        // the pauses as the radio, the answers as speech over it.
         if (p.keyed) {
             p.keyed->key_range(at, offset_, n);
+            if (band_) band_->process({at, n}, morse::BandBlock::radio);
         } else if (p.voice) {
             const auto from = p.voice->begin() + static_cast<std::ptrdiff_t>(offset_);
             std::transform(from, from + static_cast<std::ptrdiff_t>(n), at,
                            [g = piece_gain_](double s) { return s * g; });
+            if (band_) band_->process({at, n}, morse::BandBlock::speech);
         } else {
-            fill_silence(at, n);
+            std::fill(at, at + n, 0.0);
+            if (band_) band_->process({at, n}, morse::BandBlock::radio);
+            add_bed(at, n);
         }
         done += n;
         offset_ += n;
@@ -139,11 +148,8 @@ void LessonAudio::start_silence() {
               static_cast<double>(silence_length_) > KeepAlive::MIN_SILENCE * morse::SAMPLE_RATE);
 }
 
-void LessonAudio::fill_silence(double* out, size_t n) {
-    if (!noise_) {
-        std::fill(out, out + n, 0.0);
-        return;
-    }
+void LessonAudio::add_bed(double* out, size_t n) {
+    if (!noise_) return;
     // Uniform noise: its RMS is its peak over sqrt(3).
     const double level = gain_of_db(*sound_.keep_alive) * std::numbers::sqrt3;
     const double length = static_cast<double>(silence_length_);
@@ -151,7 +157,7 @@ void LessonAudio::fill_silence(double* out, size_t n) {
     for (size_t k = 0; k < n; ++k) {
         const uint64_t at = position_ + k;
         const double t = static_cast<double>(at - silence_start_);
-        out[k] = level * fade(t, ramp) * fade(length - t, ramp) * noise_at(at);
+        out[k] += level * fade(t, ramp) * fade(length - t, ramp) * noise_at(at);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "morse_render/band.h"
 #include "orvy_voice/lesson_layout.h"
 
 namespace voice {
@@ -42,6 +43,13 @@ struct LessonSound {
     // of digital zero.
     std::optional<double> keep_alive;
     LessonEnds ends;  // the layout's
+    // The band the lesson is heard through (morse::BandConditions, from
+    // `seed`, on the lesson's tone): noise and stations under the Morse and
+    // through the pauses, ducked under the answers, the Morse faded. Its
+    // pitch range gives each card its tone. Clean, the samples are the
+    // layout's exactly.
+    morse::Conditions conditions;
+    uint64_t seed = 0;
     // Each answer's audio let go once its last card is played
     // (LessonLayout::played), so that the speaker holds only what is to come;
     // false keeps the speaker's cache for later lessons.
@@ -61,7 +69,8 @@ class LessonAudio {
     // read: from the read() that finds it), and as check_lesson_length()
     // before anything is said or keyed; the failures of settings.timing(), of
     // the Speaker and of the keying pass unchanged (laid out as read: from
-    // read()).
+    // read()); ValueError as morse::BandConditions for the sound's
+    // conditions.
     LessonAudio(const std::vector<lessons::Word>& words, const lessons::Settings& settings,
                 const Playback& playback, const Wordifier* wordifier, Speaker* speaker = nullptr,
                 double voice_gain = 0.7, double rise_ms = 5.0, double amplitude = 0.7,
@@ -90,7 +99,8 @@ class LessonAudio {
     // The pauses from pieces()[piece_] on, as one silence: where it starts
     // and how long it is, and whether it carries the noise bed.
     void start_silence();
-    void fill_silence(double* out, size_t n);
+    // Adds the noise bed, where the silence carries it, to out[0, n).
+    void add_bed(double* out, size_t n);
 
     std::unique_ptr<SpokenAnswers> answers_;  // null without a speaker
     LessonLayout layout_;
@@ -98,6 +108,7 @@ class LessonAudio {
     double amplitude_;
     LayOut when_;
     LessonSound sound_;
+    std::unique_ptr<morse::BandConditions> band_;          // null for clean conditions
     std::unordered_map<std::string, double> voice_gains_;  // by text, while it is kept
     double piece_gain_ = 0;                                // of the answer being read
     uint64_t position_ = 0;                                // samples read

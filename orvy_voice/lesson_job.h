@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "morse_render/conditions.h"
 #include "orvy_lessons/lesson_index.h"
 
 namespace voice {
@@ -77,6 +78,10 @@ struct LessonJob {
     std::optional<double> loudness;
     double voice_balance = 0;
     std::optional<double> keep_alive;  // the pauses' noise bed, dBFS
+    // The band the Morse is heard through, and each card's pitch: clean (the
+    // default of the tool and the window alike) adds nothing. Checked where
+    // it comes in (morse::check_conditions).
+    morse::Conditions conditions;
 
     // The files: an MP3, a WAV, or both.
     std::filesystem::path mp3, wav;

@@ -67,7 +67,8 @@ Answer EstimatedAnswers::answer(std::span<const std::string> texts, size_t card)
 LessonLayout::LessonLayout(const std::vector<lessons::Word>& words,
                            const lessons::Settings& settings, const Playback& playback,
                            const Wordifier* wordifier, Answers* answers, double rise_ms,
-                           double amplitude, std::string_view letter_mode, const LessonEnds& ends)
+                           double amplitude, std::string_view letter_mode, const LessonEnds& ends,
+                           const CardTones& tones)
     : words_(words),
       playback_(playback),
       answers_(answers && playback.voice_enabled ? answers : nullptr),
@@ -75,7 +76,8 @@ LessonLayout::LessonLayout(const std::vector<lessons::Word>& words,
       tone_{settings.dit_frequency, rise_ms, amplitude},
       word_gap_(silence_count(timing_.word_gap)),
       repeat_gap_(std::max(silence_count(repeat_gap(settings, playback)), word_gap_)),
-      ends_(ends) {
+      ends_(ends),
+      tones_(tones) {
     check_lesson_length(words, settings, playback, answers_ != nullptr);
     bool says_something = false;
     if (answers_) {
@@ -146,8 +148,11 @@ bool LessonLayout::add_card() {
         stats_.dropped.insert(stats_.dropped.end(), dropped.begin(), dropped.end());
     }
     const morse::KeyedText* morse_audio = nullptr;
-    if (!clean.empty())
-        morse_audio = &keyings_.emplace_back(clean, timing_, tone_, morse::SAMPLE_RATE, 0, 0);
+    if (!clean.empty()) {
+        morse::Tone tone = tone_;
+        if (tones_.range) tone.freq = morse::card_pitch(*tones_.range, tones_.seed, i);
+        morse_audio = &keyings_.emplace_back(clean, timing_, tone, morse::SAMPLE_RATE, 0, 0);
+    }
     const bool spoken = answers_ && !texts_[i].empty();
 
     const size_t start = pieces_.size();

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <span>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "morse_render/audio.h"
+#include "morse_render/conditions.h"
 #include "orvy_lessons/cards.h"
 #include "orvy_lessons/settings.h"
 #include "orvy_voice/engine/speaker.h"
@@ -119,13 +121,21 @@ struct LessonEnds {
     double max_tail = HUGE_VAL;
 };
 
+// The tones of a lesson's cards: each card's own, drawn in `range` from
+// `seed` (morse::card_pitch), or, without a range, the lesson's tone for all.
+struct CardTones {
+    std::optional<morse::PitchRange> range;
+    uint64_t seed = 0;
+};
+
 class LessonLayout {
   public:
     // Ready to lay out the lesson. Without answers (nullptr), or with the
     // voice turned off, every card is Morse only. Morse never runs into Morse:
     // between two plays of a card and between two cards' Morse with nothing
     // said between them the silence is at least the lesson's word gap.
-    // `wordifier` and `answers` must outlive this object. A silence is
+    // Each card is keyed at its tone from `tones`, with the lesson's shaping
+    // and amplitude. `wordifier` and `answers` must outlive this object. A silence is
     // laid out once the piece after it is (or the last card is), so that a
     // pause is whole when it is read and the tail can be held to `ends`.
     // ValueError as check_lesson_length() before anything is said or keyed,
@@ -137,7 +147,8 @@ class LessonLayout {
     LessonLayout(const std::vector<lessons::Word>& words, const lessons::Settings& settings,
                  const Playback& playback, const Wordifier* wordifier, Answers* answers,
                  double rise_ms = 5.0, double amplitude = 0.7,
-                 std::string_view letter_mode = "plain", const LessonEnds& ends = {});
+                 std::string_view letter_mode = "plain", const LessonEnds& ends = {},
+                 const CardTones& tones = {});
     LessonLayout(const LessonLayout&) = delete;
     LessonLayout& operator=(const LessonLayout&) = delete;
 
@@ -181,6 +192,7 @@ class LessonLayout {
     size_t word_gap_;
     size_t repeat_gap_;
     LessonEnds ends_;
+    CardTones tones_;
     std::vector<std::string> texts_;        // what is said per card; empty without a voice
     std::vector<bool> last_said_;           // per card: no later card says its text
     std::deque<morse::KeyedText> keyings_;  // stable addresses for the pieces

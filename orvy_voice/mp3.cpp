@@ -2,6 +2,7 @@
 
 #include <lame/lame.h>
 #include <taglib/attachedpictureframe.h>
+#include <taglib/commentsframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/textidentificationframe.h>
 
@@ -227,6 +228,14 @@ void Mp3Encoder::write_tag(const Tags& tags, const Picture* cover) {
         auto* frame = new TagLib::ID3v2::TextIdentificationFrame(frame_id, encoding_for(*text));
         frame->setText(tag_text(*text));
         tag.addFrame(frame);
+    }
+    if (const auto it = tags.find("comment"); it != tags.end()) {
+        if (const auto text = tag_string(it->second)) {
+            auto* comment = new TagLib::ID3v2::CommentsFrame(encoding_for(*text));
+            comment->setLanguage("eng");
+            comment->setText(tag_text(*text));
+            tag.addFrame(comment);
+        }
     }
     tag.addFrame(user_text_frame(kGainFrame, kGainReserved));
     tag.addFrame(user_text_frame(kPeakFrame, kPeakReserved));

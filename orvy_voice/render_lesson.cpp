@@ -63,12 +63,16 @@ Tags tags_for(const LessonJob& job, const std::string& title, const std::string&
     const std::string album =
         job.album.value_or(album_name(job.album_mode, cls, lessons::value_text(job.group),
                                       lessons::value_text(job.lesson), job.preset));
-    return {{"title", title},
-            {"album", album},
-            {"albumartist", class_name(cls)},
-            {"artist", artist},
-            {"genre", std::string("Speech")},
-            {"tracknumber", job.track}};
+    Tags tags = {{"title", title},
+                 {"album", album},
+                 {"albumartist", class_name(cls)},
+                 {"artist", artist},
+                 {"genre", std::string("Speech")},
+                 {"tracknumber", job.track}};
+    // The band the Morse was heard through; a clean lesson's tag is as it was.
+    if (job.conditions != morse::Conditions{})
+        tags["comment"] = "Band conditions: " + morse::describe(job.conditions);
+    return tags;
 }
 
 // A job with neither a tone nor a voice to hear makes a file of silence.
@@ -110,6 +114,92 @@ LessonEnds ends_of(const LessonJob& job) {
     if (job.keep_alive) ends.lead_in = KeepAlive::LEAD_IN;
     if (job.keep_alive || job.loudness) ends.max_tail = MAX_TAIL_SECONDS;
     return ends;
+}
+
+// What the band adds to the job's Morse, for its timeline: empty when clean.
+std::string band_text(const LessonJob& job) {
+    return job.conditions.clean() ? std::string() : morse::describe(job.conditions);
+}
+
+// Each card's tone, from the job's pitch range and seed.
+CardTones tones_of(const LessonJob& job) {
+    return {job.conditions.pitch, job.seed};
+}
+
+// What the loudness pass measures of a lesson's Morse keyed at amplitude 1:
+// the integrated loudness of its one channel, the true peak, and the
+// samples of Morse (with band conditions: of everything heard through the
+// band) and of answers.
+struct MorseMeasure {
+    double lufs = -HUGE_VAL;
+    double peak = 1;
+    double morse_samples = 0;
+    double voice_samples = 0;
+};
+
+// A pause or an answer only parts the Morse's blocks: past the 400 ms of a
+// block, more silence changes nothing.
+constexpr size_t kParting = morse::SAMPLE_RATE / 2;
+
+// The Morse keyed at amplitude 1 through a meter, each pause and answer only
+// as a half second of silence that parts the Morse's blocks as the real ones
+// do.
+MorseMeasure measure_morse(const LessonLayout& layout, const std::stop_token& stop) {
+    LoudnessMeter meter;
+    std::vector<double> block(kBlock);
+    double morse_samples = 0;
+    double voice_samples = 0;
+    for (const LayoutPiece& piece : layout.pieces()) {
+        throw_if_stopped(stop);
+        if (!piece.keyed) {
+            if (piece.kind == PieceKind::voice) voice_samples += static_cast<double>(piece.length);
+            meter.add_zeros(std::min(piece.length, kParting));
+            continue;
+        }
+        for (size_t from = 0; from < piece.length; from += block.size()) {
+            const size_t n = std::min(block.size(), piece.length - from);
+            piece.keyed->key_range(block.data(), from, n);
+            meter.add(std::span(block).first(n));
+        }
+        morse_samples += static_cast<double>(piece.length);
+    }
+    return {meter.integrated(), 1.0, morse_samples, voice_samples};
+}
+
+// With band conditions the pauses carry the band's noise and stations, and
+// the mix's peaks are the noise's: the whole layout is heard through the
+// band as the render hears it (the same seed and tone, the answers as their
+// guessed lengths of silence), every stretch but the answers measured.
+MorseMeasure measure_through_band(const LessonLayout& layout, const lessons::Settings& settings,
+                                  const LessonJob& job, const std::stop_token& stop) {
+    morse::BandConditions band(
+        job.conditions, morse::Tone{settings.dit_frequency, morse::Tone{}.rise_ms, 1.0}, job.seed);
+    LoudnessMeter meter(true);
+    MorseMeasure measure;
+    std::vector<double> block(kBlock);
+    for (const LayoutPiece& piece : layout.pieces()) {
+        throw_if_stopped(stop);
+        const bool speech = piece.kind == PieceKind::voice;
+        for (size_t from = 0; from < piece.length; from += block.size()) {
+            const size_t n = std::min(block.size(), piece.length - from);
+            if (piece.keyed)
+                piece.keyed->key_range(block.data(), from, n);
+            else
+                std::fill_n(block.begin(), n, 0.0);
+            band.process(std::span(block).first(n),
+                         speech ? morse::BandBlock::speech : morse::BandBlock::radio);
+            if (!speech) meter.add(std::span(block).first(n));
+        }
+        if (speech) {
+            meter.add_zeros(std::min(piece.length, kParting));
+            measure.voice_samples += static_cast<double>(piece.length);
+        } else {
+            measure.morse_samples += static_cast<double>(piece.length);
+        }
+    }
+    measure.lufs = meter.integrated();
+    measure.peak = meter.true_peak();
+    return measure;
 }
 
 // Reports progress at most every kReportEvery, and whenever forced.
@@ -184,7 +274,8 @@ Speaker* LessonRenderer::speaker(const LessonJob& job) {
 LessonLayout LessonRenderer::layout(const LessonPlan& plan, const LessonJob& job,
                                     Answers* answers) const {
     return LessonLayout(plan.cards, plan.settings, plan.playback, data_->wordifier.get(), answers,
-                        morse::Tone{}.rise_ms, job.cw_gain, job.letters, ends_of(job));
+                        morse::Tone{}.rise_ms, job.cw_gain, job.letters, ends_of(job),
+                        tones_of(job));
 }
 
 LessonRenderer::Levels LessonRenderer::levels(const LessonPlan& plan, const LessonJob& job,
@@ -194,31 +285,13 @@ LessonRenderer::Levels LessonRenderer::levels(const LessonPlan& plan, const Less
     EstimatedAnswers estimates(nullptr, job.voice_rate);
     LessonLayout layout(plan.cards, plan.settings, plan.playback, data_->wordifier.get(),
                         job.voice.empty() ? nullptr : &estimates, morse::Tone{}.rise_ms, 1.0,
-                        job.letters, ends_of(job));
+                        job.letters, ends_of(job), tones_of(job));
     while (layout.add_card())
         ;
     layout.say_pending();
-    LoudnessMeter meter;
-    std::vector<double> block(kBlock);
-    // A pause or an answer only parts the Morse's blocks: past the 400 ms
-    // of a block, more silence changes nothing.
-    const size_t parting = morse::SAMPLE_RATE / 2;
-    double morse_samples = 0;
-    double voice_samples = 0;
-    for (const LayoutPiece& piece : layout.pieces()) {
-        throw_if_stopped(stop);
-        if (!piece.keyed) {
-            if (piece.kind == PieceKind::voice) voice_samples += static_cast<double>(piece.length);
-            meter.add_zeros(std::min(piece.length, parting));
-            continue;
-        }
-        for (size_t from = 0; from < piece.length; from += block.size()) {
-            const size_t n = std::min(block.size(), piece.length - from);
-            piece.keyed->key_range(block.data(), from, n);
-            meter.add(std::span(block).first(n));
-        }
-        morse_samples += static_cast<double>(piece.length);
-    }
+    const MorseMeasure measure = job.conditions.clean()
+                                     ? measure_morse(layout, stop)
+                                     : measure_through_band(layout, plan.settings, job, stop);
 
     // The lesson's loudness is about the power mean of its Morse's and its
     // answers' over their lengths: with the answers balance dB over the
@@ -226,13 +299,15 @@ LessonRenderer::Levels LessonRenderer::levels(const LessonPlan& plan, const Less
     // The target holds for the MP3 as it plays: its samples go in that much
     // louder (a WAV of the lesson is the MP3's input).
     const double target = *job.loudness - DUAL_MONO_DB - mp3_level_db();
-    const double morse_at_1 = meter.integrated();
+    const double morse_at_1 = measure.lufs;
     if (!std::isfinite(morse_at_1)) return {0.0, target};
-    const double share = (morse_samples + voice_samples * std::pow(10.0, job.voice_balance / 10)) /
-                         (morse_samples + voice_samples);
-    // A keyed sine peaks at its amplitude, between the samples too.
+    const double share =
+        (measure.morse_samples + measure.voice_samples * std::pow(10.0, job.voice_balance / 10)) /
+        (measure.morse_samples + measure.voice_samples);
+    // A keyed sine peaks at its amplitude, between the samples too; the
+    // band's mix as measured.
     const double amplitude = std::min(gain_of_db(target - 10 * std::log10(share) - morse_at_1),
-                                      gain_of_db(TRUE_PEAK_AIM));
+                                      gain_of_db(TRUE_PEAK_AIM) / measure.peak);
     return {amplitude, morse_at_1 + 20 * std::log10(amplitude) + job.voice_balance};
 }
 
@@ -249,7 +324,9 @@ LessonTimeline LessonRenderer::timeline(const LessonJob& job) const {
         ;
     layout.say_pending();
     layout.check_not_empty();
-    return timeline_of(layout);
+    LessonTimeline t = timeline_of(layout);
+    t.band = band_text(job);
+    return t;
 }
 
 double LessonRenderer::estimate_seconds(const LessonJob& job) const {
@@ -276,6 +353,8 @@ RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink
     sound.keep_alive = job.keep_alive;
     sound.ends = ends_of(job);
     sound.release_answers = true;
+    sound.conditions = job.conditions;
+    sound.seed = job.seed;
     double morse_amplitude = job.cw_gain;
     if (job.loudness) {
         const Levels levels = this->levels(plan, job, stop);
@@ -307,6 +386,7 @@ RenderResult LessonRenderer::render_lesson(const LessonJob& job, AudioSink& sink
     result.artist = job.artist.value_or(class_name(lessons::value_text(job.cls)));
     header.samples = result.samples;  // 0 when laid out as read
     header.timeline = timeline_of(audio.layout());
+    header.timeline.band = band_text(job);
     header.tags = tags_for(job, result.title, result.artist);
 
     const SinkReport wrote = sink.accept(header, [&] {

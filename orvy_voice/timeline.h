@@ -34,6 +34,15 @@ struct LessonTimeline {
     std::vector<TimelinePiece> pieces;  // in order, each starting where the one before ends
     std::vector<TimelineCard> cards;    // every card of the lesson, by index
     uint64_t total = 0;                 // samples
+    // The band conditions the lesson is heard through (morse::describe);
+    // empty when the Morse is heard clean.
+    std::string band;
+
+    // Whether `piece` is heard through the band: with conditions, every piece
+    // but an answer, under which the band is ducked.
+    bool noisy(const TimelinePiece& piece) const {
+        return !band.empty() && piece.kind != PieceKind::voice;
+    }
 
     double seconds() const;
     // The piece that plays sample `at`; null past the end.

@@ -13,6 +13,9 @@ namespace {
 // The picture's geometry, in SVG user units.
 constexpr double kLeft = 20, kWidth = 960, kStripTop = 34, kStripHeight = 40;
 constexpr double kAxis = kStripTop + kStripHeight + 4;
+// The bar under the strip that marks the stretches heard through band conditions.
+constexpr double kBandHeight = 3;
+constexpr const char* kBandColour = "#c77700";
 
 // The light palette's colours of the window's timeline, so the two pictures match.
 const char* colour(PieceKind kind) {
@@ -90,6 +93,27 @@ std::string timeline_svg(const LessonTimeline& timeline, const std::string& titl
             << "\"><title>" << escaped(piece_label(timeline, piece)) << "</title></rect>\n";
     }
     svg << "</g>\n";
+
+    // The noisy stretches, a bar under the strip.
+    if (!timeline.band.empty()) {
+        svg << "<g class=\"band\" fill=\"" << kBandColour
+            << "\"><title>Band: " << escaped(timeline.band) << "</title>\n";
+        for (size_t i = 0; i < timeline.pieces.size();) {
+            if (!timeline.noisy(timeline.pieces[i])) {
+                ++i;
+                continue;
+            }
+            const uint64_t start = timeline.pieces[i].start;
+            while (i < timeline.pieces.size() && timeline.noisy(timeline.pieces[i]))
+                ++i;
+            const TimelinePiece& last = timeline.pieces[i - 1];
+            const double x = x_of(start);
+            svg << "<rect x=\"" << num(x) << "\" y=\"" << num(kStripTop + kStripHeight)
+                << "\" width=\"" << num(x_of(last.start + last.length) - x) << "\" height=\""
+                << num(kBandHeight) << "\"/>\n";
+        }
+        svg << "</g>\n";
+    }
 
     // A card starts where its first piece does.
     svg << "<g class=\"cards\" stroke=\"#1a1a1a\" stroke-width=\"1\">\n";

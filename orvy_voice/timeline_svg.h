@@ -1,7 +1,7 @@
 // A lesson's timeline as an SVG picture: a strip of its pieces (Morse, voice
-// and pauses in three colours), the cards' boundaries, a time axis and the
-// total length; each piece's <title> names its card's text and its
-// duration, which a browser shows on hover.
+// and pauses in three colours), the cards' boundaries, a bar under the
+// stretches heard through band conditions, a time axis and the total length; each piece's <title>
+// names its card's text and its duration, which a browser shows on hover.
 //
 //   base::write_file_atomic("lesson.svg", voice::timeline_svg(renderer.timeline(job)));
 #pragma once

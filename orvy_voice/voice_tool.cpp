@@ -2,13 +2,18 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/format.h"
+#include "base/json_file.h"
 #include "base/random.h"
+#include "base/range.h"
 #include "base/text.h"
 #include "base/tool.h"
+#include "morse_render/conditions.h"
 #include "morse_render/limits.h"
 #include "orvy_lessons/data_paths.h"
 #include "orvy_lessons/listing.h"
@@ -95,6 +100,42 @@ base::ArgParser voice_tool_parser() {
                 "lead-in, so Bluetooth speakers do not sleep and cut the next sound "
                 "(default: off)")
         .range(limits::KEEP_ALIVE)
+        .option({"--conditions"}, base::Text,
+                "band conditions the Morse is heard through: Clean (the default), Good, Fair, "
+                "Poor or Contest, or a JSON file of them; the options below change its values",
+                "NAME|FILE")
+        .option({"--snr"}, base::Number,
+                "band noise: the Morse's signal-to-noise ratio in 500 Hz around the tone, " +
+                    base::describe(limits::SNR) + " (+20 easy, -3 hard)",
+                "dB")
+        .range(limits::SNR)
+        .option({"--crackles"}, base::Number,
+                "atmospheric crackles per second, " + base::describe(limits::CRACKLES), "RATE")
+        .range(limits::CRACKLES)
+        .option(
+            {"--qsb-depth"}, base::Number,
+            "fading: how deep the Morse fades, " + base::describe(limits::QSB_DEPTH) + " (0: none)",
+            "dB")
+        .range(limits::QSB_DEPTH)
+        .option({"--qsb-period"}, base::Number,
+                "fading: the mean length of one fade and recovery, " +
+                    base::describe(limits::QSB_PERIOD),
+                "s")
+        .range(limits::QSB_PERIOD)
+        .option({"--qrm"}, base::Text,
+                "other stations keying nearby, up to " + base::fmt_g(limits::QRM_STATIONS.hi) +
+                    ", separated by commas, each OFFSET[:LEVEL[:WPM]]: its pitch from the tone (" +
+                    base::describe(limits::QRM_OFFSET) + "), its level against the Morse (" +
+                    base::describe(limits::QRM_LEVEL) + ", default " +
+                    base::fmt_g(morse::QrmStation{}.level) + "), its speed (default " +
+                    base::fmt_g(morse::QrmStation{}.wpm) +
+                    " wpm); e.g. 350:-10:18,-220 (--qrm=-220 when the list starts with a "
+                    "minus); none for no stations",
+                "LIST")
+        .option({"--pitch-range"}, base::Text,
+                "each card's tone drawn from the seed in LOW-HIGH Hz (each " +
+                    base::describe(limits::PITCH) + "), e.g. 400-900; one value for one tone",
+                "LOW-HIGH")
         .option({"--wav"}, base::Text, "", "FILE")
         .option({"--mp3"}, base::Text, "also (or instead) write an MP3 with ID3 tags", "FILE")
         .option({"--bitrate"}, base::Integer, "MP3 bitrate, mono (default 64)")
@@ -113,7 +154,91 @@ base::ArgParser voice_tool_parser() {
     return p;
 }
 
+namespace {
+
+// `text` cut at every `separator`.
+std::vector<std::string> split(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    for (size_t from = 0;;) {
+        const size_t at = text.find(separator, from);
+        parts.emplace_back(text.substr(from, at - from));
+        if (at == std::string_view::npos) return parts;
+        from = at + 1;
+    }
+}
+
+// "350:-10:18,-220" as interfering stations, each OFFSET[:LEVEL[:WPM]], the
+// values left out as QrmStation's; "none" for none. ValueError naming
+// `source` for a text that does not read so; the count and the values are
+// checked with the rest of the conditions.
+std::vector<morse::QrmStation> parse_qrm(const std::string& text, const std::string& source) {
+    std::vector<morse::QrmStation> stations;
+    if (base::trim(text) == "none") return stations;
+    for (const std::string& item : split(text, ',')) {
+        const std::vector<std::string> fields = split(item, ':');
+        morse::QrmStation station;
+        double* values[] = {&station.offset, &station.level, &station.wpm};
+        bool ok = fields.size() <= std::size(values);
+        for (size_t i = 0; ok && i < fields.size(); ++i) {
+            const auto value = base::parse_number(fields[i]);
+            ok = value.has_value();
+            if (ok) *values[i] = *value;
+        }
+        if (!ok)
+            throw base::ValueError(source + ": " + base::quote(item) +
+                                   " is not a station (OFFSET[:LEVEL[:WPM]], e.g. 350:-10:18)");
+        stations.push_back(station);
+    }
+    return stations;
+}
+
+// A --conditions value that names a file rather than a preset.
+bool names_file(const std::string& text) {
+    return text.find('/') != std::string::npos ||
+           base::lower(fs::path(text).extension().string()) == ".json";
+}
+
+// The band conditions of the command line: --conditions (a preset, or a
+// file read here), then each option given over its value. ValueError or
+// LookupError "argument --x: ..." for an option's value; the file's failures
+// as base::read_json() and morse::conditions_from_json(), naming the file.
+morse::Conditions conditions_from(const base::Args& args, bool read_files) {
+    morse::Conditions c;
+    if (const auto name = args.text("conditions")) {
+        if (!names_file(*name)) {
+            try {
+                c = morse::condition_preset(*name);
+            } catch (const base::LookupError& e) {
+                throw base::LookupError(std::string("argument --conditions: ") + e.what());
+            }
+        } else if (read_files) {
+            const fs::path file = base::path_from_utf8(*name);
+            c = morse::conditions_from_json(base::read_json(file), base::display(file));
+        }
+    }
+    if (const auto snr = args.number("snr")) c.snr = snr;
+    c.crackles = args.number("crackles", c.crackles);
+    c.qsb_depth = args.number("qsb_depth", c.qsb_depth);
+    c.qsb_period = args.number("qsb_period", c.qsb_period);
+    if (const auto qrm = args.text("qrm")) {
+        c.qrm = parse_qrm(*qrm, "argument --qrm");
+        morse::check_conditions(c, "argument --qrm");
+    }
+    if (const auto pitch = args.text("pitch_range"))
+        c.pitch = morse::parse_pitch_range(*pitch, "argument --pitch-range");
+    return c;
+}
+
+}  // namespace
+
 std::optional<std::string> voice_tool_usage_problem(const base::Args& args) {
+    try {
+        conditions_from(args, false);
+    } catch (const base::ValueError& e) {
+        return e.what();
+    } catch (const base::LookupError& e) {
+        return e.what();
+    }
     const auto text = args.text("loudness");
     if (!text || *text == "off") return std::nullopt;
     const auto value = base::parse_number(*text);
@@ -165,6 +290,7 @@ LessonJob job_from(const base::Args& args) {
         job.loudness = base::parse_number(*loudness);
     job.voice_balance = args.number("voice_balance", job.voice_balance);
     if (const auto keep_alive = args.number("keep_alive")) job.keep_alive = keep_alive;
+    job.conditions = conditions_from(args, true);
 
     job.wav = path_arg(args, "wav");
     job.mp3 = path_arg(args, "mp3");

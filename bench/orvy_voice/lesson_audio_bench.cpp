@@ -9,6 +9,13 @@
 //   cli_s         `lame -q 2 -b 64 -m m` on the same audio as a WAV file
 //   run_over_cli  wall_s / cli_s (target for Morse only: at most 1)
 // The figures without a counter could not be taken (no `lame` program).
+//
+// And the cost of band conditions: the 20-minute Morse-only lesson as an MP3
+// clean and with noise, fading and two interfering stations, runs taken in
+// turn, with and without the loudness pass (which hears the band too):
+//   clean_s, band_s   the runs' mean wall time
+//   band_over_clean   band_s / clean_s (target: at most 1.2)
+//   peak_MB           the band run's peak resident memory (target: at most 64)
 #include <benchmark/benchmark.h>
 #include <lame/lame.h>
 #include <sys/resource.h>
@@ -163,6 +170,47 @@ BENCHMARK(BM_OrvyVoiceMp3)
     ->Args({60, 0})
     ->Args({20, 1})
     ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// The band of the cost target: noise, fading and two stations.
+const std::vector<std::string> kBand = {
+    "--snr", "6", "--qsb-depth", "10", "--qsb-period", "6", "--qrm=-220:-6:22,480:-12:14"};
+
+void BM_BandConditionsCost(benchmark::State& state) {
+    const bool loudness = state.range(0) != 0;
+    const fs::path dir =
+        fs::temp_directory_path() / ("orvy_band_bench_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto clean = lesson_args(20, false);
+    clean.insert(clean.end(), {"--mp3", (dir / "lesson.mp3").string()});
+    if (loudness) clean.insert(clean.end(), {"--loudness", "-16"});
+    auto band = clean;
+    band.insert(band.end(), kBand.begin(), kBand.end());
+    double clean_s = 0, band_s = 0, peak = 0;
+    for (auto _ : state) {
+        const Run c = run(clean), b = run(band);
+        if (!c.ok || !b.ok) {
+            state.SkipWithError("orvy_voice --mp3 failed");
+            break;
+        }
+        state.SetIterationTime(b.seconds);
+        clean_s += c.seconds;
+        band_s += b.seconds;
+        peak = std::max(peak, b.peak_mb);
+    }
+    fs::remove_all(dir);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["clean_s"] = clean_s / n;
+    state.counters["band_s"] = band_s / n;
+    state.counters["band_over_clean"] = band_s / clean_s;
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_BandConditionsCost)
+    ->ArgNames({"loudness"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 

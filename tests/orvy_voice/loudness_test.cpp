@@ -17,12 +17,15 @@
 #include "orvy_voice/mp3.h"
 #include "orvy_voice/render_lesson.h"
 #include "tests/orvy_voice/engine/fake_voice.h"
+#include "tests/orvy_voice/recorder.h"
 #include "tests/support/lesson_fixture.h"
 #include "tests/support/support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Recorder;
+using testing_support::rendered;
 using testing_support::TempDir;
 
 const fs::path kVoice = testing_support::fixtures() / "voice" / "test_voice.onnx";
@@ -36,29 +39,6 @@ voice::LessonJob lesson(const char* preset, double mins) {
     job.mins = mins;
     job.seed = 11;
     return job;
-}
-
-// Everything the pipeline hands a sink, with the whole layout in the header.
-class Recorder : public voice::AudioSink {
-  public:
-    voice::LessonHeader header;
-    morse::Samples samples;
-    voice::SinkReport accept(const voice::LessonHeader& h,
-                             const std::function<void()>& produce) override {
-        header = h;
-        produce();
-        return {};
-    }
-    void write(std::span<const double> block) override {
-        samples.insert(samples.end(), block.begin(), block.end());
-    }
-};
-
-Recorder rendered(const voice::LessonJob& job) {
-    voice::LessonRenderer renderer(testing_support::fixture_lesson_data());
-    Recorder sink;
-    renderer.render_lesson(job, sink);
-    return sink;
 }
 
 // The samples of the pieces of one kind, each on its own, as PCM16 plays them.
@@ -111,6 +91,27 @@ TEST(LoudnessTest, LessonsReachTheTargetWithTheVoiceAsLoudAsTheMorse) {
     EXPECT_NEAR(median(piece_loudness(r, voice::PieceKind::voice)) -
                     median(piece_loudness(r, voice::PieceKind::morse)),
                 6, 1.5);
+}
+
+// With band conditions the noise and the stations count: a lesson heard
+// through them still reaches the target under the ceiling, with or without
+// the voice (ducked under it).
+TEST(LoudnessTest, BandConditionsCountInTheLoudness) {
+    for (const bool spoken : {false, true}) {
+        SCOPED_TRACE(spoken ? "Poor, with the voice" : "Contest at -5 dB S/N");
+        voice::LessonJob job = lesson("Recognition", 1);
+        job.loudness = -16;
+        job.conditions = morse::condition_preset(spoken ? "Poor" : "Contest");
+        if (spoken)
+            job.voice = kVoice;
+        else
+            job.conditions.snr = -5;
+        const Recorder r = rendered(job);
+        voice::LoudnessMeter meter(true);
+        meter.add(r.samples);
+        EXPECT_NEAR(meter.integrated() + voice::DUAL_MONO_DB + voice::mp3_level_db(), -16, 0.5);
+        EXPECT_LE(20 * std::log10(meter.true_peak()), voice::TRUE_PEAK_CEILING);
+    }
 }
 
 // A lesson that is silent whatever its gain (no Morse, and a voice that says

@@ -3,6 +3,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
+#include "morse_render/conditions.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -86,6 +87,17 @@ TEST(VoiceToolTest, RendersMorseOnlyWavAndTaggedMp3) {
     EXPECT_EQ(frame(tag, "TCON"), "Speech");
     EXPECT_EQ(frame(tag, "TRCK"), "");
     EXPECT_EQ(tag->frameListMap()["APIC"].size(), 1u);
+    EXPECT_EQ(tag->frameListMap()["COMM"].size(), 0u);
+
+    // Band conditions from a preset with the options over it, in the comment frame.
+    r = run_tool("orvy_voice", lesson_args({"--mp3", (dir / "b.mp3").string(), "--conditions",
+                                            "Fair", "--snr", "3", "--pitch-range", "500-800"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    morse::Conditions fair = morse::condition_preset("Fair");
+    fair.snr = 3;
+    fair.pitch = morse::PitchRange{500, 800};
+    TagLib::MPEG::File band((dir / "b.mp3").c_str());
+    EXPECT_EQ(frame(band.ID3v2Tag(), "COMM"), "Band conditions: " + morse::describe(fair));
 }
 
 TEST(VoiceToolTest, RendersWithTheTestVoice) {
@@ -226,6 +238,52 @@ TEST(VoiceToolTest, NumbersOutOfRange) {
         {{"--keep-alive", "off"},
          2,
          "orvy_voice: error: argument --keep-alive: invalid float value: 'off'"},
+        {{"--snr", "50"},
+         2,
+         "orvy_voice: error: argument --snr: 50 is out of range (-10 to 40 dB)"},
+        {{"--crackles", "-1"},
+         2,
+         "orvy_voice: error: argument --crackles: -1 is out of range (0 to 50 per s)"},
+        {{"--qsb-depth", "41"},
+         2,
+         "orvy_voice: error: argument --qsb-depth: 41 is out of range (0 to 40 dB)"},
+        {{"--qsb-period", "0.5"},
+         2,
+         "orvy_voice: error: argument --qsb-period: 0.5 is out of range (1 to 300 s)"},
+        {{"--pitch-range", "900-400"},
+         2,
+         "orvy_voice: error: argument --pitch-range: 900-400 Hz is reversed (LOW-HIGH, each 200 "
+         "to 2000 Hz)"},
+        {{"--pitch-range", "100-400"},
+         2,
+         "orvy_voice: error: argument --pitch-range, LOW: 100 is out of range (200 to 2000 Hz)"},
+        {{"--pitch-range", "low-high"},
+         2,
+         "orvy_voice: error: argument --pitch-range: 'low-high' is not a pitch range (LOW-HIGH in "
+         "Hz, e.g. 400-900)"},
+        {{"--qrm", "20"},
+         2,
+         "orvy_voice: error: argument --qrm, QRM station 1, offset: 20 is out of range (-600 to "
+         "-50 or 50 to 600 Hz)"},
+        {{"--qrm", "300,-300:-50"},
+         2,
+         "orvy_voice: error: argument --qrm, QRM station 2, level: -50 is out of range (-40 to 20 "
+         "dB)"},
+        {{"--qrm", "100,200,300,400"},
+         2,
+         "orvy_voice: error: argument --qrm, QRM stations: 4 is out of range (0 to 3 stations)"},
+        {{"--qrm", "350:loud"},
+         2,
+         "orvy_voice: error: argument --qrm: '350:loud' is not a station (OFFSET[:LEVEL[:WPM]], "
+         "e.g. 350:-10:18)"},
+        {{"--conditions", "Stormy"},
+         2,
+         "orvy_voice: error: argument --conditions: no band conditions named 'Stormy' (Clean, "
+         "Good, Fair, Poor, Contest)"},
+        {{"--conditions", "contest", "--qrm", "none", "--pitch-range", "400-900", "--wav",
+          (dir / "band.wav").string()},
+         0,
+         ""},
         {{"--loudness", "off", "--wav", (dir / "off.wav").string()}, 0, ""},
         {{"--preset", "Hand-edited", "--wav", (dir / "ok.wav").string()}, 0, ""},
     };
@@ -251,6 +309,17 @@ TEST(VoiceToolTest, NumbersOutOfRange) {
     EXPECT_EQ(r.err,
               "ValueError: preset file BC1_Familiarity.json, key 'wpm': 1e-300 is out of range (1 "
               "to 100 wpm)\n");
+    EXPECT_FALSE(std::filesystem::exists(wav));
+
+    // A file of band conditions with a key the program does not know: named, with the file.
+    const auto rx = dir / "Rx.json";
+    testing_support::write_bytes(rx, R"({"snr": 10, "noise": 3})");
+    const auto band =
+        run_tool("orvy_voice", lesson_args({"--conditions", rx.string(), "--wav", wav}));
+    EXPECT_EQ(band.status, 1);
+    EXPECT_EQ(band.err, "ValueError: " + rx.string() +
+                            ": unknown band condition key 'noise' (snr, crackles, qsb_depth, "
+                            "qsb_period, qrm, pitch_range)\n");
     EXPECT_FALSE(std::filesystem::exists(wav));
 
     // Six cards at 1 wpm, each played 101 times with long gaps: refused before any audio.
