@@ -14,13 +14,18 @@ namespace gui {
 namespace {
 
 constexpr int STEPS = 1000;
+const QString PERCENT = "%p%";
 
 }  // namespace
 
 std::string eta_text(double elapsed_seconds, double share) {
     // Too early a guess jumps about; a second of work and 2 % say enough.
     if (share < 0.02 || share >= 1 || elapsed_seconds < 1) return "";
-    return "about " + clock_text(elapsed_seconds * (1 - share) / share) + " left";
+    return left_text(elapsed_seconds * (1 - share) / share);
+}
+
+std::string left_text(double seconds) {
+    return "about " + clock_text(seconds) + " left";
 }
 
 TaskBar::TaskBar(const QString& name, std::function<void()> on_cancel, QWidget* parent)
@@ -49,6 +54,7 @@ TaskBar::TaskBar(const QString& name, std::function<void()> on_cancel, QWidget* 
 
 void TaskBar::begin(const QString& what) {
     what_->setText(what);
+    bar_->setFormat(PERCENT);
     bar_->setRange(0, STEPS);
     bar_->setValue(0);
     eta_->clear();
@@ -62,10 +68,25 @@ void TaskBar::set_done(double share) {
         bar_->setRange(0, 0);  // busy, length unknown
         return;
     }
-    bar_->setRange(0, STEPS);
-    bar_->setValue(static_cast<int>(std::min(1.0, share) * STEPS));
+    set_done(share, std::nullopt);
     eta_->setText(
         QString::fromStdString(eta_text(static_cast<double>(clock_.elapsed()) / 1000.0, share)));
+}
+
+void TaskBar::set_done(double share, std::optional<double> left) {
+    bar_->setFormat(PERCENT);
+    bar_->setRange(0, STEPS);
+    bar_->setValue(static_cast<int>(std::clamp(share, 0.0, 1.0) * STEPS));
+    eta_->setText(left ? QString::fromStdString(left_text(*left)) : QString());
+}
+
+void TaskBar::set_waiting(const QString& text) {
+    bar_->setFormat(text);
+    eta_->clear();
+}
+
+double TaskBar::elapsed() const {
+    return static_cast<double>(clock_.elapsed()) / 1000.0;
 }
 
 void TaskBar::end() {

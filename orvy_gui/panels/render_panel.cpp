@@ -2,9 +2,11 @@
 
 #include <QPushButton>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/help.h"
@@ -16,6 +18,7 @@
 #include "orvy_gui/render.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/task_bar.h"
+#include "orvy_gui/time_left.h"
 
 namespace gui {
 
@@ -79,28 +82,54 @@ void RenderPanel::render_all() {
     }
     const size_t count = snapshot.jobs.size();
     auto written = std::make_shared<int>(0);
+    // The time left, measured on the UI thread as the reports arrive.
+    std::vector<double> lengths;
+    auto index_of = std::make_shared<std::map<int, size_t>>();
+    for (const RenderItem& item : snapshot.jobs) {
+        (*index_of)[item.id] = lengths.size();
+        lengths.push_back(item.estimate);
+    }
+    auto left = std::make_shared<TimeLeft>(std::move(lengths), snapshot.workers);
+    // Each report of a job's end also ends it for the time left.
+    const auto ended = [left, index_of, bar = bar_](int id) {
+        if (auto it = index_of->find(id); it != index_of->end())
+            left->ended(it->second, bar->elapsed());
+    };
     // The worker reaches the queue and the bar only through tasks posted to
     // the UI thread, which are dropped once the window is gone.
     ctx_.tasks().start(
         Task::render,
-        [queue = &queue_, bar = bar_, snapshot = std::move(snapshot), written](
-            std::stop_token stop, const WorkerLink& ui) {
+        [queue = &queue_, bar = bar_, snapshot = std::move(snapshot), written, left, index_of,
+         ended](std::stop_token stop, const WorkerLink& ui) {
             RenderEvents events;
             events.say = [&ui](const std::string& line) { ui.say(line); };
-            events.progress = [queue, bar, &ui](int id, double job, double overall) {
-                ui.post([queue, bar, id, job, overall] {
+            events.progress = [queue, bar, left, index_of, &ui](int id, double job,
+                                                                double overall) {
+                ui.post([queue, bar, left, index_of, id, job, overall] {
                     queue->set_rendering(id, static_cast<int>(job * 100));
-                    bar->set_done(overall);
+                    const double now = bar->elapsed();
+                    if (auto it = index_of->find(id); it != index_of->end())
+                        left->progress(it->second, job, now);
+                    bar->set_done(overall, left->seconds(now));
                 });
             };
-            events.done = [queue, &ui](int id, double seconds, uintmax_t bytes) {
-                ui.post([queue, id, seconds, bytes] { queue->set_done(id, seconds, bytes); });
+            events.done = [queue, ended, &ui](int id, double seconds, uintmax_t bytes) {
+                ui.post([queue, ended, id, seconds, bytes] {
+                    queue->set_done(id, seconds, bytes);
+                    ended(id);
+                });
             };
-            events.failed = [queue, &ui](int id, const std::string& reason) {
-                ui.post([queue, id, reason] { queue->set_failed(id, reason); });
+            events.failed = [queue, ended, &ui](int id, const std::string& reason) {
+                ui.post([queue, ended, id, reason] {
+                    queue->set_failed(id, reason);
+                    ended(id);
+                });
             };
-            events.cancelled = [queue, &ui](int id) {
-                ui.post([queue, id] { queue->set_state(id, JobState::cancelled); });
+            events.cancelled = [queue, ended, &ui](int id) {
+                ui.post([queue, ended, id] {
+                    queue->set_state(id, JobState::cancelled);
+                    ended(id);
+                });
             };
             try {
                 *written = render_jobs(snapshot, events, stop);

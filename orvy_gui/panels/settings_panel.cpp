@@ -262,6 +262,23 @@ void SettingsPanel::apply_preset(const PresetFill& fill) {
     if (!kept.empty()) ctx_.say("preset " + fill.name + ": kept your " + kept);
 }
 
+ShownValues SettingsPanel::shown() const {
+    const LessonSettings now = values();
+    ShownValues out;
+    for (const PresetCell& cell : PRESET_CELLS)
+        out[cell.name] = now.*cell.to;
+    return out;
+}
+
+void SettingsPanel::show(const ShownValues& values) {
+    LessonSettings now = this->values();
+    for (const PresetCell& cell : PRESET_CELLS) {
+        const auto it = values.find(cell.name);
+        if (it != values.end()) now.*cell.to = it->second;
+    }
+    set_values(now);
+}
+
 void SettingsPanel::build_paths(QGridLayout* settings) {
     auto* paths = new QFrame;
     auto* g = make_grid(paths);
