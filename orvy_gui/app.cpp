@@ -170,7 +170,7 @@ void App::wire() {
             // and preset, if any; only the fill's own writes are not remembered.
             filling_ = true;
             settings_->apply_preset(fill);
-            preset_shown_ = settings_->shown();
+            preset_shown_ = settings_->filled(fill);
             const auto it = memory_.find(choice_key(picker_->values()));
             if (it != memory_.end()) settings_->show(it->second);
             filling_ = false;

@@ -247,6 +247,7 @@ void SettingsPanel::apply_preset(const PresetFill& fill) {
     if (fill.force) touched_.clear();
     if (!fill.values) return;
     std::string kept;
+    const ShownValues preset = filled(fill);
     for (const PresetCell& cell : PRESET_CELLS) {
         const std::string name = cell.name;
         if (touched_.count(name)) {
@@ -254,8 +255,7 @@ void SettingsPanel::apply_preset(const PresetFill& fill) {
             continue;
         }
         for (size_t i = 0; i < NUMBER_CELLS.size(); ++i)
-            if (NUMBER_CELLS[i].value == cell.to)
-                numbers_[i]->setText(qs(base::fmt_g((*fill.values).*cell.from)));
+            if (NUMBER_CELLS[i].value == cell.to) numbers_[i]->setText(qs(preset.at(name)));
         // That write was the fill's own, not the user's.
         touched_.erase(name);
     }
@@ -267,6 +267,14 @@ ShownValues SettingsPanel::shown() const {
     ShownValues out;
     for (const PresetCell& cell : PRESET_CELLS)
         out[cell.name] = now.*cell.to;
+    return out;
+}
+
+ShownValues SettingsPanel::filled(const PresetFill& fill) const {
+    if (!fill.values) return shown();
+    ShownValues out;
+    for (const PresetCell& cell : PRESET_CELLS)
+        out[cell.name] = base::fmt_g((*fill.values).*cell.from);
     return out;
 }
 

@@ -56,6 +56,9 @@ class SettingsPanel : public QObject {
     // The values a preset fills, as shown, by name ("wpm", "fwpm", "freq",
     // "delay_before", "delay_after").
     ShownValues shown() const;
+    // What `fill` shows where the user edited nothing: the preset's values,
+    // or, with no preset, those shown now.
+    ShownValues filled(const PresetFill& fill) const;
     // Shows `values` (those of shown()'s names it holds) over what is shown;
     // they count as the user's own, as they were.
     void show(const ShownValues& values);
