@@ -171,8 +171,16 @@ void App::wire() {
             filling_ = true;
             settings_->apply_preset(fill);
             preset_shown_ = settings_->filled(fill);
+            // A preset chosen within the lesson keeps what the user typed
+            // over what was remembered, as over the preset's.
             const auto it = memory_.find(choice_key(picker_->values()));
-            if (it != memory_.end()) settings_->show(it->second);
+            if (it != memory_.end()) {
+                ShownValues remembered = it->second;
+                if (!fill.force)
+                    for (const std::string& name : settings_->edited())
+                        remembered.erase(name);
+                settings_->show(remembered);
+            }
             filling_ = false;
             remember();
         });
