@@ -165,7 +165,42 @@ void App::wire() {
     connect(queue_, &QueuePanel::jobs_changed, this, refresh);
     connect(render_, &RenderPanel::busy_changed, this, refresh);
     connect(phone_, &PhonePanel::changed, this, refresh);
-    connect(picker_, &LessonPicker::preset_filled, settings_, &SettingsPanel::apply_preset);
+    connect(picker_, &LessonPicker::preset_filled, this, [this](const PresetFill& fill) {
+        run_guarded("handler", [&] {
+            // The preset's values, then the ones shown last for this lesson
+            // and preset, if any; only the fill's own writes are not remembered.
+            filling_ = true;
+            settings_->apply_preset(fill);
+            preset_shown_ = settings_->filled(fill);
+            // A preset chosen within the lesson keeps what the user typed
+            // over what was remembered, as over the preset's.
+            const auto it = memory_.find(choice_key(picker_->values()));
+            if (it != memory_.end()) {
+                ShownValues remembered = it->second;
+                if (!fill.force)
+                    for (const std::string& name : settings_->edited())
+                        remembered.erase(name);
+                settings_->show(remembered);
+            }
+            filling_ = false;
+            remember();
+        });
+    });
+    connect(settings_, &SettingsPanel::changed, this, [this] {
+        if (!filling_) remember();
+    });
+}
+
+void App::remember() {
+    const LessonChoice choice = picker_->values();
+    if (!picker_->data() || choice.lesson.empty()) return;
+    const std::string key = choice_key(choice);
+    ShownValues shown = settings_->shown();
+    // Only what differs from the preset is worth keeping.
+    if (shown == preset_shown_)
+        memory_.erase(key);
+    else
+        memory_[key] = std::move(shown);
 }
 
 // The stored values that come back at once; the lesson data and the lesson
@@ -179,6 +214,7 @@ void App::restore() {
     settings_->set_output(stored.output);
     settings_->set_theme(stored.theme);
     phone_->set_address(stored.vlc_ip);
+    memory_ = stored.shown;
 }
 
 // A settings file that could not be read is told once, in the log and in a
@@ -188,6 +224,8 @@ void App::report_config_problem() {
     read_settings(ctx_->cfg, {}, &notes);
     for (const std::string& note : notes)
         say(note);
+    // The kept job list's problem in the log only: the list is not the user's own file.
+    if (!queue_->kept_problem().empty()) say(queue_->kept_problem());
     const std::string problem = ctx_->config_read.problem;
     if (problem.empty()) return;
     say(problem);
@@ -208,6 +246,7 @@ void App::load_data() {
     if (!picker_->load(lesson_data_->path())) return;
     picker_->restore_choice(ctx_->stored().choice);
     settings_->scan_voices();
+    queue_->restore_kept();
     picker_->report_loaded();
     if (phone_->qr_missing())
         say("note: the VLC install QR codes need libqrencode (install libqrencode-dev and "
@@ -224,6 +263,7 @@ SavedSettings App::saved() const {
     now.output = settings_->output();
     now.vlc_ip = phone_->address();
     now.theme = settings_->theme();
+    now.shown = memory_;
     return now;
 }
 

@@ -87,6 +87,8 @@ class App : public QFrame {
     void report_config_problem();
     void use_fusion();
     void refresh_buttons();
+    // Keeps the values shown for the chosen lesson and preset in memory_.
+    void remember();
 
     std::unique_ptr<Context> ctx_;
     std::string theme_name_;
@@ -99,6 +101,11 @@ class App : public QFrame {
     RenderPanel* render_ = nullptr;
     PhonePanel* phone_ = nullptr;
     PreviewPanel* preview_ = nullptr;
+    // The values shown for each lesson and preset where they differ from
+    // the preset's, kept in the settings file; the preset's as last filled.
+    ChoiceMemory memory_;
+    ShownValues preset_shown_;
+    bool filling_ = false;
 };
 
 }  // namespace gui

@@ -139,6 +139,8 @@ std::string_view help_text(Help help) {
                    "Sharing via WiFi switched on.";
         case Help::send:  // Send to VLC
             return "Uploads every rendered file in the queue to the phone.\n"
+                   "Each file the phone confirms leaves the job list: once\n"
+                   "everything went up, the list is empty for the next batch.\n"
                    "\n"
                    "The phone must be unlocked and VLC app open.\n"
                    "\n"

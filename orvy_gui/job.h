@@ -16,6 +16,11 @@ class LessonIndex;
 
 namespace gui {
 
+// What became of a queued job: rendered or not, then sent or not.
+// After done, a send: sent (and gone from the list), unanswered (every byte
+// went to the phone but its reply did not come) or upload_failed.
+enum class JobState { queued, rendering, done, failed, cancelled, sent, unanswered, upload_failed };
+
 struct Job {
     LessonChoice choice;      // the Lesson panel's menus
     LessonSettings settings;  // the Settings panel's numbers and voice

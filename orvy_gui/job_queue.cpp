@@ -54,6 +54,10 @@ std::string state_text(const QueuedJob& job) {
             return "cancelled";
         case JobState::sent:
             return "sent";
+        case JobState::unanswered:
+            return "sent, reply missing";
+        case JobState::upload_failed:
+            return "upload failed: " + job.reason;
     }
     return "";
 }
@@ -71,8 +75,7 @@ QVariant JobQueue::data(const QModelIndex& index, int role) const {
     const QueuedJob& job = at(index.row());
     const LessonChoice& a = job.asked.choice;
     const LessonSettings& n = job.asked.settings;
-    if (role == Qt::ToolTipRole)
-        return qs(job.state == JobState::failed ? job.reason : sound_text(n));
+    if (role == Qt::ToolTipRole) return qs(job.reason.empty() ? sound_text(n) : job.reason);
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
         case 0:
@@ -164,6 +167,7 @@ void JobQueue::set_rendering(int id, int percent) {
     if (job.state == JobState::rendering && job.percent == percent) return;
     job.state = JobState::rendering;
     job.percent = percent;
+    job.reason.clear();
     row_changed(row);
 }
 
@@ -172,16 +176,17 @@ void JobQueue::set_done(int id, double seconds, uintmax_t bytes) {
     if (row < 0) return;
     QueuedJob& job = rows_[static_cast<size_t>(row)];
     job.state = JobState::done;
+    job.reason.clear();
     job.seconds = seconds;
     job.bytes = bytes;
     row_changed(row);
 }
 
-void JobQueue::set_failed(int id, std::string reason) {
+void JobQueue::set_failed(int id, std::string reason, JobState state) {
     const int row = row_of(id);
     if (row < 0) return;
     QueuedJob& job = rows_[static_cast<size_t>(row)];
-    job.state = JobState::failed;
+    job.state = state;
     job.reason = std::move(reason);
     row_changed(row);
 }
@@ -190,6 +195,7 @@ void JobQueue::set_state(int id, JobState state) {
     const int row = row_of(id);
     if (row < 0) return;
     rows_[static_cast<size_t>(row)].state = state;
+    rows_[static_cast<size_t>(row)].reason.clear();
     row_changed(row);
 }
 

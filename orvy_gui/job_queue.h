@@ -19,8 +19,6 @@
 
 namespace gui {
 
-enum class JobState { queued, rendering, done, failed, cancelled, sent };
-
 // One row: what the user asked for (the panels' values), the pipeline's typed
 // job checked from them, and what became of it.
 struct QueuedJob {
@@ -33,7 +31,7 @@ struct QueuedJob {
     int percent = 0;      // while rendering
     double seconds = 0;   // when done
     uintmax_t bytes = 0;  // when done
-    std::string reason;   // when failed
+    std::string reason;   // when failed, unanswered or upload_failed
 };
 
 // "5:12" (minutes and seconds), "1:02:03" from an hour on.
@@ -41,7 +39,8 @@ std::string clock_text(double seconds);
 // "2.4 MB", "820 kB".
 std::string size_text(uintmax_t bytes);
 // What the State column shows: "queued", "rendering 42 %", "done 5:12, 2.4 MB",
-// "failed: {reason}", "cancelled", "sent".
+// "failed: {reason}", "cancelled", "sent", "sent, reply missing",
+// "upload failed: {reason}".
 std::string state_text(const QueuedJob& job);
 
 class JobQueue : public QAbstractTableModel {
@@ -81,7 +80,8 @@ class JobQueue : public QAbstractTableModel {
     // Each a no-op for an id that is gone.
     void set_rendering(int id, int percent);
     void set_done(int id, double seconds, uintmax_t bytes);
-    void set_failed(int id, std::string reason);
+    // `state` failed, unanswered or upload_failed, with its reason.
+    void set_failed(int id, std::string reason, JobState state = JobState::failed);
     void set_state(int id, JobState state);
 
   signals:

@@ -9,6 +9,31 @@ namespace {
 
 using S = SavedSettings;
 
+// The memory of shown values stored at `it`: each choice an object of texts.
+ChoiceMemory memory_from(std::string_view key, const base::Json& stored,
+                         std::vector<std::string>* notes) {
+    ChoiceMemory out;
+    const auto note = [&](const std::string& what) {
+        if (notes) notes->push_back("settings: " + base::quote(key) + " " + what);
+    };
+    if (!stored.is_object()) {
+        note("is not an object; the presets' values are used");
+        return out;
+    }
+    for (const auto& [choice, values] : stored.items()) {
+        if (!values.is_object()) {
+            note("holds " + base::quote(choice) + " that is not an object; it is left out");
+            continue;
+        }
+        ShownValues shown;
+        for (const auto& [name, value] : values.items()) {
+            if (value.is_string()) shown[name] = value.get<std::string>();
+        }
+        out[choice] = std::move(shown);
+    }
+    return out;
+}
+
 }  // namespace
 
 const std::vector<SettingKey> SETTING_KEYS = {
@@ -35,6 +60,7 @@ const std::vector<SettingKey> SETTING_KEYS = {
      Restore::unless_empty},
     {"keep_alive", [](S& s) -> std::string& { return s.lesson.keep_alive; }, Restore::unless_empty},
     {"render_workers", [](S& s) -> std::string& { return s.render_workers; }, Restore::read_only},
+    {"shown", nullptr, Restore::always, [](S& s) -> ChoiceMemory& { return s.shown; }},
 };
 
 SavedSettings read_settings(const base::Json& cfg, SavedSettings values,
@@ -43,6 +69,10 @@ SavedSettings read_settings(const base::Json& cfg, SavedSettings values,
     for (const SettingKey& key : SETTING_KEYS) {
         const auto it = cfg.find(key.key);
         if (it == cfg.end() || it->is_null()) continue;
+        if (key.memory) {
+            key.memory(values) = memory_from(key.key, *it, notes);
+            continue;
+        }
         const auto text = config_text(cfg, key.key);
         if (!text) {
             if (notes)
@@ -60,7 +90,19 @@ SavedSettings read_settings(const base::Json& cfg, SavedSettings values,
 void write_settings(base::Json& cfg, SavedSettings values) {
     if (!cfg.is_object()) cfg = base::Json::object();
     for (const SettingKey& key : SETTING_KEYS) {
-        if (key.restore != Restore::read_only) cfg[std::string(key.key)] = key.value(values);
+        if (key.memory) {
+            // Written only once there is something to keep, so that a file
+            // of an earlier version reads back as it was.
+            const ChoiceMemory& memory = key.memory(values);
+            if (memory.empty() && !cfg.contains(key.key)) continue;
+            base::Json object = base::Json::object();
+            for (const auto& [choice, shown] : memory)
+                for (const auto& [name, text] : shown)
+                    object[choice][name] = text;
+            cfg[std::string(key.key)] = std::move(object);
+        } else if (key.restore != Restore::read_only) {
+            cfg[std::string(key.key)] = key.value(values);
+        }
     }
 }
 

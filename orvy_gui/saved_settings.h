@@ -25,6 +25,7 @@ struct SavedSettings {
     std::string vlc_ip;
     std::string theme = "light";
     std::string render_workers;  // Render all's jobs at once; read, never written
+    ChoiceMemory shown;          // the values shown for each lesson and preset
 };
 
 // How a stored value comes back over the window's own.
@@ -34,11 +35,13 @@ enum class Restore {
     read_only,     // read as stored, never written back
 };
 
-// One key of the settings file and the value it holds.
+// One key of the settings file and the value it holds: a text, or (with
+// `memory` set and `value` null) an object of objects of texts.
 struct SettingKey {
     std::string_view key;
     std::string& (*value)(SavedSettings&);
     Restore restore;
+    ChoiceMemory& (*memory)(SavedSettings&) = nullptr;
 };
 
 // Every key, in the order a new file writes them.
@@ -47,7 +50,8 @@ extern const std::vector<SettingKey> SETTING_KEYS;
 // The values stored in `cfg` (the settings file's object) over `values`. A
 // stored text is taken as it is, a number or a boolean as its JSON text; a
 // missing or null key keeps the value given. A key holding a list or an
-// object keeps it too, and adds a line to `notes` naming the key.
+// object keeps it too, and adds a line to `notes` naming the key. In the
+// memory of shown values, an entry of the wrong kind is left out the same way.
 SavedSettings read_settings(const base::Json& cfg, SavedSettings values,
                             std::vector<std::string>* notes = nullptr);
 

@@ -27,16 +27,16 @@ std::filesystem::path broken_name(const std::filesystem::path& path, std::string
 
 }  // namespace
 
-ConfigRead read_config(const std::filesystem::path& path, std::string_view today) {
+ConfigRead read_kept_aside(const std::filesystem::path& path, std::string_view today,
+                           const KeptAside& words) {
     namespace fs = std::filesystem;
     ConfigRead out;
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (!fs::exists(status)) return out;
-    const std::string shown = base::display(path);
+    const std::string shown = words.what + " " + base::display(path);
     if (!fs::is_regular_file(status)) {
-        out.problem = "The settings file " + shown +
-                      " is not a file; the window starts from its defaults and saves nothing.";
+        out.problem = shown + " is not a file; " + words.instead + " and saves nothing.";
         out.keep_off = true;
         return out;
     }
@@ -44,26 +44,38 @@ ConfigRead read_config(const std::filesystem::path& path, std::string_view today
     try {
         auto value = base::read_json(path);
         if (value.is_object()) {
-            out.cfg = std::move(value);
-            return out;
+            if (!words.check) {
+                out.cfg = std::move(value);
+                return out;
+            }
+            reason = words.check(value);
+            if (reason.empty()) {
+                out.cfg = std::move(value);
+                return out;
+            }
+        } else {
+            reason = "it holds " + std::string(value.type_name()) + ", not an object";
         }
-        reason = "it holds " + std::string(value.type_name()) + ", not an object";
     } catch (const std::exception& e) {
         reason = e.what();
     }
     const fs::path aside = broken_name(path, today);
     if (!aside.empty()) fs::rename(path, aside, ec);
     if (aside.empty() || ec) {
-        out.problem = "The settings file " + shown + " cannot be read (" + reason +
-                      ") and could not be set aside; it is left as it is, and the window "
-                      "starts from its defaults and saves nothing.";
+        out.problem = shown + " cannot be read (" + reason +
+                      ") and could not be set aside; it is left as it is, and " + words.instead +
+                      " and saves nothing.";
         out.keep_off = true;
         return out;
     }
-    out.problem = "The settings file " + shown + " cannot be read (" + reason +
-                  "). It was kept as " + base::display(aside.filename()) +
-                  "; the window starts from its defaults.";
+    out.problem = shown + " cannot be read (" + reason + "). It was kept as " +
+                  base::display(aside.filename()) + "; " + words.instead + ".";
     return out;
+}
+
+ConfigRead read_config(const std::filesystem::path& path, std::string_view today) {
+    return read_kept_aside(path, today,
+                           {"The settings file", "the window starts from its defaults", {}});
 }
 
 std::string today_text() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,20 @@ struct ConfigRead {
 // name is taken) and gives an empty object and the problem. Never throws.
 // `today` is the date as "2026-12-17".
 ConfigRead read_config(const std::filesystem::path& path, std::string_view today);
+
+// How read_kept_aside() speaks of a file and what the window does without it.
+struct KeptAside {
+    std::string what;     // "The settings file"
+    std::string instead;  // "the window starts from its defaults"
+    // Why an object read is not usable ("" when it is); none: any object is.
+    std::function<std::string(const base::Json&)> check;
+};
+
+// read_config() for any JSON file the window keeps: a file that cannot be
+// read, is not an object, or fails `words.check` is set aside the same way,
+// with the problem told in `words`.
+ConfigRead read_kept_aside(const std::filesystem::path& path, std::string_view today,
+                           const KeptAside& words);
 
 // Today's local date as "2026-12-17".
 std::string today_text();

@@ -14,13 +14,18 @@ namespace gui {
 namespace {
 
 constexpr int STEPS = 1000;
+const QString PERCENT = "%p%";
 
 }  // namespace
 
 std::string eta_text(double elapsed_seconds, double share) {
     // Too early a guess jumps about; a second of work and 2 % say enough.
     if (share < 0.02 || share >= 1 || elapsed_seconds < 1) return "";
-    return "about " + clock_text(elapsed_seconds * (1 - share) / share) + " left";
+    return left_text(elapsed_seconds * (1 - share) / share);
+}
+
+std::string left_text(double seconds) {
+    return "about " + clock_text(seconds) + " left";
 }
 
 TaskBar::TaskBar(const QString& name, QWidget* parent) : QFrame(parent) {
@@ -51,6 +56,8 @@ void TaskBar::show_job(BackgroundJob* job) {
     if (job_) disconnect(job_, nullptr, this, nullptr);
     job_ = job;
     what_->setText(job->title());
+    bar_->setFormat(PERCENT);
+    left_measured_ = false;
     bar_->setRange(0, STEPS);
     bar_->setValue(0);
     eta_->clear();
@@ -63,14 +70,28 @@ void TaskBar::show_job(BackgroundJob* job) {
 }
 
 void TaskBar::set_done(double share) {
+    bar_->setFormat(PERCENT);
     if (share < 0) {
         bar_->setRange(0, 0);  // busy, length unknown
         return;
     }
     bar_->setRange(0, STEPS);
-    bar_->setValue(static_cast<int>(std::min(1.0, share) * STEPS));
-    eta_->setText(
-        QString::fromStdString(eta_text(static_cast<double>(clock_.elapsed()) / 1000.0, share)));
+    bar_->setValue(static_cast<int>(std::clamp(share, 0.0, 1.0) * STEPS));
+    if (!left_measured_) eta_->setText(QString::fromStdString(eta_text(elapsed(), share)));
+}
+
+void TaskBar::set_left(std::optional<double> seconds) {
+    left_measured_ = true;
+    eta_->setText(seconds ? QString::fromStdString(left_text(*seconds)) : QString());
+}
+
+void TaskBar::set_waiting(const QString& text) {
+    bar_->setFormat(text);
+    eta_->clear();
+}
+
+double TaskBar::elapsed() const {
+    return static_cast<double>(clock_.elapsed()) / 1000.0;
 }
 
 void TaskBar::end() {

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QPointer>
+#include <optional>
 #include <string>
 
 #include "orvy_gui/jobs/background_job.h"
@@ -29,6 +30,17 @@ class TaskBar : public QFrame {
     // The job shown; null when none.
     BackgroundJob* job() const { return job_; }
 
+    // The time left as measured by work that knows better (TimeLeft): from
+    // then on it replaces the guess from the time spent (eta_text); none: not
+    // shown yet.
+    void set_left(std::optional<double> seconds);
+    // The work waits on something else (the phone's reply): the bar shows
+    // `text` in place of its percentage until the job's next progress.
+    void set_waiting(const QString& text);
+
+    // Seconds since the job was shown.
+    double elapsed() const;
+
     QProgressBar* bar() const { return bar_; }
     QLabel* eta() const { return eta_; }
     QPushButton* cancel() const { return cancel_; }
@@ -43,10 +55,13 @@ class TaskBar : public QFrame {
     QLabel* eta_;
     QPushButton* cancel_;
     QElapsedTimer clock_;
+    bool left_measured_ = false;
 };
 
 // "about 1:10 left" from the time spent and the share done; "" until there is
 // enough of either to tell.
 std::string eta_text(double elapsed_seconds, double share);
+// "about 1:10 left".
+std::string left_text(double seconds);
 
 }  // namespace gui

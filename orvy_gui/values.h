@@ -4,6 +4,7 @@
 // settings file (saved_settings.h) are made from these, never from widgets.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace gui {
@@ -60,6 +61,19 @@ struct OutputSettings {
 
     bool operator==(const OutputSettings&) const = default;
 };
+
+// The values a preset fills as the Settings panel showed them for one lesson
+// and preset, by name ("wpm", "fwpm", "freq", "delay_before", "delay_after"),
+// kept for each choice (choice_key()) so that coming back to it, also after
+// a restart, shows them again.
+using ShownValues = std::map<std::string, std::string>;
+using ChoiceMemory = std::map<std::string, ShownValues>;
+
+// The key of a lesson and preset in a ChoiceMemory: "STUDENT | BC1 | REA |
+// REA Words | Slow" (For, Class, Content, Lesson, Preset).
+inline std::string choice_key(const LessonChoice& c) {
+    return c.who + " | " + c.cls + " | " + c.group + " | " + c.lesson + " | " + c.preset;
+}
 
 // The five values a preset fills in the Settings panel.
 struct PresetValues {

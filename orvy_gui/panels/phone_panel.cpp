@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,6 +34,11 @@
 namespace gui {
 
 namespace {
+
+// A job whose file Send to VLC sends: rendered, and not on the phone yet.
+bool sendable(JobState state) {
+    return state == JobState::done || state == JobState::upload_failed;
+}
 
 phone::Say say_to(const JobLink& link) {
     return [link](const std::string& line) { link.say(line); };
@@ -178,9 +184,13 @@ void PhonePanel::find_worker(PhonePanel* panel, const std::optional<std::string>
 
 void PhonePanel::send() {
     if (ctx_.tasks().running(Task::upload)) return;
+    if (queue_.empty()) {
+        ctx_.say("nothing to send: the job list is empty");
+        return;
+    }
     std::vector<std::string> files;
     for (const QueuedJob& row : queue_.rows())
-        if (row.state == JobState::done) files.push_back(row.asked.file);
+        if (sendable(row.state)) files.push_back(row.asked.file);
     phone::SendStart start = phone::plan_send(address(), settings_.output().outdir, files);
     if (!start.refusal.empty()) {
         ctx_.say(start.refusal);
@@ -199,12 +209,15 @@ void PhonePanel::send() {
     BackgroundJob* job = ctx_.tasks().start(
         Task::upload, QString("Sending %1 file(s)").arg(count),
         [host = std::move(start.host), paths = std::move(start.paths), gap = ctx_.options.send_gap,
-         stall = ctx_.options.upload_stall, ahead = std::move(ahead),
+         stall = ctx_.options.upload_stall, bar = bar_, ahead = std::move(ahead),
          total](const JobLink& link) -> std::any {
             phone::UploadOptions options;
             options.stall = stall;
             options.stop = link.stop();
             double shown = -1;
+            options.waiting = [&link, bar](const std::string&) {
+                link.post([bar] { bar->set_waiting(QString::fromUtf8(phone::WAITING.data())); });
+            };
             options.bytes = [&](const std::string& name, uintmax_t sent, uintmax_t) {
                 const auto it = ahead.find(name);
                 const double share =
@@ -220,33 +233,49 @@ void PhonePanel::send() {
                                       options);
         },
         [this](const BackgroundJob& ended) {
-            const auto result = ended.result_as<phone::UploadResult>();
-            send_finished(result.sent, result.all_sent());
+            send_finished(ended.result_as<phone::UploadResult>());
         });
     if (!job) return;
     bar_->show_job(job);
     emit changed();
 }
 
-void PhonePanel::send_finished(const std::vector<std::string>& sent, bool all_sent) {
+void PhonePanel::send_finished(const phone::UploadResult& result) {
     // The jobs whose files went up leave the queue; the others, failed ones
-    // included, stay for another try.
-    for (const std::string& name : sent) {
+    // included, stay for another try. A file whose reply is missing stays,
+    // marked, and is not sent again: the phone most likely has it.
+    const auto mark = [this](const std::string& name, auto&& change) {
         for (const QueuedJob& row : queue_.rows()) {
-            if (row.asked.file == name && row.state == JobState::done) {
-                queue_.set_state(row.id, JobState::sent);
+            if (row.asked.file == name && sendable(row.state)) {
+                change(row.id);
                 break;
             }
         }
-    }
+    };
+    for (const std::string& name : result.sent)
+        mark(name, [this](int id) { queue_.set_state(id, JobState::sent); });
+    for (const std::string& name : result.unanswered)
+        mark(name, [this](int id) {
+            queue_.set_failed(id,
+                              "The phone took the whole file but did not reply: look in VLC on "
+                              "the phone before sending it again.",
+                              JobState::unanswered);
+        });
+    for (const auto& [name, reason] : result.failures)
+        mark(name,
+             [this, reason](int id) { queue_.set_failed(id, reason, JobState::upload_failed); });
     queue_.remove_sent();
     emit changed();
-    if (all_sent) ctx_.say(std::string(phone::READY_LINE));
+    if (result.all_sent()) ctx_.say(std::string(phone::READY_LINE));
 }
 
 std::string PhonePanel::send_blocked() const {
     if (ctx_.tasks().running(Task::upload)) return "Sending now; wait for it to finish.";
-    if (!queue_.any(JobState::done)) return "Nothing rendered yet: press Render all first.";
+    // With an empty list Send says so in the log.
+    if (queue_.empty()) return "";
+    if (!std::any_of(queue_.rows().begin(), queue_.rows().end(),
+                     [](const QueuedJob& row) { return sendable(row.state); }))
+        return "Nothing rendered yet: press Render all first.";
     if (base::trim(address()).empty())
         return "No phone address yet: press Find phone, or type the address VLC shows.";
     return "";

@@ -15,6 +15,10 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
+namespace phone {
+struct UploadResult;
+}
+
 namespace gui {
 
 class Context;
@@ -60,7 +64,7 @@ class PhonePanel : public QObject {
     static void find_worker(PhonePanel* panel, const std::optional<std::string>& known,
                             const JobLink& link, const std::optional<std::string>& prefix,
                             int port);
-    void send_finished(const std::vector<std::string>& sent, bool all_sent);
+    void send_finished(const phone::UploadResult& result);
 
     Context& ctx_;
     JobQueue& queue_;

@@ -7,9 +7,11 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <system_error>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/files.h"
 #include "base/random.h"
 #include "orvy_gui/file_name.h"
 #include "orvy_gui/grid.h"
@@ -21,8 +23,10 @@
 #include "orvy_gui/panels/lesson_picker.h"
 #include "orvy_gui/panels/parts.h"
 #include "orvy_gui/panels/settings_panel.h"
+#include "orvy_gui/settings_file.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/widgets.h"
+#include "orvy_setup/folders.h"
 #include "orvy_voice/lesson_data.h"
 #include "orvy_voice/render_lesson.h"
 
@@ -85,6 +89,83 @@ QueuePanel::QueuePanel(Context& ctx, const LessonPicker& picker, const SettingsP
     });
     list_ = list;
     grid(g, list, 1, 0, NSEW);
+
+    // Beside the settings file, so that a copy of the program beside its own
+    // settings keeps its own list too.
+    const std::filesystem::path settings_file = ctx_.settings_file.write;
+    const std::filesystem::path folder =
+        settings_file.empty() ? setup::config_dir() : settings_file.parent_path();
+    if (!folder.empty()) {
+        kept_file_ = folder / QUEUE_NAME;
+        kept_ = read_queue(kept_file_, today_text());
+    }
+    connect(queue_, &JobQueue::changed, this, [this] { keep(); });
+}
+
+void QueuePanel::restore_kept() {
+    const auto& data = picker_.data();
+    if (restored_ || !data) return;
+    restored_ = true;
+    const std::filesystem::path outdir = base::path_from_utf8(settings_.output().outdir);
+    for (SavedJob& kept : kept_.jobs) {
+        QueuedJob row;
+        row.asked = std::move(kept.asked);
+        try {
+            row.lesson = checked_job(row.asked, *data->index);
+        } catch (const base::Error& e) {
+            ctx_.say("job list: " + row.asked.file + " not restored: " + e.what());
+            continue;
+        }
+        row.lesson.seed = kept.seed;
+        row.estimate = kept.estimate;
+        const std::string file = row.asked.file;
+        int id = 0;
+        try {
+            id = queue_->add(std::move(row));
+        } catch (const base::Error& e) {
+            ctx_.say("job list: " + file + " not restored: " + e.what());
+            continue;
+        }
+        std::error_code ec;
+        const bool made = std::filesystem::is_regular_file(outdir / base::path_from_utf8(file), ec);
+        switch (kept.state) {
+            case JobState::done:
+            case JobState::unanswered:
+            case JobState::upload_failed:
+                if (!made) break;  // queued again
+                queue_->set_done(id, kept.seconds, kept.bytes);
+                if (kept.state != JobState::done) queue_->set_failed(id, kept.reason, kept.state);
+                break;
+            case JobState::failed:
+                queue_->set_failed(id, kept.reason);
+                break;
+            case JobState::cancelled:
+                queue_->set_state(id, JobState::cancelled);
+                break;
+            default:
+                break;
+        }
+    }
+    kept_.jobs.clear();
+    emit jobs_changed();
+    keep();
+}
+
+void QueuePanel::keep() {
+    // Nothing is written before the kept list came back, nor over a file
+    // that could not be read and stayed in place.
+    if (!restored_ || kept_file_.empty() || kept_.keep_off) return;
+    std::vector<SavedJob> jobs;
+    for (const QueuedJob& row : queue_->rows()) {
+        if (row.state == JobState::sent) continue;
+        jobs.push_back({row.asked, row.lesson.seed, row.estimate, row.state, row.seconds, row.bytes,
+                        row.reason});
+    }
+    // A render's progress changes the rows many times a second; the file
+    // changes only with what it keeps.
+    std::string text = queue_json(jobs).dump();
+    if (text == kept_text_) return;
+    if (save_queue(kept_file_, jobs)) kept_text_ = std::move(text);
 }
 
 void QueuePanel::place_actions(std::initializer_list<QPushButton*> actions) {

@@ -6,7 +6,11 @@
 
 #include <QObject>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
+#include <string>
+
+#include "orvy_gui/queue_file.h"
 
 #include "orvy_voice/lesson_job.h"
 
@@ -57,16 +61,32 @@ class QueuePanel : public QObject {
     // while a render works from it.
     void refresh_buttons(bool rendering);
 
+    // The job list the last run kept (queue_file.h) comes back once the
+    // lesson data has loaded, each job checked again, with its state; a
+    // done job whose file is no longer in the output folder is queued
+    // again. From then on the list is kept whenever it changes. A file that
+    // could not be read was set aside and the list starts empty: said once.
+    void restore_kept();
+    // What reading the kept list found wrong; empty when nothing.
+    const std::string& kept_problem() const { return kept_.problem; }
+
   signals:
     // Jobs were added or removed by the user.
     void jobs_changed();
 
   private:
+    void keep();
+
     Context& ctx_;
     const LessonPicker& picker_;
     const SettingsPanel& settings_;
     QGroupBox* box_;
     QHBoxLayout* row_;
+    // The kept job list: its file, what was read, and whether it came back.
+    std::filesystem::path kept_file_;
+    QueueRead kept_;
+    bool restored_ = false;
+    std::string kept_text_;  // what the file holds now
     QPushButton* add_;
     QPushButton* remove_;
     QPushButton* clear_;

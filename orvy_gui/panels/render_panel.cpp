@@ -2,9 +2,11 @@
 
 #include <QPushButton>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/help.h"
@@ -18,6 +20,7 @@
 #include "orvy_gui/render.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/task_bar.h"
+#include "orvy_gui/time_left.h"
 
 namespace gui {
 
@@ -85,26 +88,55 @@ void RenderPanel::render_all() {
         queue_.set_state(row.id, JobState::queued);
     }
     const size_t count = snapshot.jobs.size();
-    // The worker reaches the queue only through tasks posted to the UI
-    // thread; the job, and so the worker, ends before the window goes.
+    // The time left, measured on the UI thread as the reports arrive.
+    std::vector<double> lengths;
+    auto index_of = std::make_shared<std::map<int, size_t>>();
+    for (const RenderItem& item : snapshot.jobs) {
+        (*index_of)[item.id] = lengths.size();
+        lengths.push_back(item.estimate);
+    }
+    auto left = std::make_shared<TimeLeft>(std::move(lengths), snapshot.workers);
+    // Each report of a job's end also ends it for the time left.
+    const auto ended = [left, index_of, bar = bar_](int id) {
+        if (auto it = index_of->find(id); it != index_of->end())
+            left->ended(it->second, bar->elapsed());
+    };
+    // The worker reaches the queue and the bar only through tasks posted to
+    // the UI thread; the job, and so the worker, ends before the window goes.
     BackgroundJob* job = ctx_.tasks().start(
         Task::render, QString("Rendering %1 lesson(s)").arg(count),
-        [queue = &queue_, snapshot = std::move(snapshot)](const JobLink& link) -> std::any {
+        [queue = &queue_, bar = bar_, snapshot = std::move(snapshot), left, index_of,
+         ended](const JobLink& link) -> std::any {
             RenderEvents events;
             events.say = [&link](const std::string& line) { link.say(line); };
-            events.progress = [queue, &link](int id, double job, double overall) {
-                link.post(
-                    [queue, id, job] { queue->set_rendering(id, static_cast<int>(job * 100)); });
+            events.progress = [queue, bar, left, index_of, &link](int id, double job,
+                                                                  double overall) {
+                link.post([queue, bar, left, index_of, id, job] {
+                    queue->set_rendering(id, static_cast<int>(job * 100));
+                    const double now = bar->elapsed();
+                    if (auto it = index_of->find(id); it != index_of->end())
+                        left->progress(it->second, job, now);
+                    bar->set_left(left->seconds(now));
+                });
                 link.progress(overall);
             };
-            events.done = [queue, &link](int id, double seconds, uintmax_t bytes) {
-                link.post([queue, id, seconds, bytes] { queue->set_done(id, seconds, bytes); });
+            events.done = [queue, ended, &link](int id, double seconds, uintmax_t bytes) {
+                link.post([queue, ended, id, seconds, bytes] {
+                    queue->set_done(id, seconds, bytes);
+                    ended(id);
+                });
             };
-            events.failed = [queue, &link](int id, const std::string& reason) {
-                link.post([queue, id, reason] { queue->set_failed(id, reason); });
+            events.failed = [queue, ended, &link](int id, const std::string& reason) {
+                link.post([queue, ended, id, reason] {
+                    queue->set_failed(id, reason);
+                    ended(id);
+                });
             };
-            events.cancelled = [queue, &link](int id) {
-                link.post([queue, id] { queue->set_state(id, JobState::cancelled); });
+            events.cancelled = [queue, ended, &link](int id) {
+                link.post([queue, ended, id] {
+                    queue->set_state(id, JobState::cancelled);
+                    ended(id);
+                });
             };
             try {
                 return render_jobs(snapshot, events, link.stop());

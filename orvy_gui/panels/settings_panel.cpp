@@ -247,6 +247,7 @@ void SettingsPanel::apply_preset(const PresetFill& fill) {
     if (fill.force) touched_.clear();
     if (!fill.values) return;
     std::string kept;
+    const ShownValues preset = filled(fill);
     for (const PresetCell& cell : PRESET_CELLS) {
         const std::string name = cell.name;
         if (touched_.count(name)) {
@@ -254,12 +255,36 @@ void SettingsPanel::apply_preset(const PresetFill& fill) {
             continue;
         }
         for (size_t i = 0; i < NUMBER_CELLS.size(); ++i)
-            if (NUMBER_CELLS[i].value == cell.to)
-                numbers_[i]->setText(qs(base::fmt_g((*fill.values).*cell.from)));
+            if (NUMBER_CELLS[i].value == cell.to) numbers_[i]->setText(qs(preset.at(name)));
         // That write was the fill's own, not the user's.
         touched_.erase(name);
     }
     if (!kept.empty()) ctx_.say("preset " + fill.name + ": kept your " + kept);
+}
+
+ShownValues SettingsPanel::shown() const {
+    const LessonSettings now = values();
+    ShownValues out;
+    for (const PresetCell& cell : PRESET_CELLS)
+        out[cell.name] = now.*cell.to;
+    return out;
+}
+
+ShownValues SettingsPanel::filled(const PresetFill& fill) const {
+    if (!fill.values) return shown();
+    ShownValues out;
+    for (const PresetCell& cell : PRESET_CELLS)
+        out[cell.name] = base::fmt_g((*fill.values).*cell.from);
+    return out;
+}
+
+void SettingsPanel::show(const ShownValues& values) {
+    LessonSettings now = this->values();
+    for (const PresetCell& cell : PRESET_CELLS) {
+        const auto it = values.find(cell.name);
+        if (it != values.end()) now.*cell.to = it->second;
+    }
+    set_values(now);
 }
 
 void SettingsPanel::build_paths(QGridLayout* settings) {

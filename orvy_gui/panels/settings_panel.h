@@ -53,6 +53,15 @@ class SettingsPanel : public QObject {
     // Shows a preset's values; unless forced, the ones the user edited stay
     // (with a log line naming them). Forced, the edits are forgotten.
     void apply_preset(const PresetFill& fill);
+    // The values a preset fills, as shown, by name ("wpm", "fwpm", "freq",
+    // "delay_before", "delay_after").
+    ShownValues shown() const;
+    // What `fill` shows where the user edited nothing: the preset's values,
+    // or, with no preset, those shown now.
+    ShownValues filled(const PresetFill& fill) const;
+    // Shows `values` (those of shown()'s names it holds) over what is shown;
+    // they count as the user's own, as they were.
+    void show(const ShownValues& values);
 
     // The Voice menu's text: a label, or a model path before the first scan.
     std::string voice_label() const;

@@ -50,6 +50,11 @@ inline constexpr double UPLOAD_TIMEOUT = 120.0;
 // with STALLED.
 inline constexpr double UPLOAD_STALL = 20.0;
 inline constexpr std::string_view STALLED = "the phone stopped answering";
+// A file whose every byte went out, but whose reply did not come: the phone
+// has most likely stored it, so sending it again would make a second copy.
+inline constexpr std::string_view REPLY_MISSING = "sent, reply missing";
+// While the phone stores a file it has taken whole, before its reply.
+inline constexpr std::string_view WAITING = "waiting for the phone's reply";
 
 // A line for the activity log; callable from any thread.
 using Say = std::function<void(const std::string& line)>;
@@ -58,9 +63,12 @@ using Say = std::function<void(const std::string& line)>;
 using Sleep = std::function<void(double seconds, std::stop_token stop)>;
 // Called once per scanned address, in ascending order.
 using ScanProgress = std::function<void(const std::string& host)>;
-// Called once per file with its name, the detail text and whether it went up.
+// What became of one file: the phone confirmed it, it went out whole but the
+// reply is missing, or it did not go up.
+enum class Outcome { sent, unanswered, failed };
+// Called once per file with its name, the detail text and what became of it.
 using UploadProgress =
-    std::function<void(const std::string& name, const std::string& detail, bool sent)>;
+    std::function<void(const std::string& name, const std::string& detail, Outcome outcome)>;
 // Called as a file's bytes go out: its name, the bytes sent and its size.
 using ByteProgress =
     std::function<void(const std::string& name, std::uintmax_t sent, std::uintmax_t size)>;
@@ -125,16 +133,22 @@ std::string content_type(const fs::path& name);
 struct UploadResult {
     std::vector<std::string> sent;                              // names, in order
     std::vector<std::pair<std::string, std::string>> failures;  // (name, error <= 80 chars)
+    // Names whose every byte went out but whose reply did not come, in order.
+    std::vector<std::string> unanswered;
     bool cancelled = false;  // a stop ended the upload; the files after `sent` were not tried
-    // Every file went up, and there was at least one.
-    bool all_sent() const { return failures.empty() && !sent.empty() && !cancelled; }
+    // Every file went up and was confirmed, and there was at least one.
+    bool all_sent() const {
+        return failures.empty() && unanswered.empty() && !sent.empty() && !cancelled;
+    }
 };
 
 // How an upload watches its files go out and is stopped.
 struct UploadOptions {
     double stall = UPLOAD_STALL;  // seconds without progress before a file fails
     ByteProgress bytes = {};      // each file's bytes as they go out
-    std::stop_token stop = {};    // a stop ends the upload with base::Cancelled
+    // Called once a file's last byte is out, while the phone's reply is awaited.
+    std::function<void(const std::string& name)> waiting = {};
+    std::stop_token stop = {};  // a stop ends the upload with base::Cancelled
 };
 
 // POSTs each file in order to "http://{host}/upload.json" (the host text as
@@ -145,7 +159,10 @@ struct UploadOptions {
 // detail "HTTP {status} {first 200 characters of the trimmed reply text}";
 // anything else is a failure with the error's description as the detail (120
 // characters) and in `failures` (80 characters); a connection that moves no
-// byte for options.stall seconds fails with STALLED. A file that is missing or
+// byte for options.stall seconds fails with STALLED. When every byte of the
+// file went out and only the reply failed to come (it stalled, or the
+// connection ended without one), the file is `unanswered`, with the detail
+// "sent, reply missing (...)". A file that is missing or
 // cannot be read fails on its own. Every file has its turn until a stop is
 // requested (then `cancelled`, and the file being sent is not counted);
 // never throws for network or file reasons.
@@ -186,10 +203,11 @@ SendStart plan_send(std::string_view vlc_ip, std::string_view outdir,
                     const std::vector<std::string>& job_files);
 
 // Send to VLC's worker: logs "sending {n} file(s) to {host} ...", per file
-// "  {name}  -> {detail}" when it went up or "  FAILED {name}: {detail}" when
-// not (one line each), "sent {n} file(s)" and, when anything failed, the
-// browser hint. Returns what went up and what failed; the window then marks
-// the sent jobs. A stop requested ends it with "sending cancelled".
+// "  {name}  -> {detail}" when it went up, "  {name}: {detail}" when the reply
+// is missing (with the advice to look on the phone before sending it again)
+// or "  FAILED {name}: {detail}" when it did not go up (one line each), "sent
+// {n} file(s)" and, when anything failed, the browser hint. Returns what went up and what failed;
+// the window then marks the sent jobs. A stop requested ends it with "sending cancelled".
 UploadResult send_worker(const std::string& host, const std::vector<fs::path>& paths,
                          const Say& say, const Sleep& sleep = sleep_seconds, double gap = GAP,
                          const UploadOptions& options = {});

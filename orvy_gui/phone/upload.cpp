@@ -34,6 +34,11 @@ struct UploadFailed {
     std::string description;
 };
 
+// A file that went out whole and got no reply.
+struct ReplyMissing {
+    std::string description;
+};
+
 // The file's size; UploadFailed for a file that is not there or cannot be read.
 uintmax_t checked_upload(const fs::path& path) {
     std::error_code ec;
@@ -63,25 +68,32 @@ std::string send_one(const std::string& url, const fs::path& path, const std::st
     request.read_timeout = options.stall;
     request.max_body = REPLY_BYTES;
     request.stop = options.stop;
-    if (options.bytes) {
-        request.on_sent = [&](uintmax_t sent, uintmax_t) {
-            // The form's own lines count in `sent`; the file's bytes are what the user knows.
-            options.bytes(name, std::min(sent, size), size);
-        };
-    }
+    bool all_out = false;  // the whole form went out: only the reply is awaited
+    request.on_sent = [&](uintmax_t sent, uintmax_t total) {
+        // The form's own lines count in `sent`; the file's bytes are what the user knows.
+        if (options.bytes) options.bytes(name, std::min(sent, size), size);
+        if (all_out || total == 0 || sent < total) return;
+        all_out = true;
+        if (options.waiting) options.waiting(name);
+    };
     base::HttpResponse reply;
+    // Once every byte is out, a failure is the reply's, not the upload's.
+    const auto failed = [&](const std::string& description) {
+        if (all_out) throw ReplyMissing{std::string(REPLY_MISSING) + " (" + description + ")"};
+        throw UploadFailed{description};
+    };
     try {
         reply = base::http_request(request);
     } catch (const base::Cancelled&) {
         throw;
     } catch (const base::HttpStalled&) {
-        throw UploadFailed{std::string(STALLED)};
+        failed(std::string(STALLED));
     } catch (const base::Error& e) {
         // The client's message starts with the address, which the log shows
         // anyway; what went wrong is the part worth the 80 characters.
         std::string message = e.what();
         if (message.rfind(url + ": ", 0) == 0) message.erase(0, url.size() + 2);
-        throw UploadFailed{message};
+        failed(message);
     }
     if (reply.status < 200 || reply.status > 299)
         throw UploadFailed{"HTTP error " + std::to_string(reply.status) +
@@ -118,20 +130,24 @@ UploadResult upload_to_vlc(const std::string& host, const std::vector<fs::path>&
             detail = first_chars(description, DETAIL_ERROR_CHARS);
             result.failures.emplace_back(name, first_chars(description, FAILURE_ERROR_CHARS));
         };
-        bool ok = false;
+        Outcome outcome = Outcome::failed;
         try {
             detail = send_one(url, paths[i], name, options);
             result.sent.push_back(name);
-            ok = true;
+            outcome = Outcome::sent;
         } catch (const base::Cancelled&) {
             result.cancelled = true;
             break;
+        } catch (const ReplyMissing& r) {
+            detail = first_chars(r.description, DETAIL_ERROR_CHARS);
+            result.unanswered.push_back(name);
+            outcome = Outcome::unanswered;
         } catch (const UploadFailed& f) {
             fail(f.description);
         } catch (const std::exception& e) {
             fail(e.what());
         }
-        if (progress) progress(name, detail, ok);
+        if (progress) progress(name, detail, outcome);
     }
     return result;
 }

@@ -58,11 +58,18 @@ UploadResult send_worker(const std::string& host, const std::vector<fs::path>& p
     say("sending " + std::to_string(paths.size()) + " file(s) to " + host + " ...");
     const UploadResult result = upload_to_vlc(
         host, paths,
-        [&](const std::string& name, const std::string& detail, bool sent) {
-            if (sent) {
-                say("  " + name + (detail.empty() ? "" : "  -> " + detail));
-            } else {
-                say("  FAILED " + name + ": " + detail);
+        [&](const std::string& name, const std::string& detail, Outcome outcome) {
+            switch (outcome) {
+                case Outcome::sent:
+                    say("  " + name + (detail.empty() ? "" : "  -> " + detail));
+                    break;
+                case Outcome::unanswered:
+                    say("  " + name + ": " + detail +
+                        "; look in VLC on the phone before sending it again");
+                    break;
+                case Outcome::failed:
+                    say("  FAILED " + name + ": " + detail);
+                    break;
             }
         },
         gap, sleep, options);

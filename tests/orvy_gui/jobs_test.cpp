@@ -649,7 +649,9 @@ class JobsTest : public QObject {
         QVERIFY(widget<QPushButton>(app, "b_send")->isEnabled());
         widget<QPushButton>(app, "b_clear")->click();
         QCOMPARE(gui_test::lit(app), QStringList({"b_add"}));
-        QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());
+        // With the list empty Send is not lit; pressed, it says why.
+        widget<QPushButton>(app, "b_send")->click();
+        QVERIFY(gui_test::wait_for_line(app, "nothing to send: the job list is empty"));
         gui_test::edit_choice(app, [&](gui::LessonChoice& c) { c.lesson = ""; });
         app.refresh_steps();
         QCOMPARE(gui_test::lit(app), QStringList());

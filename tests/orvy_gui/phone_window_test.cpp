@@ -2,6 +2,7 @@
 // start on 127.0.0.x: the scan covers only "127.0.0." and a port of the
 // test's own, never the real network.
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
@@ -207,10 +208,12 @@ class PhoneWindowTest : public QObject {
                       line.startsWith(QString::fromStdString("  FAILED " + files[1] + ": "));
         QCOMPARE(failed, 1);
         QVERIFY(!log.contains("ready for the next batch"));
-        // The refused job stays, done, for another try; the sent ones leave.
+        // The refused job stays for another try, marked; the sent ones leave.
         QVERIFY(QTest::qWaitFor([&] { return queue_of(app)->size() == 1; }));
         QCOMPARE(file_of(app, 0), files[1]);
-        QCOMPARE(queue_of(app)->at(0).state, gui::JobState::done);
+        QCOMPARE(queue_of(app)->at(0).state, gui::JobState::upload_failed);
+        QVERIFY(gui::state_text(queue_of(app)->at(0)).starts_with("upload failed: HTTP error 500"));
+        QVERIFY(widget<QPushButton>(app, "b_send")->isEnabled());
 
         const auto uploads = vlc.uploads();
         QCOMPARE(uploads.size(), size_t(3));
@@ -273,22 +276,62 @@ class PhoneWindowTest : public QObject {
         QCOMPARE(queue_of(app)->size(), 1);
     }
 
-    void a_stalled_upload_ends_with_the_phones_message() {
+    // A phone that stores the whole file and then does not reply: the bar
+    // says it waits for the reply, and the job is "sent, reply missing", not
+    // failed, and is not sent again.
+    void a_missing_reply_is_not_a_failed_upload() {
         LoopbackHttpServer vlc([](const ServerRequest&) {
             ServerReply reply;
             reply.delay_ms = 4000;
             return reply;
         });
         Harness h;
-        h.phone.upload_stall = 1;
+        h.phone.upload_stall = 1.5;
         auto& app = open_on_fixture(h);
         QVERIFY(render_one_and_send(app, vlc.port()));
+        auto* bar = widget<gui::TaskBar>(app, "upload");
+        QVERIFY(QTest::qWaitFor(
+            [&] { return bar->bar()->format() == "waiting for the phone's reply"; }, 5000));
+        QVERIFY(!bar->isHidden());
+        const std::string file = file_of(app, 0);
         QVERIFY(gui_test::wait_for_line(
             app,
-            QString::fromStdString("  FAILED " + file_of(app, 0) + ": the phone stopped answering"),
+            QString::fromStdString("  " + file +
+                                   ": sent, reply missing (the phone stopped answering); look in "
+                                   "VLC on the phone before sending it again"),
             10000));
+        for (const QString& line : gui_test::log_lines(app))
+            QVERIFY(!line.startsWith("  FAILED "));
+        QVERIFY(QTest::qWaitFor([&] { return bar->isHidden(); }));
         QCOMPARE(queue_of(app)->size(), 1);
-        QCOMPARE(queue_of(app)->at(0).state, gui::JobState::done);
+        QCOMPARE(queue_of(app)->at(0).state, gui::JobState::unanswered);
+        QCOMPARE(gui::state_text(queue_of(app)->at(0)), std::string("sent, reply missing"));
+        QCOMPARE(vlc.requests().size(), size_t(1));
+        QVERIFY(gui_test::parse_upload(vlc.requests()[0]).bytes ==
+                testing_support::read_bytes(fs::path(app.settings().output().outdir) / file));
+        // Nothing is left to send: the file is not sent a second time.
+        QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());
+        app.phone().send();
+        QVERIFY(gui_test::wait_for_line(app, "nothing rendered yet"));
+        QCOMPARE(vlc.requests().size(), size_t(1));
+    }
+
+    // The hover text says beforehand that a send empties the list, and Send
+    // with an empty list says so in the log.
+    void send_empties_the_list_and_says_so_when_it_is_empty() {
+        Harness h;
+        auto& app = open_on_fixture(h);
+        QVERIFY(send_help(app).contains("the list is empty for the next batch"));
+        QVERIFY(widget<QPushButton>(app, "b_send")->isEnabled());
+        widget<QPushButton>(app, "b_send")->click();
+        QVERIFY(gui_test::wait_for_line(app, "nothing to send: the job list is empty"));
+        UploadServer vlc;
+        QVERIFY(render_one_and_send(app, vlc.server.port()));
+        QVERIFY(gui_test::wait_for_line(app, "ready for the next batch"));
+        QVERIFY(QTest::qWaitFor([&] { return queue_of(app)->empty(); }));
+        widget<QPushButton>(app, "b_send")->click();
+        QCOMPARE(gui_test::log_lines(app).count("nothing to send: the job list is empty"), 2);
+        QCOMPARE(vlc.uploads().size(), size_t(1));
     }
 
     void cancel_ends_an_upload_and_keeps_the_job() {

@@ -111,7 +111,6 @@ class ThemeTest : public QObject {
         QVERIFY(gui::look_of(widget<QPushButton>(app, "b_render")) == gui::Look::step);
         QVERIFY(gui::look_of(widget<QPushButton>(app, "b_find")) == gui::Look::step);
         QVERIFY(gui::look_of(widget<QPushButton>(app, "b_send")) == gui::Look::send);
-        QVERIFY(!widget<QPushButton>(app, "b_send")->isEnabled());
         // A highlighted button takes the palette's go colour.
         gui::set_look(widget<QPushButton>(app, "b_add"), gui::Look::next);
         const QImage shot = widget<QPushButton>(app, "b_add")->grab().toImage();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <stop_token>
 #include <thread>
@@ -40,8 +41,11 @@ std::string awkward_bytes(int seed) {
 struct Events {
     std::vector<std::string> list;
     phone::UploadProgress progress() {
-        return [this](const std::string& name, const std::string& detail, bool sent) {
-            list.push_back(name + (sent ? " | " : " X ") + detail);
+        return [this](const std::string& name, const std::string& detail, phone::Outcome outcome) {
+            const char* mark = outcome == phone::Outcome::sent         ? " | "
+                               : outcome == phone::Outcome::unanswered ? " ? "
+                                                                       : " X ";
+            list.push_back(name + mark + detail);
         };
     }
     phone::Sleep sleep() {
@@ -246,18 +250,71 @@ TEST(UploadToVlcTest, AFileThatCannotBeReadFailsAndTheSendGoesOn) {
     EXPECT_EQ(parse_upload(server.requests()[1]).bytes, "ddd");
 }
 
-// A phone that takes the connection and then nothing more fails that file
-// with the window's own words once the stall limit has passed.
-TEST(UploadToVlcTest, AStalledPhoneFailsWithItsOwnMessage) {
-    const SilentPhone silent;
-    phone::UploadOptions options;
-    options.stall = 1;
-    Events events;
-    const auto result = phone::upload_to_vlc(silent.host(), {silent.file}, events.progress(), 2.0,
-                                             events.sleep(), options);
-    using Failures = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(result.failures, (Failures{{"a.mp3", "the phone stopped answering"}}));
-    EXPECT_EQ(events.list, std::vector<std::string>{"a.mp3 X the phone stopped answering"});
+// A phone that takes the whole file and then answers nothing, or answers
+// after the stall limit, has the file: it is "sent, reply missing", neither
+// sent nor failed, and the wait for the reply was announced. A reply that
+// comes late but within the limit is a success. A phone that cannot be
+// reached at all is a failure.
+TEST(UploadToVlcTest, AMissingReplyIsToldApartFromAFailedUpload) {
+    TempDir dir;
+    const std::filesystem::path file = dir / "a.mp3";
+    const std::string bytes = awkward_bytes(1);
+    testing_support::write_bytes(file, bytes);
+    const auto phone_replying_after = [](int ms) {
+        return std::make_unique<LoopbackHttpServer>(
+            [ms](const ServerRequest&) { return ServerReply{.body = "{}", .delay_ms = ms}; });
+    };
+    const struct {
+        const char* name;
+        int reply_ms;  // -1: nothing listens
+        double stall;
+        std::string event;
+        bool waited;
+    } cases[] = {
+        {"never replies", 5000, 1, "a.mp3 ? sent, reply missing (the phone stopped answering)",
+         true},
+        {"replies after the limit", 2500, 1,
+         "a.mp3 ? sent, reply missing (the phone stopped answering)", true},
+        {"replies late within the limit", 1200, 4, "a.mp3 | HTTP 200 {}", true},
+        {"cannot be reached", -1, 1, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<LoopbackHttpServer> server;
+        std::string host = "127.0.0.1:" + std::to_string(phone_testing::unused_port());
+        if (c.reply_ms >= 0) {
+            server = phone_replying_after(c.reply_ms);
+            host = host_of(*server);
+        }
+        phone::UploadOptions options;
+        options.stall = c.stall;
+        std::vector<std::string> waited;
+        options.waiting = [&](const std::string& name) { waited.push_back(name); };
+        Events events;
+        const auto result =
+            phone::upload_to_vlc(host, {file}, events.progress(), 0, events.sleep(), options);
+        ASSERT_EQ(events.list.size(), 1u);
+        EXPECT_EQ(waited,
+                  c.waited ? std::vector<std::string>{"a.mp3"} : std::vector<std::string>{});
+        EXPECT_EQ(result.all_sent(), c.reply_ms == 1200);
+        if (c.reply_ms < 0) {
+            EXPECT_TRUE(events.list[0].starts_with("a.mp3 X "));
+            EXPECT_EQ(result.failures.size(), 1u);
+            EXPECT_TRUE(result.unanswered.empty());
+            continue;
+        }
+        EXPECT_EQ(events.list[0], c.event);
+        // The phone stored the whole file each time.
+        ASSERT_EQ(server->requests().size(), 1u);
+        EXPECT_EQ(parse_upload(server->requests()[0]).bytes, bytes);
+        EXPECT_TRUE(result.failures.empty());
+        if (c.reply_ms == 1200) {
+            EXPECT_EQ(result.sent, std::vector<std::string>{"a.mp3"});
+        } else {
+            EXPECT_EQ(result.unanswered, std::vector<std::string>{"a.mp3"});
+            EXPECT_TRUE(result.sent.empty());
+        }
+    }
 }
 
 // The bytes of each file are reported as they go out, up to its size.
