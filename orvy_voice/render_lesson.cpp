@@ -21,6 +21,10 @@ namespace {
 
 // About a second of audio: a cancel is seen within one block.
 constexpr size_t kBlock = morse::SAMPLE_RATE;
+// The seconds of a lesson's Morse its loudness is measured on, at most.
+constexpr double kMorseSample = 180;
+// ... in stretches of this many seconds.
+constexpr double kMorseChunk = 1;
 // Progress is reported at most this often, and always at the end.
 constexpr auto kReportEvery = std::chrono::milliseconds(100);
 
@@ -141,29 +145,73 @@ struct MorseMeasure {
 // block, more silence changes nothing.
 constexpr size_t kParting = morse::SAMPLE_RATE / 2;
 
-// The Morse keyed at amplitude 1 through a meter, each pause and answer only
-// as a half second of silence that parts the Morse's blocks as the real ones
-// do.
-MorseMeasure measure_morse(const LessonLayout& layout, const std::stop_token& stop) {
+// The loudness of a layout's Morse keyed at amplitude 1 (LUFS of the one
+// channel), measured on the Morse with each pause or answer only as long as
+// it parts the Morse's 400 ms blocks as the real ones do: past a block, more
+// silence changes nothing. Of a lesson with more than kMorseSample seconds
+// of that, kMorseSample / kMorseChunk stretches of kMorseChunk seconds spread
+// evenly over it are measured as one: the Morse of a lesson is one keying, one
+// density and one kind of text throughout, and many short stretches sample it
+// evenly, so that the measure stays within about a tenth of a LU of the whole
+// one's at a fixed cost whatever the lesson's length (README.md).
+double morse_loudness(const LessonLayout& layout, const std::stop_token& stop) {
+    const auto measured_length = [&](const LayoutPiece& piece) {
+        return piece.keyed ? piece.length : std::min(piece.length, kParting);
+    };
+    double total = 0;
+    for (const LayoutPiece& piece : layout.pieces())
+        total += static_cast<double>(measured_length(piece));
+    const auto chunk = static_cast<size_t>(kMorseChunk * morse::SAMPLE_RATE);
+    const bool whole = total <= kMorseSample * morse::SAMPLE_RATE;
+    // From one stretch's start to the next's.
+    const double stride = total / (kMorseSample / kMorseChunk);
+
     LoudnessMeter meter;
     std::vector<double> block(kBlock);
-    double morse_samples = 0;
-    double voice_samples = 0;
+    size_t at = 0;       // where the piece starts in what is measured
+    size_t stretch = 0;  // the next stretch's number
     for (const LayoutPiece& piece : layout.pieces()) {
         throw_if_stopped(stop);
-        if (!piece.keyed) {
-            if (piece.kind == PieceKind::voice) voice_samples += static_cast<double>(piece.length);
-            meter.add_zeros(std::min(piece.length, kParting));
-            continue;
+        const size_t end = at + measured_length(piece);
+        for (size_t from = at; from < end;) {
+            size_t to = end;
+            if (!whole) {
+                const auto start = static_cast<size_t>(static_cast<double>(stretch) * stride);
+                if (from >= start + chunk) {
+                    ++stretch;
+                    continue;
+                }
+                from = std::max(from, start);
+                to = std::min(end, start + chunk);
+                if (from >= to) break;
+            }
+            if (!piece.keyed) {
+                meter.add_zeros(to - from);
+            } else {
+                for (size_t k = from; k < to; k += block.size()) {
+                    const size_t n = std::min(block.size(), to - k);
+                    piece.keyed->key_range(block.data(), k - at, n);
+                    meter.add(std::span(block).first(n));
+                }
+            }
+            from = to;
         }
-        for (size_t from = 0; from < piece.length; from += block.size()) {
-            const size_t n = std::min(block.size(), piece.length - from);
-            piece.keyed->key_range(block.data(), from, n);
-            meter.add(std::span(block).first(n));
-        }
-        morse_samples += static_cast<double>(piece.length);
+        at = end;
     }
-    return {meter.integrated(), 1.0, morse_samples, voice_samples};
+    return meter.integrated();
+}
+
+// The Morse keyed at amplitude 1 through a meter (morse_loudness), and the
+// samples of Morse and of answers.
+MorseMeasure measure_morse(const LessonLayout& layout, const std::stop_token& stop) {
+    MorseMeasure measure;
+    for (const LayoutPiece& piece : layout.pieces()) {
+        if (piece.keyed) measure.morse_samples += static_cast<double>(piece.length);
+        if (piece.kind == PieceKind::voice)
+            measure.voice_samples += static_cast<double>(piece.length);
+    }
+    measure.lufs = morse_loudness(layout, stop);
+    return measure;
 }
 
 // With band conditions the pauses carry the band's noise and stations, and

@@ -18,55 +18,26 @@
 //   peak_MB           the band run's peak resident memory (target: at most 64)
 #include <benchmark/benchmark.h>
 #include <lame/lame.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/run_program.h"
 #include "tests/orvy_voice/reference_mp3.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench_support::Run;
+using bench_support::run;
 
 const fs::path kWordlists = fs::path(ORVY_FIXTURES) / "lessons/src/wordfilesconfigs/wordlists.json";
 const fs::path kVoice = fs::path(ORVY_FIXTURES) / "voice/test_voice.onnx";
 const fs::path kTool = ORVY_PROGRAM_orvy_voice;
-
-struct Run {
-    double seconds = 0;
-    double peak_mb = 0;
-    bool ok = false;
-};
-
-// Runs a program with its output thrown away; its wall time and peak memory.
-Run run(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Run r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
 
 std::vector<std::string> lesson_args(int mins, bool voice) {
     std::vector<std::string> args = {
@@ -76,19 +47,8 @@ std::vector<std::string> lesson_args(int mins, bool voice) {
     return args;
 }
 
-// The samples of a 16-bit mono WAV file written by the tool.
-std::vector<short> wav_samples(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<short> pcm((bytes.size() - 44) / 2);
-    for (size_t k = 0; k < pcm.size(); ++k)
-        pcm[k] = static_cast<short>(static_cast<unsigned char>(bytes[44 + 2 * k]) |
-                                    static_cast<unsigned char>(bytes[45 + 2 * k]) << 8);
-    return pcm;
-}
-
 // LAME with the encoder's settings, fed a second at a time; the seconds it took.
-double lame_alone(const std::vector<short>& pcm) {
+double lame_alone(const std::vector<int16_t>& pcm) {
     const auto start = std::chrono::steady_clock::now();
     const reference_mp3::Lame lame = reference_mp3::encoder(64);
     constexpr size_t kBlock = 22050;
@@ -146,7 +106,7 @@ void BM_OrvyVoiceMp3(benchmark::State& state) {
         lame_cli +=
             run({"lame", "--quiet", "-q", "2", "-b", "64", "-m", "m", wav.string(), cli.string()})
                 .seconds;
-    const std::vector<short> pcm = wav_samples(wav);
+    const std::vector<int16_t> pcm = bench_support::wav_pcm16(wav);
     for (int64_t i = 0; i < state.iterations(); ++i)
         lame += lame_alone(pcm);
     fs::remove_all(dir);

@@ -1,10 +1,11 @@
 // The sound made for phones and cars, in figures:
 //
-// BM_LessonLoudness/N: twenty lessons (10 to 35 wpm, tones 400 to 900 Hz, the
-// Recognition and Familiarity layouts, with and without the test voice)
-// rendered to MP3 at -16 LUFS, decoded with LAME's decoder and measured with
-// libebur128 as a mono file played on both channels (dual mono), apart from
-// the pipeline's own measuring:
+// BM_LessonLoudness/N: twenty lessons of a practice minute (10 to 35 wpm,
+// tones 400 to 900 Hz, the Recognition and Familiarity layouts, with and
+// without the test voice) and, from N = 20, four of ten minutes, whose Morse
+// is measured on stretches of it, rendered to MP3 at -16 LUFS, decoded with LAME's decoder and
+// measured with libebur128 as a mono file played on both channels (dual mono), apart from the
+// pipeline's own measuring:
 //   lufs          integrated loudness of the decoded MP3 (target -16 +- 0.5)
 //   true_peak     its true peak in dBTP (target at most -1)
 //   rg_error      the REPLAYGAIN_TRACK_GAIN tag minus (-18 - lufs) (target +- 0.1)
@@ -12,34 +13,36 @@
 //                 pieces', each piece measured alone (target +- 1.5 LU)
 // BM_LoudnessSpread: the highest lufs minus the lowest (target at most 1).
 //
-// BM_Render/mins/voice/loudness: whole `orvy_voice --mp3` runs, a process
-// each, as a user starts them:
+// BM_Render/mins/voice/sound: whole `orvy_voice --mp3` runs, a process each,
+// as a user starts them, with --loudness -16 (sound 1), with the window's
+// --loudness -16 --keep-alive -60 (sound 2) or with neither (sound 0):
 //   wall_s, peak_MB, audio_min
-//   over_off      wall_s over the same run without --loudness (target <= 1.15)
+//   cpu_s         the run's user and system time, steadier than wall_s on a
+//                 busy machine
+//   over_off      wall_s over the same run without either (target with
+//                 --loudness <= 1.15); cpu_over_off the same of cpu_s
 // 7 practice minutes of 5-letter groups make about 20 minutes of audio, 27
 // about 72: the 72-minute lesson with the test voice shows the peak memory
 // with a voice (target at most 64 MB).
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
-#include <lame/lame.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/run_program.h"
 #include "orvy_voice/loudness.h"
 #include "orvy_voice/render_lesson.h"
+#include "tests/orvy_voice/reference_mp3.h"
 #include "tests/support/lesson_fixture.h"
 
 namespace {
@@ -53,27 +56,6 @@ fs::path scratch() {
     const fs::path dir = fs::temp_directory_path() / ("orvy_loudness_" + std::to_string(getpid()));
     fs::create_directories(dir);
     return dir;
-}
-
-// The PCM of an MP3 file through LAME's decoder, as a player gets it.
-std::vector<double> decoded(const fs::path& mp3) {
-    std::ifstream in(mp3, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
-    hip_t hip = hip_decode_init();
-    std::vector<short> left(1152 * 64), right(1152 * 64);
-    std::vector<double> out;
-    for (size_t at = 0; at < bytes.size();) {
-        const size_t n = std::min<size_t>(4096, bytes.size() - at);
-        int got = hip_decode(hip, bytes.data() + at, n, left.data(), right.data());
-        at += n;
-        while (got > 0) {
-            for (int k = 0; k < got; ++k)
-                out.push_back(left[static_cast<size_t>(k)] / 32768.0);
-            got = hip_decode(hip, nullptr, 0, left.data(), right.data());
-        }
-    }
-    hip_decode_exit(hip);
-    return out;
 }
 
 // Integrated loudness and true peak (dBTP) of mono audio played on both
@@ -90,13 +72,9 @@ std::pair<double, double> dual_mono(const std::vector<double>& pcm) {
 }
 
 std::vector<double> wav_samples(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<double> out((bytes.size() - 44) / 2);
-    for (size_t k = 0; k < out.size(); ++k)
-        out[k] = static_cast<int16_t>(static_cast<unsigned char>(bytes[44 + 2 * k]) |
-                                      static_cast<unsigned char>(bytes[45 + 2 * k]) << 8) /
-                 32768.0;
+    std::vector<double> out;
+    for (const int16_t s : bench_support::wav_pcm16(path))
+        out.push_back(s / 32768.0);
     return out;
 }
 
@@ -125,7 +103,7 @@ void BM_LessonLoudness(benchmark::State& state) {
     job.wpm = 10 + (i * 5) % 30;
     job.fwpm = std::min(*job.wpm, 10.0 + (i * 3) % 20);
     job.freq = 400 + (i * 100) % 600;
-    job.mins = 1;
+    job.mins = i < 20 ? 1 : 10;
     job.seed = static_cast<uint64_t>(i);
     job.loudness = -16;
     if (i % 4 < 2) job.voice = kVoice;
@@ -137,7 +115,7 @@ void BM_LessonLoudness(benchmark::State& state) {
         voice::JobFiles files(job);
         renderer.render_lesson(job, files);
     }
-    const auto [lufs, peak] = dual_mono(decoded(job.mp3));
+    const auto [lufs, peak] = dual_mono(reference_mp3::decoded(job.mp3));
     TagLib::MPEG::File file(job.mp3.c_str());
     auto* gain =
         TagLib::ID3v2::UserTextIdentificationFrame::find(file.ID3v2Tag(), "REPLAYGAIN_TRACK_GAIN");
@@ -158,7 +136,7 @@ void BM_LessonLoudness(benchmark::State& state) {
     g_lufs[i] = lufs;
     fs::remove_all(dir);
 }
-BENCHMARK(BM_LessonLoudness)->DenseRange(0, 19)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LessonLoudness)->DenseRange(0, 23)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_LoudnessSpread(benchmark::State& state) {
     for (auto _ : state) {
@@ -175,36 +153,11 @@ void BM_LoudnessSpread(benchmark::State& state) {
 }
 BENCHMARK(BM_LoudnessSpread)->Iterations(1);
 
-struct Run {
-    double seconds = 0;
-    double peak_mb = 0;
-    bool ok = false;
-};
-
-Run run(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Run r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
+// The sound a BM_Render run asks for.
+enum Sound { kOff, kLoudness, kWindow };
 
 // A lesson of `mins` practice minutes of 5-letter groups, Recognition.
-std::vector<std::string> lesson_args(int mins, bool voice, bool loudness, const fs::path& mp3) {
+std::vector<std::string> lesson_args(int mins, bool voice, int sound, const fs::path& mp3) {
     std::vector<std::string> args = {kTool.string(),
                                      "--wordlists",
                                      testing_support::fixture_wordlists_json().string(),
@@ -227,42 +180,54 @@ std::vector<std::string> lesson_args(int mins, bool voice, bool loudness, const 
                                      "--mp3",
                                      mp3.string()};
     if (voice) args.insert(args.end(), {"--voice", kVoice.string()});
-    if (loudness) args.insert(args.end(), {"--loudness", "-16", "--keep-alive", "-60"});
+    if (sound != kOff) args.insert(args.end(), {"--loudness", "-16"});
+    if (sound == kWindow) args.insert(args.end(), {"--keep-alive", "-60"});
     return args;
 }
 
 void BM_Render(benchmark::State& state) {
     const int mins = static_cast<int>(state.range(0));
     const bool voice = state.range(1) != 0;
-    const bool loudness = state.range(2) != 0;
+    const auto sound = static_cast<int>(state.range(2));
     const fs::path dir = scratch();
     const fs::path mp3 = dir / "l.mp3";
-    double wall = 0, peak = 0, off = 0;
+    double wall = 0, cpu = 0, peak = 0, off_wall = 0, off_cpu = 0;
     for (auto _ : state) {
-        const Run r = run(lesson_args(mins, voice, loudness, mp3));
+        const bench_support::Run r = bench_support::run(lesson_args(mins, voice, sound, mp3));
         if (!r.ok) {
             state.SkipWithError("orvy_voice failed");
             break;
         }
         state.SetIterationTime(r.seconds);
         wall += r.seconds;
+        cpu += r.cpu_seconds;
         peak = std::max(peak, r.peak_mb);
-        if (loudness) off += run(lesson_args(mins, voice, false, mp3)).seconds;
+        if (sound != kOff) {
+            const bench_support::Run off = bench_support::run(lesson_args(mins, voice, kOff, mp3));
+            off_wall += off.seconds;
+            off_cpu += off.cpu_seconds;
+        }
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["wall_s"] = wall / n;
+    state.counters["cpu_s"] = cpu / n;
     state.counters["peak_MB"] = peak;
-    if (loudness) state.counters["over_off"] = wall / off;
+    if (sound != kOff) {
+        state.counters["over_off"] = wall / off_wall;
+        state.counters["cpu_over_off"] = cpu / off_cpu;
+    }
     // 64 kbps, constant: 8000 bytes a second.
     state.counters["audio_min"] = static_cast<double>(fs::file_size(mp3)) / 8000 / 60;
     fs::remove_all(dir);
 }
 BENCHMARK(BM_Render)
-    ->ArgNames({"mins", "voice", "loudness"})
-    ->Args({7, 0, 1})
-    ->Args({7, 1, 1})
-    ->Args({27, 1, 1})
-    ->Args({27, 1, 0})
+    ->ArgNames({"mins", "voice", "sound"})
+    ->Args({7, 0, kLoudness})
+    ->Args({7, 1, kLoudness})
+    ->Args({7, 0, kWindow})
+    ->Args({7, 1, kWindow})
+    ->Args({27, 1, kWindow})
+    ->Args({27, 1, kOff})
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -135,10 +135,7 @@ class PlayerTest : public QObject {
     void stop_ends_the_worker_at_once() {
         testing_support::TempDir dir;
         voice::LessonJob job = voice_job(dir.path());
-        job.mins = 5;
-        // Stop and Play again are what is tested: without the loudness pass
-        // over the lesson's Morse, each Play starts at once.
-        job.loudness.reset();
+        job.mins = 5;  // with the window's loudness, as a learner plays it
         auto log = std::make_shared<Recording::Log>();
         // An output that pulls nothing: the worker fills the buffer and waits.
         gui::Player player(testing_support::fixture_lesson_data(),

@@ -5,7 +5,6 @@
 #include "orvy_voice/loudness.h"
 
 #include <gtest/gtest.h>
-#include <lame/lame.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
@@ -18,6 +17,7 @@
 #include "orvy_voice/render_lesson.h"
 #include "tests/orvy_voice/engine/fake_voice.h"
 #include "tests/orvy_voice/recorder.h"
+#include "tests/orvy_voice/reference_mp3.h"
 #include "tests/support/lesson_fixture.h"
 #include "tests/support/support.h"
 
@@ -91,6 +91,16 @@ TEST(LoudnessTest, LessonsReachTheTargetWithTheVoiceAsLoudAsTheMorse) {
     EXPECT_NEAR(median(piece_loudness(r, voice::PieceKind::voice)) -
                     median(piece_loudness(r, voice::PieceKind::morse)),
                 6, 1.5);
+
+    // The Morse of a long lesson is measured on stretches spread over it: the
+    // whole lesson still lands on the target.
+    job = lesson("Recognition", 8);
+    job.loudness = -16;
+    const Recorder long_lesson = rendered(job);
+    voice::LoudnessMeter whole;
+    whole.add(long_lesson.samples);
+    EXPECT_GT(long_lesson.samples.size(), 8u * 60 * morse::SAMPLE_RATE);
+    EXPECT_NEAR(whole.integrated() + voice::DUAL_MONO_DB + voice::mp3_level_db(), -16, 0.5);
 }
 
 // With band conditions the noise and the stations count: a lesson heard
@@ -149,35 +159,6 @@ std::string user_text(TagLib::ID3v2::Tag* tag, const char* description) {
     return frame ? frame->fieldList().back().to8Bit() : "";
 }
 
-// The PCM an MP3 file decodes to, through LAME's own decoder (given the
-// frames after the ID3v2 tag, as a player finds them).
-std::vector<double> decoded(const fs::path& mp3) {
-    std::string bytes = testing_support::read_bytes(mp3);
-    if (bytes.compare(0, 3, "ID3") == 0) {
-        size_t size = 0;
-        for (int i = 6; i < 10; ++i)
-            size = (size << 7) | (static_cast<unsigned char>(bytes[i]) & 0x7F);
-        bytes.erase(0, 10 + size);
-    }
-    hip_t hip = hip_decode_init();
-    std::vector<short> left(1152 * 64), right(1152 * 64);
-    std::vector<double> out;
-    std::vector<unsigned char> in(bytes.begin(), bytes.end());
-    size_t at = 0;
-    while (at < in.size()) {
-        const size_t n = std::min<size_t>(4096, in.size() - at);
-        int got = hip_decode(hip, in.data() + at, n, left.data(), right.data());
-        at += n;
-        while (got > 0) {
-            for (int k = 0; k < got; ++k)
-                out.push_back(left[static_cast<size_t>(k)] / 32768.0);
-            got = hip_decode(hip, nullptr, 0, left.data(), right.data());
-        }
-    }
-    hip_decode_exit(hip);
-    return out;
-}
-
 // The tags hold the gain to -18 LUFS and the peak of the samples as encoded,
 // whether the lesson was normalised or not.
 TEST(LoudnessTest, ReplayGainTagsOfTheFinalSamples) {
@@ -198,7 +179,7 @@ TEST(LoudnessTest, ReplayGainTagsOfTheFinalSamples) {
         const std::string peak = user_text(file.ID3v2Tag(), "REPLAYGAIN_TRACK_PEAK");
         ASSERT_EQ(gain.substr(gain.size() - 3), " dB");
         voice::LoudnessMeter meter;
-        meter.add(decoded(job.mp3));
+        meter.add(reference_mp3::decoded(job.mp3));
         EXPECT_NEAR(std::stod(gain), -18 - (meter.integrated() + voice::DUAL_MONO_DB), 0.1);
         EXPECT_NEAR(std::stod(peak), normalised ? voice::gain_of_db(-14.5) : 0.9, 0.1);
         if (normalised) {

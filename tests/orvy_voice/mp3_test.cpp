@@ -73,35 +73,9 @@ morse::Samples fixture_lesson() {
     return voice::assemble(cards, settings, playback, nullptr).first;
 }
 
-// The bytes after a file's ID3v2 tag.
-std::string audio_of(const std::string& file) {
-    if (file.compare(0, 3, "ID3") != 0) return file;
-    size_t size = 0;
-    for (int i = 6; i < 10; ++i)
-        size = (size << 7) | (static_cast<unsigned char>(file[i]) & 0x7F);
-    return file.substr(10 + size);
-}
+using reference_mp3::audio_of;
 
-// Decodes a whole MP3 file with LAME's own decoder.
-std::vector<int16_t> decode(const fs::path& path, mp3data_struct* info = nullptr) {
-    const std::string bytes = testing_support::read_bytes(path);
-    hip_t hip = hip_decode_init();
-    std::vector<int16_t> out;
-    std::vector<short> left(1 << 16), right(1 << 16);
-    auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
-    mp3data_struct header{};
-    for (size_t at = 0; at < bytes.size(); at += 4096) {
-        const size_t len = std::min<size_t>(4096, bytes.size() - at);
-        int n = hip_decode_headers(hip, data + at, len, left.data(), right.data(), &header);
-        while (n > 0) {
-            out.insert(out.end(), left.begin(), left.begin() + n);
-            n = hip_decode_headers(hip, data, 0, left.data(), right.data(), &header);
-        }
-    }
-    hip_decode_exit(hip);
-    if (info) *info = header;
-    return out;
-}
+using reference_mp3::decode;
 
 TEST(Mp3EncoderTest, BytesDoNotDependOnHowTheAudioIsCut) {
     const morse::Samples lesson = fixture_lesson();

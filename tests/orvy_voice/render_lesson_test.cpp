@@ -55,14 +55,7 @@ std::vector<std::string> folder(const fs::path& dir) {
     return names;
 }
 
-// The bytes after the file's ID3v2 tag.
-std::string audio_of(const std::string& file) {
-    if (file.compare(0, 3, "ID3") != 0) return file;
-    size_t size = 0;
-    for (int i = 6; i < 10; ++i)
-        size = (size << 7) | (static_cast<unsigned char>(file[i]) & 0x7F);
-    return file.substr(10 + size);
-}
+using reference_mp3::audio_of;
 
 TEST(RenderLessonTest, StreamedMp3IsTheWholeBufferEncode) {
     TempDir dir;
