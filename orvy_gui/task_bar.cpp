@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "base/format.h"
 #include "orvy_gui/job_queue.h"
 #include "orvy_gui/threads.h"
 
@@ -20,7 +21,7 @@ constexpr int STEPS = 1000;
 std::string eta_text(double elapsed_seconds, double share) {
     // Too early a guess jumps about; a second of work and 2 % say enough.
     if (share < 0.02 || share >= 1 || elapsed_seconds < 1) return "";
-    return "about " + clock_text(elapsed_seconds * (1 - share) / share) + " left";
+    return "about " + base::clock_text(elapsed_seconds * (1 - share) / share) + " left";
 }
 
 TaskBar::TaskBar(const QString& name, std::function<void()> on_cancel, QWidget* parent)

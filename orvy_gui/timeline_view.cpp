@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/format.h"
 #include "orvy_voice/timeline_svg.h"
 
 namespace gui {
@@ -20,18 +21,6 @@ QString text_of(const std::string& s) {
 }
 
 }  // namespace
-
-QColor piece_colour(const Palette& p, voice::PieceKind kind) {
-    switch (kind) {
-        case voice::PieceKind::morse:
-            return QColor(p.go);
-        case voice::PieceKind::voice:
-            return QColor(p.send_hi);
-        case voice::PieceKind::pause:
-            break;
-    }
-    return QColor(p.field);
-}
 
 TimelineView::TimelineView(const Palette& palette, QWidget* parent)
     : QWidget(parent), palette_(&palette) {
@@ -52,6 +41,10 @@ void TimelineView::set_palette(const Palette& palette) {
 void TimelineView::set_position(int, double seconds) {
     marker_ = seconds;
     update();
+}
+
+QString TimelineView::total_text() const {
+    return "Total " + text_of(base::clock_text(timeline_.seconds()));
 }
 
 QSize TimelineView::sizeHint() const {
@@ -115,15 +108,14 @@ void TimelineView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(p.bg));
     painter.setPen(text);
     painter.drawText(QRect(strip_left(), 0, strip_width(), TOP - 2),
-                     Qt::AlignRight | Qt::AlignVCenter,
-                     "Total " + text_of(voice::clock_text(timeline_.seconds())));
+                     Qt::AlignRight | Qt::AlignVCenter, total_text());
     if (timeline_.pieces.empty()) return;
 
     // Pieces narrower than a pixel still show: each takes at least one.
     for (size_t i = 0; i < timeline_.pieces.size(); ++i) {
         const auto [left, right] = x_range(i);
         painter.fillRect(QRect(left, TOP, std::max(1, right - left), STRIP),
-                         piece_colour(p, timeline_.pieces[i].kind));
+                         QColor(voice::piece_colour(p, timeline_.pieces[i].kind)));
     }
     painter.setPen(QColor(p.emph));
     painter.drawRect(QRect(strip_left(), TOP, strip_width(), STRIP).adjusted(0, 0, -1, -1));
@@ -155,7 +147,7 @@ void TimelineView::paintEvent(QPaintEvent*) {
             label.moveRight(width() - 1);
             align = Qt::AlignRight;
         }
-        painter.drawText(label, align | Qt::AlignTop, text_of(voice::clock_text(t)));
+        painter.drawText(label, align | Qt::AlignTop, text_of(base::clock_text(t)));
     }
 
     if (marker_ >= 0) {

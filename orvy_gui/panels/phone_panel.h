@@ -15,6 +15,10 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
+namespace voice {
+struct Palette;
+}
+
 namespace gui {
 
 class Context;
@@ -22,7 +26,7 @@ class JobQueue;
 class SettingsPanel;
 class TaskBar;
 class WorkerLink;
-struct Palette;
+using voice::Palette;
 
 class PhonePanel : public QObject {
     Q_OBJECT
