@@ -220,6 +220,7 @@ TEST(AssembleTest, ALessonOverTheLimitIsRefusedBeforeRendering) {
     thinking.thinking_time = 600;
     Playback first;  // the after-thinking time follows a card's Morse
     first.speak_first = true;
+    first.voice_spelling = false;
     first.after_thinking_time = 600;
     const std::string over = "ValueError: the lesson would last ";
     const std::string limit = ", more than the limit of 24 h";
@@ -232,7 +233,8 @@ TEST(AssembleTest, ALessonOverTheLimitIsRefusedBeforeRendering) {
         std::string refusal;  // "" when it is not refused
     } cases[] = {
         {"card space", spaced, "K", 145, false, over + "24 h 11 min 19 s" + limit},
-        {"repeats", repeated, "K", 29, false, over + "24 h 27 min 41 s" + limit},
+        // and a word gap between one card's last play and the next card's first
+        {"repeats", repeated, "K", 29, false, over + "24 h 27 min 54 s" + limit},
         {"thinking with a voice", thinking, "K", 145, true, over + "24 h 11 min 19 s" + limit},
         {"thinking without a voice", thinking, "K", 145, false, ""},
         {"spoken first, then Morse", first, "{K|kilo}", 145, true,
