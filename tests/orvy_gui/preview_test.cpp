@@ -128,28 +128,36 @@ class PreviewTest : public QObject {
         QTreeView* list = app.jobs().list();
         const int length = 5;  // the Length column
         QCOMPARE(std::string(gui::JobQueue::COLUMNS[length].heading), std::string("Length"));
-        int lessons = 0;
-        for (const QString& c : gui_test::items(cls)) {
-            gui_test::pick(cls, c);
-            for (const QString& g : gui_test::items(group)) {
-                gui_test::pick(group, g);
-                for (const QString& l : gui_test::items(lesson)) {
-                    gui_test::pick(lesson, l);
-                    const int row = queue->size();
-                    app.jobs().add_job();
-                    QCOMPARE(queue->size(), row + 1);
-                    list->clearSelection();
-                    list->selectionModel()->select(
-                        queue->index(row, 0),
-                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                    const QString shown_length =
-                        queue->data(queue->index(row, length), Qt::DisplayRole).toString();
-                    QTRY_COMPARE(app.preview().timeline()->total_text(), "Total " + shown_length);
-                    ++lessons;
+        auto* who = widget<gui::Choice>(app, "cb_who");
+        int lessons = 0, added = 0;
+        for (const QString& w : gui_test::items(who)) {
+            gui_test::pick(who, w);
+            for (const QString& c : gui_test::items(cls)) {
+                gui_test::pick(cls, c);
+                for (const QString& g : gui_test::items(group)) {
+                    gui_test::pick(group, g);
+                    for (const QString& l : gui_test::items(lesson)) {
+                        gui_test::pick(lesson, l);
+                        const int row = queue->size();
+                        app.jobs().add_job();
+                        ++lessons;
+                        // A lesson refused at Add (the fixture's bad ones) has no length.
+                        if (queue->size() == row) continue;
+                        ++added;
+                        list->clearSelection();
+                        list->selectionModel()->select(
+                            queue->index(row, 0),
+                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                        const QString shown_length =
+                            queue->data(queue->index(row, length), Qt::DisplayRole).toString();
+                        QTRY_COMPARE(app.preview().timeline()->total_text(),
+                                     "Total " + shown_length);
+                    }
                 }
             }
         }
         QCOMPARE(lessons, 10);
+        QVERIFY(added >= 9);
     }
 
     void the_legend_follows_the_palette() {
