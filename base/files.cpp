@@ -8,11 +8,9 @@
 #include "base/format.h"
 #include "base/temp_file.h"
 
-#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace base {
 
@@ -67,8 +65,7 @@ const char* refused_kind(fs::file_type type) {
 // sets both, another user at most the group (when it is one of its own).
 // Before the mode, which a change of owner may clear bits of. False when
 // `tmp` has not ended up with both.
-bool keep_owner([[maybe_unused]] const fs::path& old, [[maybe_unused]] const fs::path& tmp) {
-#if !defined(_WIN32)
+bool keep_owner(const fs::path& old, const fs::path& tmp) {
     struct stat was {};
     if (::stat(old.c_str(), &was) != 0) return true;
     if (::chown(tmp.c_str(), was.st_uid, was.st_gid) != 0 &&
@@ -77,9 +74,6 @@ bool keep_owner([[maybe_unused]] const fs::path& old, [[maybe_unused]] const fs:
     }
     struct stat now {};
     return ::stat(tmp.c_str(), &now) == 0 && now.st_uid == was.st_uid && now.st_gid == was.st_gid;
-#else
-    return true;
-#endif
 }
 
 // Whether the regular file `target` may not be written: no write permission
@@ -89,9 +83,7 @@ bool is_read_only(const fs::path& target, fs::perms perms) {
     constexpr auto any_write =
         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if ((perms & any_write) == fs::perms::none) return true;
-#if !defined(_WIN32)
     if (::access(target.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) return true;
-#endif
     return false;
 }
 
@@ -103,7 +95,6 @@ bool must_write_in_place(const fs::path& target, bool owner_kept) {
     return !owner_kept || (!ec && links > 1);
 }
 
-#if !defined(_WIN32)
 // An open file descriptor, closed when it goes.
 struct Fd {
     int fd;
@@ -111,14 +102,12 @@ struct Fd {
         if (fd >= 0) ::close(fd);
     }
 };
-#endif
 
 // Copies the complete file `from` into the existing file `target`, in place:
 // the inode, its links, owner and mode stay. The space is reserved before the
 // first byte changes, so a full disk refuses the write while the old content
 // is still whole.
 void write_in_place(const fs::path& from, const fs::path& target, const fs::path& shown) {
-#if !defined(_WIN32)
     const Fd in{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
     if (in.fd < 0) throw_cannot_write(shown, errno);
     const Fd out{::open(target.c_str(), O_WRONLY | O_CLOEXEC)};
@@ -146,11 +135,6 @@ void write_in_place(const fs::path& from, const fs::path& target, const fs::path
         }
     }
     if (::ftruncate(out.fd, size) != 0 || ::fsync(out.fd) != 0) throw_cannot_write(shown, errno);
-#else
-    std::error_code ec;
-    fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
-    if (ec) refuse(shown, ec.message());
-#endif
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "base/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -19,6 +20,12 @@ std::string sprintf(const char* format, ...) {
     if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
     va_end(args);
     return out;
+}
+
+std::string clock_text(double seconds) {
+    const long long s = std::llround(std::max(0.0, seconds));
+    if (s >= 3600) return sprintf("%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    return sprintf("%lld:%02lld", s / 60, s % 60);
 }
 
 std::string fmt_g(double value) {

@@ -14,6 +14,10 @@ std::string fmt_g(double value);
 std::string fmt_shortest(double value);
 // Fixed-point with the given number of decimals (printf's %.Nf).
 std::string fmt_fixed(double value, int decimals);
+// A length as a clock shows it, to the nearest second: "0:07", "5:12" (minutes
+// and seconds), "1:02:03" from an hour on. Below 0 counts as 0. Every length
+// and position the programs show goes through this one rule.
+std::string clock_text(double seconds);
 // printf-style formatting into a std::string.
 std::string sprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -1,9 +1,5 @@
 #include "base/net.h"
 
-#ifdef _WIN32
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -13,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#endif
 #if defined(__linux__)
 #include <linux/tcp.h>
 #endif
@@ -30,43 +25,6 @@ namespace base {
 
 namespace {
 
-#ifdef _WIN32
-using Socket = SOCKET;
-constexpr Socket kNoSocket = INVALID_SOCKET;
-void close_socket(Socket s) {
-    ::closesocket(s);
-}
-
-bool start_sockets() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] {
-        WSADATA data;
-        ok = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    });
-    return ok;
-}
-
-bool set_nonblocking(Socket s) {
-    u_long on = 1;
-    return ::ioctlsocket(s, FIONBIO, &on) == 0;
-}
-
-bool connect_in_progress() {
-    return ::WSAGetLastError() == WSAEWOULDBLOCK;
-}
-
-// select rather than WSAPoll: older WSAPoll never reports a refused connect.
-bool wait_writable(Socket s, int timeout_ms, const std::stop_token&) {
-    fd_set writable, failed;
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    FD_SET(s, &writable);
-    FD_SET(s, &failed);
-    timeval tv{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
-    return ::select(0, nullptr, &writable, &failed, &tv) > 0 && FD_ISSET(s, &writable);
-}
-#else
 using Socket = int;
 constexpr Socket kNoSocket = -1;
 void close_socket(Socket s) {
@@ -103,7 +61,6 @@ bool wait_writable(Socket s, int timeout_ms, const std::stop_token& stop) {
         if (n == 0 && slice >= left.count()) return false;
     }
 }
-#endif
 
 struct SocketCloser {
     Socket s;

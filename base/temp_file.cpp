@@ -17,12 +17,8 @@
 #include "base/files.h"
 #include "base/random.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
 #include <signal.h>
 #include <unistd.h>
-#endif
 
 namespace base {
 
@@ -51,11 +47,7 @@ std::array<Slot, kSlots> g_slots;
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler reads these flags");
 
 void unlink_now(const Char* path) noexcept {
-#if defined(_WIN32)
-    DeleteFileW(path);
-#else
     ::unlink(path);
-#endif
 }
 
 void remove_and_end(int signal_number) {
@@ -108,27 +100,14 @@ void unwatch(int slot) noexcept {
 // --- Processes ------------------------------------------------------------
 
 unsigned long long current_process() {
-#if defined(_WIN32)
-    return GetCurrentProcessId();
-#else
     return static_cast<unsigned long long>(::getpid());
-#endif
 }
 
 // True unless the system says that no process `id` exists.
 bool process_exists(unsigned long long id) {
-#if defined(_WIN32)
-    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
-    if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
-    DWORD code = 0;
-    const bool running = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
-    CloseHandle(h);
-    return running;
-#else
     const auto pid = static_cast<pid_t>(id);
     if (pid <= 0 || static_cast<unsigned long long>(pid) != id) return true;
     return ::kill(pid, 0) == 0 || errno == EPERM;
-#endif
 }
 
 // --- Names ----------------------------------------------------------------
@@ -172,11 +151,6 @@ bool older_than_a_day(const fs::path& path) {
 
 fs::path temp_folder() {
     fs::path folder;
-#if defined(_WIN32)
-    std::error_code ec;
-    folder = fs::temp_directory_path(ec);
-    if (ec) throw IOError("cannot find the temporary folder: " + ec.message());
-#else
     // The standard library takes a variable that is set but empty for a
     // folder named "", which fails; an empty one means "not set" here.
     folder = "/tmp";
@@ -187,7 +161,6 @@ fs::path temp_folder() {
             break;
         }
     }
-#endif
     std::error_code is_folder_ec;
     if (!fs::is_directory(folder, is_folder_ec))
         throw IOError("the temporary folder " + display(folder) + " is not a folder");

@@ -17,7 +17,6 @@
 
 #include "base/text.h"
 #include "orvy_gui/desktop.h"
-#include "orvy_gui/grid.h"
 #include "orvy_gui/job_queue.h"
 #include "orvy_gui/jobs/tasks.h"
 #include "orvy_gui/panels/activity_log.h"
@@ -63,7 +62,7 @@ App::App(QWidget* root, Options options)
 
     use_fusion();
     apply_theme(ctx_->stored().theme);
-    build(make_grid(this, 8));
+    build(tight_grid(this, 8));
     restore();
     // After the build, so that the values it sets do not count as the user's edits.
     settings_->watch_edits();
@@ -93,22 +92,24 @@ void App::build(QGridLayout* main) {
     preview_ = new PreviewPanel(*ctx_, *picker_, *settings_, *queue_, this);
 
     startup_->place_beside_title(lesson_data_->row());
-    grid(main, startup_->header(), 0, 0, EW, {0, 0, 0, 6});
+    main->addLayout(with_margins(startup_->header(), QMargins(0, 0, 0, 6), Qt::AlignVCenter), 0, 0,
+                    1, 1, Qt::AlignVCenter);
 
     // The lesson, its settings and its preview: whole where the window has
     // room, scrolling where it is too low, so that no row of them is squashed.
     auto* upper = new QFrame;
     upper->setObjectName("upper");
-    auto* u = make_grid(upper);
+    auto* u = tight_grid(upper);
     u->setColumnStretch(1, 1);
-    grid(u, picker_->box(), 0, 0, EW, {0, 0, 0, 4}, 1, 2);
-    grid(u, settings_->box(), 1, 0, NSEW);
-    grid(u, preview_->box(), 1, 1, NSEW, {6, 0, 0, 0});
+    u->addLayout(with_margins(picker_->box(), QMargins(0, 0, 0, 4), Qt::AlignVCenter), 0, 0, 1, 2,
+                 Qt::AlignVCenter);
+    u->addWidget(settings_->box(), 1, 0);
+    u->addLayout(with_margins(preview_->box(), QMargins(6, 0, 0, 0)), 1, 1, 1, 1);
     auto* area = new ScrollPart(upper);
     area->setObjectName("settings_area");
-    grid(main, area, 1, 0, NSEW, {0, 0, 0, 6});
+    main->addLayout(with_margins(area, QMargins(0, 0, 0, 6)), 1, 0, 1, 1);
 
-    grid(main, queue_->box(), 2, 0, NSEW, {0, 0, 0, 6});
+    main->addLayout(with_margins(queue_->box(), QMargins(0, 0, 0, 6)), 2, 0, 1, 1);
     // The progress of the work that can be cancelled, each with its Cancel.
     auto* bars = new QFrame;
     bars->setObjectName("tasks");
@@ -117,16 +118,16 @@ void App::build(QGridLayout* main) {
     v->setSpacing(0);
     for (TaskBar* bar : {render_->bar(), lesson_data_->bar(), startup_->voice_bar(), phone_->bar()})
         v->addWidget(bar);
-    grid(main, bars, 3, 0, EW);
+    main->addWidget(bars, 3, 0, 1, 1, Qt::AlignVCenter);
     // The log beside the phone, in a row of their own: sharing the window's
     // columns with the rows above would widen the window's minimum.
     auto* bottom = new QFrame;
     bottom->setObjectName("bottom");
-    auto* b = make_grid(bottom);
+    auto* b = tight_grid(bottom);
     b->setColumnStretch(0, 1);
-    grid(b, log_->view(), 0, 0, NSEW, {0, 6, 0, 0});
-    grid(b, phone_->box(), 0, 1, NSEW);
-    grid(main, bottom, 4, 0, NSEW);
+    b->addLayout(with_margins(log_->view(), QMargins(0, 0, 6, 0)), 0, 0, 1, 1);
+    b->addWidget(phone_->box(), 0, 1);
+    main->addWidget(bottom, 4, 0);
 
     // A larger window's extra height goes to the job list and the log; the
     // upper part keeps its own.

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include "base/format.h"
+#include "orvy_lessons/settings.h"
+
 namespace gui {
 
 namespace {
@@ -19,7 +22,7 @@ bool laid_in_columns(const QString& text) {
 
 }  // namespace
 
-std::string_view help_text(Help help) {
+std::string help_text(Help help) {
     switch (help) {
         case Help::minutes:  // Morse minutes
             return "The Morse practice time of a generated lesson: cards are drawn until\n"
@@ -34,7 +37,8 @@ std::string_view help_text(Help help) {
                    "but stretch the gaps between them, which is how TORVEK\n"
                    "teaches. Equal to wpm means no extra spacing.";
         case Help::tone:  // Tone Hz
-            return "Pitch of the Morse tone. TORVEK default is 500 Hz.";
+            return "Pitch of the Morse tone. TORVEK default is " +
+                   base::fmt_g(lessons::Settings().dit_frequency) + " Hz.";
         case Help::delay_before:  // Delay before
             return "Thinking time: silence between the end of the Morse and\n"
                    "the voice telling you what it was. This is your window to\n"
@@ -167,7 +171,7 @@ std::string_view help_text(Help help) {
 }
 
 void set_help(QWidget* widget, Help help, const QString& more) {
-    const std::string_view text = help_text(help);
+    const std::string text = help_text(help);
     QString tip = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     if (!more.isEmpty()) tip += "\n\n" + more;
     // Plain text keeps its lines; a text in columns goes as preformatted

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -55,7 +56,7 @@ enum class Help {
 inline constexpr int HELP_COUNT = static_cast<int>(Help::play) + 1;
 
 // The help text of `help`: lines as they stand.
-std::string_view help_text(Help help);
+std::string help_text(Help help);
 
 // Makes `help`'s text the tooltip of `widget`, with `more` as a paragraph
 // after it when not empty. A text laid in columns with spaces shows in a

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/errors.h"
+#include "base/format.h"
 
 namespace gui {
 
@@ -20,16 +21,6 @@ const std::vector<JobQueue::Column> JobQueue::COLUMNS = {
     {"Lesson", 210}, {"Preset", 110}, {"Letters", 80}, {"Mins", 55},
     {"Speed", 80},   {"Length", 60},  {"File", 240},   {"State", 150},
 };
-
-std::string clock_text(double seconds) {
-    const long long s = std::llround(std::max(0.0, seconds));
-    char text[32];
-    if (s >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
-    return text;
-}
 
 std::string size_text(uintmax_t bytes) {
     char text[32];
@@ -47,7 +38,7 @@ std::string state_text(const QueuedJob& job) {
         case JobState::rendering:
             return "rendering " + std::to_string(job.percent) + " %";
         case JobState::done:
-            return "done " + clock_text(job.seconds) + ", " + size_text(job.bytes);
+            return "done " + base::clock_text(job.seconds) + ", " + size_text(job.bytes);
         case JobState::failed:
             return "failed: " + job.reason;
         case JobState::cancelled:
@@ -89,7 +80,7 @@ QVariant JobQueue::data(const QModelIndex& index, int role) const {
         case 4:
             return qs(n.wpm + "/" + n.fwpm);
         case 5:
-            return qs(clock_text(job.estimate));
+            return qs(base::clock_text(job.estimate));
         case 6:
             return qs(job.asked.file);
         case 7:

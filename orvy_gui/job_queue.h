@@ -34,8 +34,6 @@ struct QueuedJob {
     std::string reason;   // when failed, unanswered or upload_failed
 };
 
-// "5:12" (minutes and seconds), "1:02:03" from an hour on.
-std::string clock_text(double seconds);
 // "2.4 MB", "820 kB".
 std::string size_text(uintmax_t bytes);
 // What the State column shows: "queued", "rendering 42 %", "done 5:12, 2.4 MB",

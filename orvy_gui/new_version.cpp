@@ -11,7 +11,6 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "orvy_gui/grid.h"
 #include "orvy_gui/threads.h"
 #include "orvy_gui/widgets.h"
 #include "orvy_setup/folders.h"
@@ -53,7 +52,7 @@ QWidget* open_new_version_window(QWidget* parent, const std::string& published,
     outer->setContentsMargins(0, 0, 0, 0);
     auto* frame = new QFrame;
     outer->addWidget(frame);
-    auto* g = make_grid(frame, 12);
+    auto* g = tight_grid(frame, 12);
     g->setColumnStretch(0, 1);
     g->setRowStretch(1, 1);
 
@@ -61,7 +60,8 @@ QWidget* open_new_version_window(QWidget* parent, const std::string& published,
                                   std::string(setup::APP_VERSION) + "."));
     heading->setObjectName("heading");
     set_look(heading, Look::emphasis);
-    grid(g, heading, 0, 0, W, {0, 0, 0, 8});
+    g->addLayout(with_margins(heading, QMargins(0, 0, 0, 8), Qt::AlignLeft | Qt::AlignVCenter), 0,
+                 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
 
     if (!notes.empty()) {
         auto* box = new NotesBox;
@@ -71,7 +71,7 @@ QWidget* open_new_version_window(QWidget* parent, const std::string& published,
         box->setStyleSheet(
             QString("QPlainTextEdit { background-color: %1; color: %2; border: 1px solid %3; }")
                 .arg(palette.log_bg, palette.log_fg, palette.log_fg));
-        grid(g, box, 1, 0, NSEW, {}, 1, 2);
+        g->addWidget(box, 1, 0, 1, 2);
     }
 
     auto* buttons = new QFrame;
@@ -86,7 +86,8 @@ QWidget* open_new_version_window(QWidget* parent, const std::string& published,
     h->addWidget(get);
     h->addSpacing(6);
     h->addWidget(later);
-    grid(g, buttons, 2, 0, E, {0, 0, 10, 0}, 1, 2);
+    g->addLayout(with_margins(buttons, QMargins(0, 10, 0, 0), Qt::AlignRight | Qt::AlignVCenter), 2,
+                 0, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
 
     QObject::connect(get, &QPushButton::clicked, window, [window, download = std::move(download)] {
         run_guarded("handler", download);

@@ -46,13 +46,6 @@ QString font_spec(int points, bool bold) {
 
 }  // namespace
 
-const Palette& palette(std::string_view name) {
-    for (const auto& [key, p] : THEMES) {
-        if (key == name) return p;
-    }
-    return THEMES[0].second;
-}
-
 QString ui_family() {
     static const QString family = [] {
         const QString wanted = "Segoe UI";

@@ -10,41 +10,17 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
-#include <array>
-#include <string_view>
-#include <utility>
+
+#include "orvy_voice/palette.h"
 
 class QWidget;
 
 namespace gui {
 
-// Colour roles, as "#rrggbb".
-struct Palette {
-    const char* bg;       // window and panel background
-    const char* text;     // ordinary text
-    const char* accent;   // panel titles, emphasised captions, title, coffee link
-    const char* field;    // entry and list background, plain buttons
-    const char* emph;     // emphasised drop-downs; plain buttons under the pointer
-    const char* log_bg;   // log pane and release-notes background
-    const char* log_fg;   // log pane and release-notes text
-    const char* go;       // highlighted button
-    const char* go_hi;    // highlighted button under the pointer
-    const char* send;     // Send to VLC before the first highlighting
-    const char* send_hi;  // the same under the pointer
-    const char* failed;   // log lines of work that failed
-};
-
-inline constexpr std::array<std::pair<std::string_view, Palette>, 2> THEMES = {{
-    {"light",
-     {"#f0f0f0", "#1a1a1a", "#14487a", "#ffffff", "#eef4fb", "#ffffff", "#1a1a1a", "#1f7a34",
-      "#249140", "#14487a", "#1a5c9b", "#b3261e"}},
-    {"dark",
-     {"#2b2b2b", "#e8e8e8", "#7fb3e8", "#3c3f41", "#33404d", "#1e1e1e", "#d8d8d8", "#2e9c4a",
-      "#36b356", "#3d7fbf", "#4a92d8", "#ff8a80"}},
-}};
-
-// The palette of that name; the light palette for any other name.
-const Palette& palette(std::string_view name);
+// The palettes (orvy_voice/palette.h, shared with the timeline's SVG picture).
+using voice::Palette;
+using voice::palette;
+using voice::THEMES;
 
 // The font family that the styles name: "Segoe UI" where it is installed,
 // else the platform's default sans-serif.

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "base/format.h"
 #include "orvy_gui/job_queue.h"
 #include "orvy_gui/jobs/background_job.h"
 
@@ -25,7 +26,7 @@ std::string eta_text(double elapsed_seconds, double share) {
 }
 
 std::string left_text(double seconds) {
-    return "about " + clock_text(seconds) + " left";
+    return "about " + base::clock_text(seconds) + " left";
 }
 
 TaskBar::TaskBar(const QString& name, QWidget* parent) : QFrame(parent) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/format.h"
 #include "orvy_voice/timeline_svg.h"
 
 namespace gui {
@@ -30,18 +31,6 @@ constexpr double NOTCH_ZOOM = 1.25;
 constexpr double FOLLOW_AT = 0.1;
 
 }  // namespace
-
-QColor piece_colour(const Palette& p, voice::PieceKind kind) {
-    switch (kind) {
-        case voice::PieceKind::morse:
-            return QColor(p.go);
-        case voice::PieceKind::voice:
-            return QColor(p.send_hi);
-        case voice::PieceKind::pause:
-            break;
-    }
-    return QColor(p.field);
-}
 
 QColor boundary_colour(const Palette& p) {
     return QColor(p.bg);
@@ -111,6 +100,10 @@ void TimelineView::show_all() {
     zoom_ = 1;
     start_ = 0;
     update();
+}
+
+QString TimelineView::total_text() const {
+    return "Total " + text_of(base::clock_text(timeline_.seconds()));
 }
 
 QSize TimelineView::sizeHint() const {
@@ -220,15 +213,14 @@ void TimelineView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(p.bg));
     painter.setPen(text);
     painter.drawText(QRect(strip_left(), 0, strip_width(), TOP - 2),
-                     Qt::AlignRight | Qt::AlignVCenter,
-                     "Total " + text_of(voice::clock_text(timeline_.seconds())));
+                     Qt::AlignRight | Qt::AlignVCenter, total_text());
     if (timeline_.pieces.empty()) return;
     const auto [from, to] = shown_seconds();
     // What is shown, or how to show more.
     painter.drawText(QRect(strip_left(), 0, strip_width(), TOP - 2),
                      Qt::AlignLeft | Qt::AlignVCenter,
-                     zoom_ > 1 ? "Showing " + text_of(voice::clock_text(from)) + " to " +
-                                     text_of(voice::clock_text(to)) + " (double-click: all)"
+                     zoom_ > 1 ? "Showing " + text_of(base::clock_text(from)) + " to " +
+                                     text_of(base::clock_text(to)) + " (double-click: all)"
                                : QString("Wheel: zoom, drag: scroll"));
 
     // Pieces narrower than a pixel still show: each takes at least one.
@@ -244,7 +236,7 @@ void TimelineView::paintEvent(QPaintEvent*) {
          ++it) {
         const auto [left, right] = x_range(static_cast<size_t>(it - timeline_.pieces.begin()));
         painter.fillRect(QRect(left, TOP, std::max(1, right - left), STRIP),
-                         piece_colour(p, it->kind));
+                         QColor(voice::piece_colour(p, it->kind)));
     }
     // The stretches heard through band conditions: a bar along the strip's foot.
     for (auto it = first; it != timeline_.pieces.end() && static_cast<double>(it->start) < end;
@@ -279,7 +271,7 @@ void TimelineView::paintEvent(QPaintEvent*) {
             label.moveRight(width() - 1);
             align = Qt::AlignRight;
         }
-        painter.drawText(label, align | Qt::AlignTop, text_of(voice::clock_text(t)));
+        painter.drawText(label, align | Qt::AlignTop, text_of(base::clock_text(t)));
     }
 
     if (marker_ >= 0) {

@@ -25,8 +25,6 @@
 
 namespace gui {
 
-// The colour of a kind of piece in a palette (the picture's and its legend's).
-QColor piece_colour(const Palette& p, voice::PieceKind kind);
 // The colour of a card's boundary: a gap in the strip.
 QColor boundary_colour(const Palette& p);
 
@@ -39,6 +37,9 @@ class TimelineView : public QWidget {
     // Shows `timeline`; only repaints.
     void set_timeline(voice::LessonTimeline timeline);
     const voice::LessonTimeline& timeline() const { return timeline_; }
+    // What shows above the strip: "Total 5:12", the length as the queue
+    // shows it (base::clock_text).
+    QString total_text() const;
     // The colours of a palette switch.
     void set_palette(const Palette& palette);
 

@@ -1,11 +1,29 @@
 #include "orvy_gui/widgets.h"
 
+#include <QGridLayout>
+#include <QVBoxLayout>
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
 
 namespace gui {
+
+QGridLayout* tight_grid(QWidget* owner, int margin) {
+    auto* grid = new QGridLayout(owner);
+    grid->setContentsMargins(margin, margin, margin, margin);
+    grid->setSpacing(0);
+    return grid;
+}
+
+QLayout* with_margins(QWidget* widget, const QMargins& margins, Qt::Alignment align) {
+    auto* box = new QVBoxLayout;
+    box->setContentsMargins(margins);
+    box->setSpacing(0);
+    box->addWidget(widget, 0, align);
+    return box;
+}
 
 LogPane::LogPane(int lines, QWidget* parent) : QPlainTextEdit(parent), lines_(lines) {}
 

@@ -4,12 +4,26 @@
 #pragma once
 
 #include <QLabel>
+#include <QMargins>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTreeView>
 #include <functional>
 
+class QGridLayout;
+class QLayout;
+
 namespace gui {
+
+// A grid layout on `owner` without spacing of its own, `margin` pixels
+// inside its edges: the gaps between the window's parts are each part's own
+// margins (with_margins).
+QGridLayout* tight_grid(QWidget* owner, int margin = 0);
+
+// A layout holding only `widget`, `margins` around it, the widget aligned
+// in it by `align` (none: it fills the layout), to be put into a grid's
+// cell in the widget's place.
+QLayout* with_margins(QWidget* widget, const QMargins& margins, Qt::Alignment align = {});
 
 // A multi-line text pane that asks for a height of `lines` lines of text,
 // and never less.

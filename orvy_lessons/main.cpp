@@ -15,6 +15,7 @@ namespace {
 
 base::Args parse(int argc, char** argv) {
     namespace limits = morse::limits;
+    const lessons::Settings defaults;
     base::ArgParser p(
         "orvy_lessons",
         "Browse the ORVY lesson tree, generate practice text, and render it to a WAV.");
@@ -29,9 +30,12 @@ base::Args parse(int argc, char** argv) {
         .range(limits::SPEED)
         .option({"--fwpm"}, base::Number)
         .range(limits::SPEED)
-        .option({"--freq"}, base::Number, "tone in Hz (ORVY default 500)")
+        .option({"--freq"}, base::Number,
+                "tone in Hz (ORVY default " + base::fmt_g(defaults.dit_frequency) + ")")
         .range(limits::TONE)
-        .option({"--pre-space"}, base::Number, "silence before the first word (ORVY default 2)")
+        .option(
+            {"--pre-space"}, base::Number,
+            "silence before the first word (ORVY default " + base::fmt_g(defaults.pre_space) + ")")
         .range(limits::PAUSE)
         .option({"--sticky"}, base::Text, "enable sticky sets, e.g. \"BK\"")
         .flag({"--no-randomize"})
@@ -49,11 +53,11 @@ base::Args parse(int argc, char** argv) {
 }
 
 lessons::Settings settings_from(const base::Args& args) {
-    lessons::Settings s;
-    s.wpm = args.number("wpm", 12);
-    s.fwpm = args.number("fwpm", 12);
-    s.dit_frequency = s.dah_frequency = args.number("freq", 500);
-    s.pre_space = args.number("pre_space", 2.0);
+    lessons::Settings s;  // the club's defaults, each option given replacing its own
+    s.wpm = args.number("wpm", s.wpm);
+    s.fwpm = args.number("fwpm", s.fwpm);
+    s.dit_frequency = s.dah_frequency = args.number("freq", s.dit_frequency);
+    s.pre_space = args.number("pre_space", s.pre_space);
     s.randomize = !args.flag("no_randomize");
     if (const auto sticky = args.text("sticky"); sticky && !sticky->empty()) {
         s.if_sticky_sets = true;

@@ -67,8 +67,12 @@ void Settings::set(const std::string& name, const Value& value) {
     throw UnknownSetting("unknown setting " + base::quote(name));
 }
 
+double Settings::effective_wpm() const {
+    return std::min(fwpm, wpm);
+}
+
 morse::Timing Settings::timing() const {
-    const double effective = std::min(fwpm, wpm);
+    const double effective = effective_wpm();
     morse::Timing t(wpm, effective);
     if (effective == 0) throw base::ValueError("fwpm must not be zero");
     // The extra space is counted in dits of the speed the listener hears.

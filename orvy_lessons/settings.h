@@ -53,7 +53,10 @@ struct Settings {
     explicit Settings(const std::vector<std::pair<std::string, Value>>& overrides);
     void set(const std::string& name, const Value& value);
 
-    // Timing(wpm, min(fwpm, wpm)) with the extra word space added to its word
+    // The speed the listener hears: min(fwpm, wpm), Farnsworth spacing only
+    // ever slowing the character speed down.
+    double effective_wpm() const;
+    // Timing(wpm, effective_wpm()) with the extra word space added to its word
     // gap. ValueError "char_wpm must be positive" when wpm <= 0, and
     // "fwpm must not be zero" when fwpm is 0 (the extra space divides by it).
     morse::Timing timing() const;

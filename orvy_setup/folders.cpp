@@ -25,11 +25,7 @@ fs::path make_folder(const fs::path& path) {
 }
 
 fs::path home_dir() {
-#if defined(_WIN32)
-    const char* variable = "USERPROFILE";
-#else
     const char* variable = "HOME";
-#endif
     auto home = env_value(variable);
     if (!home)
         throw base::IOError(std::string("cannot find the home folder: ") + variable +
@@ -195,17 +191,9 @@ bool writable(const fs::path& path) {
 }
 
 fs::path user_dir() {
-#if defined(_WIN32)
-    const fs::path base_dir =
-        env_value("LOCALAPPDATA") ? base::path_from_utf8(*env_value("LOCALAPPDATA")) : home_dir();
-    return make_folder(base_dir / "WEXLOR" / "TORVEKLessons");
-#elif defined(__APPLE__)
-    return make_folder(home_dir() / "Library" / "Application Support" / "TORVEKLessons");
-#else
     auto xdg = env_value("XDG_DATA_HOME");
     const fs::path base_dir = xdg ? base::path_from_utf8(*xdg) : home_dir() / ".local" / "share";
     return make_folder(base_dir / "TORVEKLessons");
-#endif
 }
 
 bool installed(const fs::path& program_dir) {

@@ -67,9 +67,7 @@ bool _is_system_path(const fs::path& path);
 // True when all of that worked; never fails (a folder it created stays).
 bool writable(const fs::path& path);
 
-// The per-user folder, created when missing: on Windows
-// %LOCALAPPDATA%\WEXLOR\TORVEKLessons (home instead when LOCALAPPDATA is
-// unset), on macOS ~/Library/Application Support/TORVEKLessons, elsewhere
+// The per-user folder, created when missing:
 // $XDG_DATA_HOME/TORVEKLessons (~/.local/share when unset).
 // IOError when it cannot be created or there is no home folder.
 fs::path user_dir();

@@ -168,7 +168,7 @@ std::pair<morse::Samples, LessonStats> assemble(const std::vector<lessons::Word>
                                                 double voice_gain, double rise_ms, double amplitude,
                                                 std::string_view letter_mode) {
     LessonAudio audio(words, settings, playback, wordifier, speaker, voice_gain, rise_ms, amplitude,
-                      letter_mode);
+                      letter_mode, {}, LayOut::first, {});
     morse::Samples samples(audio.size());
     audio.read(samples);
     return {std::move(samples), audio.stats()};

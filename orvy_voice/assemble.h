@@ -3,7 +3,9 @@
 // pauses that the playback settings give, made into samples a block at a
 // time. Only the layout is held, never the lesson's samples.
 //
-//   voice::LessonAudio audio(cards, settings, playback, &rules, &speaker);
+//   voice::LessonAudio audio(cards, settings, playback, &rules, &speaker, job.voice_gain,
+//                            morse::Tone{}.rise_ms, job.cw_gain, job.letters, {},
+//                            voice::LayOut::first, {});
 //   std::vector<double> block(22050);
 //   while (size_t n = audio.read(block)) sink(std::span(block).first(n));
 //   // recognition card: Morse, thinking time, voice, after-thinking time, card space
@@ -66,17 +68,16 @@ class LessonAudio {
     // read()). The speaker must outlive this object: its cached answers are
     // played from where they are.
     // ValueError "nothing to render" when no card adds audio (laid out as
-    // read: from the read() that finds it), and as check_lesson_length()
-    // before anything is said or keyed; the failures of settings.timing(), of
+    // read: from the read() that finds it), and as LessonLayout's length
+    // guard before anything is said; the failures of settings.timing(), of
     // the Speaker and of the keying pass unchanged (laid out as read: from
     // read()); ValueError as morse::BandConditions for the sound's
     // conditions.
     LessonAudio(const std::vector<lessons::Word>& words, const lessons::Settings& settings,
-                const Playback& playback, const Wordifier* wordifier, Speaker* speaker = nullptr,
-                double voice_gain = 0.7, double rise_ms = 5.0, double amplitude = 0.7,
-                std::string_view letter_mode = "plain",
-                const std::function<void(size_t cards)>& after_card = {},
-                LayOut when = LayOut::first, const LessonSound& sound = {});
+                const Playback& playback, const Wordifier* wordifier, Speaker* speaker,
+                double voice_gain, double rise_ms, double amplitude, std::string_view letter_mode,
+                const std::function<void(size_t cards)>& after_card, LayOut when,
+                const LessonSound& sound);
 
     // The lesson's length in samples; laid out as read, the samples read so far.
     size_t size() const { return total_; }
@@ -127,9 +128,8 @@ class LessonAudio {
 std::pair<morse::Samples, LessonStats> assemble(const std::vector<lessons::Word>& words,
                                                 const lessons::Settings& settings,
                                                 const Playback& playback,
-                                                const Wordifier* wordifier,
-                                                Speaker* speaker = nullptr, double voice_gain = 0.7,
-                                                double rise_ms = 5.0, double amplitude = 0.7,
-                                                std::string_view letter_mode = "plain");
+                                                const Wordifier* wordifier, Speaker* speaker,
+                                                double voice_gain, double rise_ms, double amplitude,
+                                                std::string_view letter_mode);
 
 }  // namespace voice

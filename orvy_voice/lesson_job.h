@@ -16,6 +16,7 @@
 
 #include "morse_render/conditions.h"
 #include "orvy_lessons/lesson_index.h"
+#include "orvy_lessons/settings.h"
 
 namespace voice {
 
@@ -26,19 +27,47 @@ struct JobDefaults {
     std::string_view letters;
     std::optional<double> loudness;    // LUFS, dual mono; none: the linear gains
     std::optional<double> keep_alive;  // dBFS; none: pauses of digital zero
+    // Over the preset; none: the preset's own (or the club's default).
+    std::optional<double> wpm, fwpm;
+    std::optional<double> mins;
+    std::optional<double> delay_before, delay_after;
 };
 // orvy_voice: the tone a little below full level, the voice at half, letters
-// plain, and the sound exactly as the gains make it, so existing scripts get
-// the files they always got.
-inline constexpr JobDefaults TOOL_DEFAULTS = {0.5, 0.9, "plain", std::nullopt, std::nullopt};
+// plain, the preset's speeds and pauses, and the sound exactly as the gains
+// make it, so existing scripts get the files they always got.
+inline constexpr JobDefaults TOOL_DEFAULTS = {.voice_gain = 0.5,
+                                              .cw_gain = 0.9,
+                                              .letters = "plain",
+                                              .loudness = {},
+                                              .keep_alive = {},
+                                              .wpm = {},
+                                              .fwpm = {},
+                                              .mins = {},
+                                              .delay_before = {},
+                                              .delay_after = {}};
 // The window: the tone at full level under a softer voice, letters spelled;
 // its files are for phones and cars: at podcast loudness, with pauses a
-// Bluetooth sink stays awake through.
-inline constexpr JobDefaults WINDOW_DEFAULTS = {0.35, 1.0, "spelled", -16.0, -60.0};
+// Bluetooth sink stays awake through. Its number fields show these until a
+// preset fills them.
+inline constexpr JobDefaults WINDOW_DEFAULTS = {.voice_gain = 0.35,
+                                                .cw_gain = 1.0,
+                                                .letters = "spelled",
+                                                .loudness = -16.0,
+                                                .keep_alive = -60.0,
+                                                .wpm = 14,
+                                                .fwpm = 14,
+                                                .mins = 5,
+                                                .delay_before = 1.5,
+                                                .delay_after = 2};
 
 struct LessonJob {
     explicit LessonJob(const JobDefaults& defaults)
-        : cw_gain(defaults.cw_gain),
+        : wpm(defaults.wpm),
+          fwpm(defaults.fwpm),
+          mins(defaults.mins),
+          delay_before(defaults.delay_before),
+          delay_after(defaults.delay_after),
+          cw_gain(defaults.cw_gain),
           voice_gain(defaults.voice_gain),
           letters(defaults.letters),
           loudness(defaults.loudness),
@@ -51,7 +80,7 @@ struct LessonJob {
     std::string preset;  // a preset of the class, by name; empty for none
 
     // Under the preset: the tone's pitch in Hz (a preset's own pitch wins).
-    double freq = 500;
+    double freq = lessons::Settings().dit_frequency;
     // Over the preset: each value given replaces the preset's or the default.
     std::optional<double> wpm, fwpm;
     std::optional<double> mins;  // practice time of a generated lesson

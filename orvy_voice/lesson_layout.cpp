@@ -7,7 +7,6 @@
 #include "base/text.h"
 #include "morse_render/limits.h"
 #include "orvy_lessons/render_words.h"
-#include "orvy_voice/lesson_length.h"
 
 namespace voice {
 
@@ -28,6 +27,13 @@ void check_spoken_length(const std::string& text, size_t card) {
                                std::to_string(morse::limits::MAX_SPOKEN_CHARACTERS));
 }
 
+// Answers that take no time: what a lesson is known to last before its voice
+// says anything.
+class UnsaidAnswers : public Answers {
+  public:
+    Answer answer(std::span<const std::string>, size_t) override { return {}; }
+};
+
 }  // namespace
 
 morse::Samples _silence(double seconds) {
@@ -35,8 +41,7 @@ morse::Samples _silence(double seconds) {
 }
 
 double repeat_gap(const lessons::Settings& settings, const Playback& playback) {
-    return playback.repeat_spacing * 7 *
-           morse::Timing::unit_at(std::min(settings.fwpm, settings.wpm));
+    return playback.repeat_spacing * 7 * morse::Timing::unit_at(settings.effective_wpm());
 }
 
 size_t estimated_answer_samples(const std::string& text, double rate) {
@@ -69,6 +74,14 @@ LessonLayout::LessonLayout(const std::vector<lessons::Word>& words,
                            const Wordifier* wordifier, Answers* answers, double rise_ms,
                            double amplitude, std::string_view letter_mode, const LessonEnds& ends,
                            const CardTones& tones)
+    : LessonLayout(words, settings, playback, wordifier, answers, rise_ms, amplitude, letter_mode,
+                   ends, tones, Guard::check) {}
+
+LessonLayout::LessonLayout(const std::vector<lessons::Word>& words,
+                           const lessons::Settings& settings, const Playback& playback,
+                           const Wordifier* wordifier, Answers* answers, double rise_ms,
+                           double amplitude, std::string_view letter_mode, const LessonEnds& ends,
+                           const CardTones& tones, Guard guard)
     : words_(words),
       playback_(playback),
       answers_(answers && playback.voice_enabled ? answers : nullptr),
@@ -78,7 +91,15 @@ LessonLayout::LessonLayout(const std::vector<lessons::Word>& words,
       repeat_gap_(std::max(silence_count(repeat_gap(settings, playback)), word_gap_)),
       ends_(ends),
       tones_(tones) {
-    check_lesson_length(words, settings, playback, answers_ != nullptr);
+    if (guard == Guard::check) {
+        // The length from this same layout, its answers not said yet: it
+        // counts nothing for them, so the true length is at least this.
+        UnsaidAnswers unsaid;
+        LessonLayout counted(words, settings, playback, wordifier, answers_ ? &unsaid : nullptr,
+                             rise_ms, amplitude, letter_mode, ends, tones, Guard::none);
+        morse::limits::check_lesson_seconds(static_cast<double>(counted.lay_out_and_count()) /
+                                            morse::SAMPLE_RATE);
+    }
     bool says_something = false;
     if (answers_) {
         texts_.reserve(words.size());
@@ -101,6 +122,22 @@ LessonLayout::LessonLayout(const std::vector<lessons::Word>& words,
     for (LayoutPiece& piece : held_)
         piece.card.reset();  // the lead-in belongs to no card
     if (complete()) flush_silence();
+}
+
+size_t LessonLayout::lay_out_and_count() {
+    size_t total = 0;
+    const auto count = [&] {
+        say_pending();
+        for (const LayoutPiece& piece : pieces_)
+            total += piece.length;
+        pieces_.clear();
+        keyings_.clear();
+        next_pending_ = 0;
+    };
+    count();  // the lead-in, when there are no cards
+    while (add_card())
+        count();
+    return total;
 }
 
 void LessonLayout::silence(double seconds) {

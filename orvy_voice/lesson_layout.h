@@ -10,7 +10,8 @@
 // needs, without speech synthesis).
 //
 //   voice::SpokenAnswers answers(speaker);
-//   voice::LessonLayout layout(cards, settings, playback, &rules, &answers);
+//   voice::LessonLayout layout(cards, settings, playback, &rules, &answers,
+//                              morse::Tone{}.rise_ms, job.cw_gain, job.letters, {});
 //   while (layout.add_card()) layout.say_pending();
 #pragma once
 
@@ -138,17 +139,17 @@ class LessonLayout {
     // and amplitude. `wordifier` and `answers` must outlive this object. A silence is
     // laid out once the piece after it is (or the last card is), so that a
     // pause is whole when it is read and the tail can be held to `ends`.
-    // ValueError as check_lesson_length() before anything is said or keyed,
-    // and for a card whose spoken text holds more than
+    // ValueError as morse::limits::check_lesson_seconds() before anything is
+    // said or audio is made, when the lesson laid out with every answer taking
+    // no time would pass the limit, and for a card whose spoken text holds more than
     // morse::limits::MAX_SPOKEN_CHARACTERS; morse::UnknownCharacter as
     // lessons::check_sendable() for cards of which nothing can be keyed when
     // the voice says nothing either (a file of silence); the failures of
     // settings.timing() pass unchanged.
     LessonLayout(const std::vector<lessons::Word>& words, const lessons::Settings& settings,
                  const Playback& playback, const Wordifier* wordifier, Answers* answers,
-                 double rise_ms = 5.0, double amplitude = 0.7,
-                 std::string_view letter_mode = "plain", const LessonEnds& ends = {},
-                 const CardTones& tones = {});
+                 double rise_ms, double amplitude, std::string_view letter_mode,
+                 const LessonEnds& ends, const CardTones& tones = {});
     LessonLayout(const LessonLayout&) = delete;
     LessonLayout& operator=(const LessonLayout&) = delete;
 
@@ -178,6 +179,17 @@ class LessonLayout {
     const std::string& said_text(size_t card) const;
 
   private:
+    // Whether the constructor checks the lesson's length first.
+    enum class Guard { check, none };
+    LessonLayout(const std::vector<lessons::Word>& words, const lessons::Settings& settings,
+                 const Playback& playback, const Wordifier* wordifier, Answers* answers,
+                 double rise_ms, double amplitude, std::string_view letter_mode,
+                 const LessonEnds& ends, const CardTones& tones, Guard guard);
+    // On a layout just made: every card laid out, its answers asked for and
+    // its pieces counted and let go, so that nothing is held; the samples
+    // of the whole.
+    size_t lay_out_and_count();
+
     void silence(double seconds);
     void zeros(size_t n, size_t card);
     void morse(const morse::KeyedText& keyed, size_t card);

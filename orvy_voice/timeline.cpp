@@ -73,10 +73,4 @@ std::string piece_label(const LessonTimeline& timeline, const TimelinePiece& pie
            base::fmt_fixed(seconds, 1) + " s)";
 }
 
-std::string clock_text(double seconds) {
-    const auto whole = static_cast<long long>(std::floor(std::max(0.0, seconds)));
-    const long long secs = whole % 60;
-    return std::to_string(whole / 60) + ":" + (secs < 10 ? "0" : "") + std::to_string(secs);
-}
-
 }  // namespace voice

@@ -68,7 +68,4 @@ const char* kind_name(PieceKind kind);
 // "Lead-in (pause, 1.0 s)".
 std::string piece_label(const LessonTimeline& timeline, const TimelinePiece& piece);
 
-// "1:05": whole seconds as minutes and seconds.
-std::string clock_text(double seconds);
-
 }  // namespace voice

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "base/format.h"
+#include "orvy_voice/palette.h"
 
 namespace voice {
 
@@ -16,19 +17,6 @@ constexpr double kAxis = kStripTop + kStripHeight + 4;
 // The bar under the strip that marks the stretches heard through band conditions.
 constexpr double kBandHeight = 3;
 constexpr const char* kBandColour = "#c77700";
-
-// The light palette's colours of the window's timeline, so the two pictures match.
-const char* colour(PieceKind kind) {
-    switch (kind) {
-        case PieceKind::morse:
-            return "#1f7a34";
-        case PieceKind::voice:
-            return "#1a5c9b";
-        case PieceKind::pause:
-            break;
-    }
-    return "#ffffff";
-}
 
 std::string escaped(const std::string& text) {
     std::string out;
@@ -73,24 +61,27 @@ std::string timeline_svg(const LessonTimeline& timeline, const std::string& titl
     const auto x_of = [&](uint64_t sample) {
         return kLeft + kWidth * static_cast<double>(sample) / total;
     };
+    // The window's light palette, so that the two pictures match.
+    const Palette& colours = palette("light");
     std::ostringstream svg;
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << num(kLeft * 2 + kWidth)
         << "\" height=\"110\" viewBox=\"0 0 " << num(kLeft * 2 + kWidth)
         << " 110\" font-family=\"sans-serif\" font-size=\"12\">\n"
-        << "<rect width=\"100%\" height=\"100%\" fill=\"#f0f0f0\"/>\n"
-        << "<text x=\"" << num(kLeft) << "\" y=\"20\" fill=\"#1a1a1a\">" << escaped(title)
-        << "</text>\n"
-        << "<text x=\"" << num(kLeft + kWidth) << "\" y=\"20\" fill=\"#1a1a1a\" "
-        << "text-anchor=\"end\">Total " << clock_text(timeline.seconds()) << "</text>\n";
+        << "<rect width=\"100%\" height=\"100%\" fill=\"" << colours.bg << "\"/>\n"
+        << "<text x=\"" << num(kLeft) << "\" y=\"20\" fill=\"" << colours.text << "\">"
+        << escaped(title) << "</text>\n"
+        << "<text x=\"" << num(kLeft + kWidth) << "\" y=\"20\" fill=\"" << colours.text << "\" "
+        << "text-anchor=\"end\">Total " << base::clock_text(timeline.seconds()) << "</text>\n";
 
     svg << "<g class=\"pieces\" stroke=\"#b0b0b0\" stroke-width=\"0.3\">\n";
     for (const TimelinePiece& piece : timeline.pieces) {
         const double x = x_of(piece.start);
         svg << "<rect class=\"" << kind_name(piece.kind) << "\" x=\"" << num(x) << "\" y=\""
             << num(kStripTop) << "\" width=\"" << num(x_of(piece.start + piece.length) - x)
-            << "\" height=\"" << num(kStripHeight) << "\" fill=\"" << colour(piece.kind)
-            << "\"><title>" << escaped(piece_label(timeline, piece)) << "</title></rect>\n";
+            << "\" height=\"" << num(kStripHeight) << "\" fill=\""
+            << piece_colour(colours, piece.kind) << "\"><title>"
+            << escaped(piece_label(timeline, piece)) << "</title></rect>\n";
     }
     svg << "</g>\n";
 
@@ -116,7 +107,7 @@ std::string timeline_svg(const LessonTimeline& timeline, const std::string& titl
     }
 
     // A card starts where its first piece does.
-    svg << "<g class=\"cards\" stroke=\"#1a1a1a\" stroke-width=\"1\">\n";
+    svg << "<g class=\"cards\" stroke=\"" << colours.text << "\" stroke-width=\"1\">\n";
     std::optional<size_t> card;
     for (const TimelinePiece& piece : timeline.pieces) {
         if (!piece.card || piece.card == card) continue;
@@ -127,7 +118,7 @@ std::string timeline_svg(const LessonTimeline& timeline, const std::string& titl
     }
     svg << "</g>\n";
 
-    svg << "<g class=\"axis\" stroke=\"#1a1a1a\" fill=\"#1a1a1a\">\n"
+    svg << "<g class=\"axis\" stroke=\"" << colours.text << "\" fill=\"" << colours.text << "\">\n"
         << "<line x1=\"" << num(kLeft) << "\" y1=\"" << num(kAxis) << "\" x2=\""
         << num(kLeft + kWidth) << "\" y2=\"" << num(kAxis) << "\"/>\n";
     const double seconds = timeline.seconds();
@@ -136,8 +127,8 @@ std::string timeline_svg(const LessonTimeline& timeline, const std::string& titl
         const double x = kLeft + kWidth * t * morse::SAMPLE_RATE / total;
         svg << "<line x1=\"" << num(x) << "\" y1=\"" << num(kAxis) << "\" x2=\"" << num(x)
             << "\" y2=\"" << num(kAxis + 5) << "\"/><text x=\"" << num(x) << "\" y=\""
-            << num(kAxis + 18) << "\" stroke=\"none\" text-anchor=\"middle\">" << clock_text(t)
-            << "</text>\n";
+            << num(kAxis + 18) << "\" stroke=\"none\" text-anchor=\"middle\">"
+            << base::clock_text(t) << "</text>\n";
     }
     svg << "</g>\n</svg>\n";
     return svg.str();

@@ -13,10 +13,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
+namespace voice {
+struct Palette;
+}
+
 namespace gui {
 
 class Context;
-struct Palette;
+using voice::Palette;
 
 class ActivityLog : public QObject {
     Q_OBJECT

@@ -9,7 +9,6 @@
 
 #include "base/errors.h"
 #include "orvy_gui/desktop.h"
-#include "orvy_gui/grid.h"
 #include "orvy_gui/help.h"
 #include "orvy_gui/jobs/tasks.h"
 #include "orvy_gui/panels/context.h"
@@ -17,6 +16,7 @@
 #include "orvy_gui/panels/parts.h"
 #include "orvy_gui/task_bar.h"
 #include "orvy_gui/threads.h"
+#include "orvy_gui/widgets.h"
 #include "orvy_setup/lesson_data.h"
 
 namespace gui {
@@ -24,21 +24,27 @@ namespace gui {
 LessonDataPanel::LessonDataPanel(Context& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {
     row_ = new QFrame;
     row_->setObjectName("lesson_data");
-    auto* g = make_grid(row_);
+    auto* g = tight_grid(row_);
     g->setColumnStretch(1, 1);
-    grid(g, new QLabel("wordlists.json"), 0, 0, W, pad(4, 3));
+    g->addLayout(with_margins(new QLabel("wordlists.json"), QMargins(4, 3, 4, 3),
+                              Qt::AlignLeft | Qt::AlignVCenter),
+                 0, 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
     auto* entry = new QLineEdit;
     entry->setObjectName("wordlists");
     path_ = entry;
-    grid(g, entry, 0, 1, EW, pad(4));
+    g->addLayout(with_margins(entry, QMargins(4, 0, 4, 0), Qt::AlignVCenter), 0, 1, 1, 1,
+                 Qt::AlignVCenter);
     // Enter loads the typed path, as Browse does a chosen one.
     connect(entry, &QLineEdit::returnPressed, this,
             [this] { run_guarded("handler", [this] { emit chosen(); }); });
-    grid(g, button("Browse", [this] { browse(); }), 0, 2, CENTER, pad(4));
+    g->addLayout(
+        with_margins(button("Browse", [this] { browse(); }), QMargins(4, 0, 4, 0), Qt::AlignCenter),
+        0, 2, 1, 1, Qt::AlignCenter);
     download_ = button("Download / update", [this] { start_install(); });
     download_->setObjectName("b_download");
     set_help(download_, Help::download);
-    grid(g, download_, 0, 3, CENTER, pad(4));
+    g->addLayout(with_margins(download_, QMargins(4, 0, 4, 0), Qt::AlignCenter), 0, 3, 1, 1,
+                 Qt::AlignCenter);
     bar_ = new TaskBar("install");
 }
 

@@ -15,11 +15,11 @@
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/fields.h"
 #include "orvy_gui/file_name.h"
-#include "orvy_gui/grid.h"
 #include "orvy_gui/help.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/parts.h"
 #include "orvy_gui/styles.h"
+#include "orvy_gui/widgets.h"
 #include "orvy_lessons/data_paths.h"
 #include "orvy_lessons/lesson_index.h"
 #include "orvy_lessons/settings.h"
@@ -91,7 +91,7 @@ bool path_exists(const fs::path& path) {
 LessonPicker::LessonPicker(Context& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {
     box_ = panel("Lesson");
     set_look(box_, Look::lesson);
-    auto* g = make_grid(box_, 6);
+    auto* g = tight_grid(box_, 6);
     for (int col : {1, 3, 5})
         g->setColumnStretch(col, 1);
     const auto menu = [&](const char* caption, Help help, int row, int col,

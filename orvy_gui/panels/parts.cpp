@@ -6,10 +6,10 @@
 #include <QPushButton>
 
 #include "orvy_gui/fields.h"
-#include "orvy_gui/grid.h"
 #include "orvy_gui/help.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/threads.h"
+#include "orvy_gui/widgets.h"
 
 namespace gui {
 
@@ -28,14 +28,16 @@ Choice* combo(QGridLayout* parent, const std::string& label, Help help, int row,
               std::function<void()> on_choice, bool emphasise) {
     auto* caption = new QLabel(QString::fromStdString(label));
     if (emphasise) set_look(caption, Look::emphasis);
-    grid(parent, caption, row, col, W, {6, 4, 2, 2});
+    parent->addLayout(with_margins(caption, QMargins(6, 2, 4, 2), Qt::AlignLeft | Qt::AlignVCenter),
+                      row, col, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
     auto* box = new Choice(false);
     box->setMinimumContentsLength(20);
     if (emphasise) {
         set_look(box, Look::lesson);
         box->setFont(ui_font(9, true));
     }
-    grid(parent, box, row, col + 1, EW, {0, 14, 2, 2});
+    parent->addLayout(with_margins(box, QMargins(0, 2, 14, 2), Qt::AlignVCenter), row, col + 1, 1,
+                      1, Qt::AlignVCenter);
     if (on_choice) {
         QObject::connect(box, &Choice::chosen, box,
                          [on_choice = std::move(on_choice)] { run_guarded("handler", on_choice); });

@@ -17,7 +17,6 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "orvy_gui/desktop.h"
-#include "orvy_gui/grid.h"
 #include "orvy_gui/help.h"
 #include "orvy_gui/job_queue.h"
 #include "orvy_gui/jobs/tasks.h"
@@ -50,21 +49,24 @@ PhonePanel::PhonePanel(Context& ctx, JobQueue& queue, const SettingsPanel& setti
                        QObject* parent)
     : QObject(parent), ctx_(ctx), queue_(queue), settings_(settings) {
     box_ = panel("Transfer to Phone");
-    auto* g = make_grid(box_, 8);
+    auto* g = tight_grid(box_, 8);
     // The address and the buttons on the left, the coffee link at the bottom
     // under them; the panel's height comes from the QR block on the right.
     auto* left = new QFrame;
-    auto* lg = make_grid(left);
+    auto* lg = tight_grid(left);
     lg->setRowStretch(2, 1);
     lg->setColumnStretch(2, 1);
-    grid(lg, new QLabel("VLC IP"), 0, 0, W, {4, 4, 2, 2});
+    lg->addLayout(
+        with_margins(new QLabel("VLC IP"), QMargins(4, 2, 4, 2), Qt::AlignLeft | Qt::AlignVCenter),
+        0, 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
     auto* ip = new QLineEdit;
     ip->setObjectName("vlc_ip");
     ip->setFixedWidth(chars_wide(ip, 18));
     address_ = ip;
     // Send to VLC waits for an address.
     connect(ip, &QLineEdit::textChanged, this, &PhonePanel::changed);
-    grid(lg, ip, 0, 1, W, pad(4, 2), 1, 2);
+    lg->addLayout(with_margins(ip, QMargins(4, 2, 4, 2), Qt::AlignLeft | Qt::AlignVCenter), 0, 1, 1,
+                  2, Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* buttons = new QFrame;
     auto* h = new QHBoxLayout(buttons);
@@ -82,7 +84,7 @@ PhonePanel::PhonePanel(Context& ctx, JobQueue& queue, const SettingsPanel& setti
     set_help(send_, Help::send);
     h->addWidget(send_);
     h->addStretch(1);
-    grid(lg, buttons, 1, 0, W, {}, 1, 3);
+    lg->addWidget(buttons, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* link = new LinkLabel("If you like this app, Buy me a coffee", [this] {
         run_guarded("handler", [this] { ctx_.desktop().open_url(std::string(COFFEE_URL)); });
@@ -92,22 +94,24 @@ PhonePanel::PhonePanel(Context& ctx, JobQueue& queue, const SettingsPanel& setti
     link->setStyleSheet("QLabel { color: #14487a; }");
     set_help(link, Help::coffee);
     coffee_ = link;
-    grid(lg, link, 3, 0, SW, {4, 4, 0, 2}, 1, 3);
-    grid(g, left, 0, 0, NSEW);
+    lg->addLayout(with_margins(link, QMargins(4, 0, 4, 2), Qt::AlignBottom | Qt::AlignLeft), 3, 0,
+                  1, 3, Qt::AlignBottom | Qt::AlignLeft);
+    g->addWidget(left, 0, 0);
 
     g->setColumnStretch(1, 1);
-    grid(g, build_qr_block(), 0, 2, E);
+    g->addWidget(build_qr_block(), 0, 2, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
     bar_ = new TaskBar("upload");
 }
 
 QWidget* PhonePanel::build_qr_block() {
     auto* block = new QFrame;
     block->setObjectName("qr_block");
-    auto* g = make_grid(block);
+    auto* g = tight_grid(block);
     auto* heading = new QLabel("Install VLC on phone");
     set_look(heading, Look::emphasis);
     set_help(heading, Help::qr);
-    grid(g, heading, 0, 0, CENTER, {0, 0, 0, 4}, 1, 2);
+    g->addLayout(with_margins(heading, QMargins(0, 0, 0, 4), Qt::AlignCenter), 0, 0, 1, 2,
+                 Qt::AlignCenter);
     int col = 0;
     for (const auto& [name, url] : VLC_LINKS) {
         auto* cell = new QFrame;
@@ -131,7 +135,8 @@ QWidget* PhonePanel::build_qr_block() {
             v->addWidget(text, 0, Qt::AlignHCenter);
             qr_missing_ = true;
         }
-        grid(g, cell, 1, col++, CENTER, pad(10));
+        g->addLayout(with_margins(cell, QMargins(10, 0, 10, 0), Qt::AlignCenter), 1, col++, 1, 1,
+                     Qt::AlignCenter);
     }
     return block;
 }

@@ -18,6 +18,9 @@ class QWidget;
 namespace phone {
 struct UploadResult;
 }
+namespace voice {
+struct Palette;
+}
 
 namespace gui {
 
@@ -26,7 +29,7 @@ class JobQueue;
 class SettingsPanel;
 class TaskBar;
 class JobLink;
-struct Palette;
+using voice::Palette;
 
 class PhonePanel : public QObject {
     Q_OBJECT

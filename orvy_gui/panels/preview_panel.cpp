@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/errors.h"
-#include "orvy_gui/grid.h"
+#include "base/format.h"
 #include "orvy_gui/help.h"
 #include "orvy_gui/job.h"
 #include "orvy_gui/job_queue.h"
@@ -26,6 +26,7 @@
 #include "orvy_gui/styles.h"
 #include "orvy_gui/threads.h"
 #include "orvy_gui/timeline_view.h"
+#include "orvy_gui/widgets.h"
 #include "orvy_voice/lesson_data.h"
 #include "orvy_voice/render_lesson.h"
 
@@ -40,7 +41,7 @@ constexpr voice::PieceKind KINDS[] = {voice::PieceKind::morse, voice::PieceKind:
 // colour shows on the panel too.
 QPixmap swatch(const Palette& p, voice::PieceKind kind) {
     QPixmap square(12, 12);
-    square.fill(piece_colour(p, kind));
+    square.fill(QColor(voice::piece_colour(p, kind)));
     QPainter painter(&square);
     painter.setPen(QColor(p.text));
     painter.drawRect(0, 0, 11, 11);
@@ -66,36 +67,41 @@ PreviewPanel::PreviewPanel(Context& ctx, const LessonPicker& picker, const Setti
                            const QueuePanel& queue, QObject* parent)
     : QObject(parent), ctx_(ctx), picker_(picker), queue_(queue) {
     box_ = panel("Preview");
-    auto* g = make_grid(box_, 6);
+    auto* g = tight_grid(box_, 6);
     g->setColumnStretch(2, 1);
     g->setRowStretch(3, 1);
     play_ = button("Play", [this] { play(); });
     play_->setObjectName("b_play");
     set_help(play_, Help::play);
-    grid(g, play_, 0, 0, W, {0, 8, 0, 0});
+    g->addLayout(with_margins(play_, QMargins(0, 0, 8, 0), Qt::AlignLeft | Qt::AlignVCenter), 0, 0,
+                 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
     position_ = new QLabel;
     position_->setObjectName("lbl_position");
-    grid(g, position_, 0, 1, W, {0, 8, 0, 0}, 1, 2);
+    g->addLayout(with_margins(position_, QMargins(0, 0, 8, 0), Qt::AlignLeft | Qt::AlignVCenter), 0,
+                 1, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
     view_ = new TimelineView(palette("light"));
     view_->setObjectName("timeline");
-    grid(g, view_, 1, 0, EW, {0, 0, 2, 0}, 1, 3);
-    legend_ = new QFrame;
-    auto* keys = new QHBoxLayout(legend_);
+    g->addLayout(with_margins(view_, QMargins(0, 2, 0, 0), Qt::AlignVCenter), 1, 0, 1, 3,
+                 Qt::AlignVCenter);
+    auto* legend = new QFrame;
+    auto* keys = new QHBoxLayout(legend);
     keys->setContentsMargins(8, 0, 0, 0);
     keys->setSpacing(4);
-    for (const voice::PieceKind kind : KINDS) {
-        auto* square = new QLabel;
+    static_assert(std::size(KINDS) == std::tuple_size_v<decltype(swatches_)>);
+    for (size_t i = 0; i < std::size(KINDS); ++i) {
+        const voice::PieceKind kind = KINDS[i];
+        auto* square = swatches_[i] = new QLabel;
         square->setObjectName(QString("key_") + voice::kind_name(kind));
         keys->addWidget(square);
         keys->addWidget(new QLabel(voice::kind_name(kind)));
         keys->addSpacing(12);
     }
-    auto* boundary = new QLabel;
-    boundary->setObjectName("key_card");
-    keys->addWidget(boundary);
+    boundary_swatch_ = new QLabel;
+    boundary_swatch_->setObjectName("key_card");
+    keys->addWidget(boundary_swatch_);
     keys->addWidget(new QLabel("card start"));
     keys->addStretch(1);
-    grid(g, legend_, 2, 0, EW, {}, 1, 3);
+    g->addWidget(legend, 2, 0, 1, 3, Qt::AlignVCenter);
     apply_palette(palette("light"));
 
     debounce_.setSingleShot(true);
@@ -187,8 +193,7 @@ void PreviewPanel::wait() {
 }
 
 void PreviewPanel::show_position(int card, double seconds) {
-    const QString at =
-        qs(voice::clock_text(seconds) + " / " + voice::clock_text(playing_.seconds()));
+    const QString at = qs(base::clock_text(seconds) + " / " + base::clock_text(playing_.seconds()));
     if (card < 0) {
         position_->setText("Lead-in   " + at);
         return;
@@ -213,10 +218,9 @@ void PreviewPanel::on_finished() {
 
 void PreviewPanel::apply_palette(const Palette& p) {
     view_->set_palette(p);
-    for (const voice::PieceKind kind : KINDS)
-        legend_->findChild<QLabel*>(QString("key_") + voice::kind_name(kind))
-            ->setPixmap(swatch(p, kind));
-    legend_->findChild<QLabel*>("key_card")->setPixmap(boundary_swatch(p));
+    for (size_t i = 0; i < std::size(KINDS); ++i)
+        swatches_[i]->setPixmap(swatch(p, KINDS[i]));
+    boundary_swatch_->setPixmap(boundary_swatch(p));
 }
 
 }  // namespace gui

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,7 @@ class QWidget;
 namespace voice {
 class LessonData;
 class LessonRenderer;
+struct Palette;
 }  // namespace voice
 
 namespace gui {
@@ -35,7 +37,7 @@ class Player;
 class QueuePanel;
 class SettingsPanel;
 class TimelineView;
-struct Palette;
+using voice::Palette;
 
 class PreviewPanel : public QObject {
     Q_OBJECT
@@ -85,7 +87,9 @@ class PreviewPanel : public QObject {
     QPushButton* play_;
     QLabel* position_;
     TimelineView* view_;
-    QWidget* legend_;
+    // The legend's colour squares, one per kind of piece (Morse, voice, pause).
+    std::array<QLabel*, 3> swatches_{};
+    QLabel* boundary_swatch_ = nullptr;  // the card starts' colour
     QTimer debounce_;
     bool refresh_pending_ = false;  // a change came while playing
 

@@ -14,7 +14,6 @@
 #include "base/files.h"
 #include "base/random.h"
 #include "orvy_gui/file_name.h"
-#include "orvy_gui/grid.h"
 #include "orvy_gui/help.h"
 #include "orvy_gui/job.h"
 #include "orvy_gui/job_queue.h"
@@ -40,7 +39,7 @@ QueuePanel::QueuePanel(Context& ctx, const LessonPicker& picker, const SettingsP
       settings_(settings),
       next_seed_(base::make_rng()()) {
     box_ = panel("Create Lesson Files");
-    auto* g = make_grid(box_, 8);
+    auto* g = tight_grid(box_, 8);
     g->setColumnStretch(0, 1);
     g->setRowStretch(1, 1);
 
@@ -61,7 +60,8 @@ QueuePanel::QueuePanel(Context& ctx, const LessonPicker& picker, const SettingsP
     clear_ = button("Clear", [this] { clear(); });
     clear_->setObjectName("b_clear");
     row_->addWidget(clear_);
-    grid(g, bar, 0, 0, EW, {0, 0, 0, 4});
+    g->addLayout(with_margins(bar, QMargins(0, 0, 0, 4), Qt::AlignVCenter), 0, 0, 1, 1,
+                 Qt::AlignVCenter);
 
     auto* list = new QueueList(5);
     list->setObjectName("tree");
@@ -88,7 +88,7 @@ QueuePanel::QueuePanel(Context& ctx, const LessonPicker& picker, const SettingsP
         }
     });
     list_ = list;
-    grid(g, list, 1, 0, NSEW);
+    g->addWidget(list, 1, 0);
 
     // Beside the settings file, so that a copy of the program beside its own
     // settings keeps its own list too.

@@ -18,7 +18,6 @@
 #include "base/format.h"
 #include "orvy_gui/desktop.h"
 #include "orvy_gui/fields.h"
-#include "orvy_gui/grid.h"
 #include "orvy_gui/help.h"
 #include "orvy_gui/job.h"
 #include "orvy_gui/panels/context.h"
@@ -43,9 +42,15 @@ std::string level_text(double level) {
     return text.find_first_of(".e") == std::string::npos ? text + ".0" : text;
 }
 
+// The window's job before anything is chosen: what the fields show first.
+const voice::LessonJob& window_job() {
+    static const voice::LessonJob job(voice::WINDOW_DEFAULTS);
+    return job;
+}
+
 // The number cells of the Settings panel: caption, widget name, the value
-// it shows, built-in default, and its place in the panel's rows (Voice
-// balance shares the Voice gain's: one of them shows, as Loudness is on or off).
+// it shows, its default, and its place in the panel's rows (Voice balance
+// shares the Voice gain's: one of them shows, as Loudness is on or off).
 struct Cell {
     const char* caption;
     Help help;
@@ -55,19 +60,26 @@ struct Cell {
     int place;
 };
 const std::array<Cell, 11> NUMBER_CELLS = {{
-    {"Morse minutes", Help::minutes, "mins", &LessonSettings::mins, "5", 0},
-    {"wpm", Help::wpm, "wpm", &LessonSettings::wpm, "14", 1},
-    {"Farnsworth", Help::farnsworth, "fwpm", &LessonSettings::fwpm, "14", 2},
-    {"Tone Hz", Help::tone, "freq", &LessonSettings::freq, "500", 3},
-    {"Delay before", Help::delay_before, "delay_before", &LessonSettings::delay_before, "1.5", 4},
-    {"Delay after", Help::delay_after, "delay_after", &LessonSettings::delay_after, "2", 5},
+    {"Morse minutes", Help::minutes, "mins", &LessonSettings::mins, base::fmt_g(*window_job().mins),
+     0},
+    {"wpm", Help::wpm, "wpm", &LessonSettings::wpm, base::fmt_g(*window_job().wpm), 1},
+    {"Farnsworth", Help::farnsworth, "fwpm", &LessonSettings::fwpm, base::fmt_g(*window_job().fwpm),
+     2},
+    {"Tone Hz", Help::tone, "freq", &LessonSettings::freq, base::fmt_g(window_job().freq), 3},
+    {"Delay before", Help::delay_before, "delay_before", &LessonSettings::delay_before,
+     base::fmt_g(*window_job().delay_before), 4},
+    {"Delay after", Help::delay_after, "delay_after", &LessonSettings::delay_after,
+     base::fmt_g(*window_job().delay_after), 5},
     {"CW gain", Help::cw_gain, "cw_gain", &LessonSettings::cw_gain,
-     level_text(voice::WINDOW_DEFAULTS.cw_gain), 6},
+     level_text(window_job().cw_gain), 6},
     {"Voice gain", Help::voice_gain, "voice_gain", &LessonSettings::voice_gain,
-     level_text(voice::WINDOW_DEFAULTS.voice_gain), 7},
-    {"Voice balance", Help::voice_balance, "voice_balance", &LessonSettings::voice_balance, "0", 7},
-    {"Voice rate", Help::voice_rate, "voice_rate", &LessonSettings::voice_rate, "1.0", 8},
-    {"kbps", Help::kbps, "bitrate", &LessonSettings::bitrate, "64", 9},
+     level_text(window_job().voice_gain), 7},
+    {"Voice balance", Help::voice_balance, "voice_balance", &LessonSettings::voice_balance,
+     base::fmt_g(window_job().voice_balance), 7},
+    {"Voice rate", Help::voice_rate, "voice_rate", &LessonSettings::voice_rate,
+     level_text(window_job().voice_rate), 8},
+    {"kbps", Help::kbps, "bitrate", &LessonSettings::bitrate, std::to_string(window_job().bitrate),
+     9},
 }};
 constexpr size_t CW_GAIN_CELL = 6;
 constexpr size_t VOICE_GAIN_CELL = 7;
@@ -93,13 +105,13 @@ const std::array<ChoiceCell, 2> CHOICE_CELLS = {{
      Help::loudness,
      "cb_loudness",
      &LessonSettings::loudness,
-     level_or_off(voice::WINDOW_DEFAULTS.loudness),
+     level_or_off(window_job().loudness),
      {OFF, "-14", "-16", "-19", "-23"}},
     {"Keep-alive",
      Help::keep_alive,
      "cb_keep_alive",
      &LessonSettings::keep_alive,
-     level_or_off(voice::WINDOW_DEFAULTS.keep_alive),
+     level_or_off(window_job().keep_alive),
      {OFF, "-50", "-60", "-70", "-80"}},
 }};
 // Number cells and choices per row.
@@ -147,10 +159,12 @@ constexpr const char* STEPS =
 
 SettingsPanel::SettingsPanel(Context& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {
     box_ = panel("Settings");
-    auto* g = make_grid(box_, 4);
+    auto* g = tight_grid(box_, 4);
     g->setColumnStretch(CELLS_PER_ROW, 1);
     auto place = [g](QWidget* cell, int index) {
-        grid(g, cell, index / CELLS_PER_ROW, index % CELLS_PER_ROW, W, {0, 18, 0, 1});
+        g->addLayout(with_margins(cell, QMargins(0, 0, 18, 1), Qt::AlignLeft | Qt::AlignVCenter),
+                     index / CELLS_PER_ROW, index % CELLS_PER_ROW, 1, 1,
+                     Qt::AlignLeft | Qt::AlignVCenter);
     };
     for (size_t i = 0; i < NUMBER_CELLS.size(); ++i) {
         const Cell& c = NUMBER_CELLS[i];
@@ -289,20 +303,24 @@ void SettingsPanel::show(const ShownValues& values) {
 
 void SettingsPanel::build_paths(QGridLayout* settings) {
     auto* paths = new QFrame;
-    auto* g = make_grid(paths);
+    auto* g = tight_grid(paths);
     auto caption = [g](int row, const char* text, Help help) {
         auto* label = new QLabel(text);
-        grid(g, label, row, 0, W, {0, 6, 1, 1});
+        g->addLayout(with_margins(label, QMargins(0, 1, 6, 1), Qt::AlignLeft | Qt::AlignVCenter),
+                     row, 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
         set_help(label, help);
         return label;
     };
     g->setColumnStretch(1, 1);
     // The paths take the width the panel has; at least this many characters show.
     constexpr int PATH_CHARS = 32;
-    auto control = [g](int row, QWidget* w, unsigned sticky = EW) {
-        grid(g, w, row, 1, sticky, {0, 0, 1, 1});
+    auto control = [g](int row, QWidget* w, Qt::Alignment align = Qt::AlignVCenter) {
+        g->addLayout(with_margins(w, QMargins(0, 1, 0, 1), align), row, 1, 1, 1, align);
     };
-    auto side_button = [g](int row, QPushButton* b) { grid(g, b, row, 2, W, pad(6, 1)); };
+    auto side_button = [g](int row, QPushButton* b) {
+        g->addLayout(with_margins(b, QMargins(6, 1, 6, 1), Qt::AlignLeft | Qt::AlignVCenter), row,
+                     2, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    };
 
     caption(0, "Voice", Help::voice);
     auto* voice = new Choice(false);
@@ -355,9 +373,9 @@ void SettingsPanel::build_paths(QGridLayout* settings) {
         h->addWidget(rb);
         h->addSpacing(12);
     }
-    control(3, radios, W);
+    control(3, radios, Qt::AlignLeft | Qt::AlignVCenter);
 
-    grid(settings, paths, 2, 0, EW, {}, 1, CELLS_PER_ROW);
+    settings->addWidget(paths, 2, 0, 1, CELLS_PER_ROW, Qt::AlignVCenter);
 }
 
 void SettingsPanel::build_right_col(QGridLayout* settings) {
@@ -368,12 +386,12 @@ void SettingsPanel::build_right_col(QGridLayout* settings) {
     v->setSpacing(0);
 
     auto* how = panel("How it works");
-    auto* hg = make_grid(how, 6);
+    auto* hg = tight_grid(how, 6);
     auto* steps = new QLabel(STEPS);
     steps->setObjectName("lbl_steps");
     steps->setTextFormat(Qt::PlainText);
     steps->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    grid(hg, steps, 0, 0, NW);
+    hg->addWidget(steps, 0, 0, 1, 1, Qt::AlignTop | Qt::AlignLeft);
     v->addWidget(how, 0, Qt::AlignLeft);
 
     auto* row = new QFrame;
@@ -399,7 +417,9 @@ void SettingsPanel::build_right_col(QGridLayout* settings) {
     v->addWidget(row, 0, Qt::AlignLeft);
     v->addStretch(1);
 
-    grid(settings, right_col, 0, CELLS_PER_ROW, NE, {18, 0, 0, 0}, 3, 1);
+    settings->addLayout(
+        with_margins(right_col, QMargins(18, 0, 0, 0), Qt::AlignTop | Qt::AlignRight), 0,
+        CELLS_PER_ROW, 3, 1, Qt::AlignTop | Qt::AlignRight);
 }
 
 void SettingsPanel::browse_artwork() {

@@ -10,7 +10,6 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "orvy_gui/desktop.h"
-#include "orvy_gui/grid.h"
 #include "orvy_gui/help.h"
 #include "orvy_gui/jobs/tasks.h"
 #include "orvy_gui/new_version.h"
@@ -21,6 +20,7 @@
 #include "orvy_gui/styles.h"
 #include "orvy_gui/task_bar.h"
 #include "orvy_gui/threads.h"
+#include "orvy_gui/widgets.h"
 #include "orvy_setup/app_version.h"
 #include "orvy_setup/components.h"
 #include "orvy_setup/folders.h"
@@ -65,22 +65,25 @@ constexpr const char* FIRST_RUN =
 StartupPanel::StartupPanel(Context& ctx, const LessonDataPanel& data, QObject* parent)
     : QObject(parent), ctx_(ctx), data_(data) {
     header_ = new QFrame;
-    auto* g = make_grid(header_);
+    auto* g = tight_grid(header_);
     g->setColumnStretch(1, 1);
     auto* name = new QLabel(qs(setup::APP_NAME));
     name->setObjectName("lbl_app");
     set_look(name, Look::title);
-    grid(g, name, 0, 0, W);
+    g->addWidget(name, 0, 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
     version_ = new QLabel("v" + qs(setup::APP_VERSION));
     version_->setObjectName("lbl_ver");
     set_look(version_, Look::version);
-    grid(g, version_, 0, 2, E, {8, 2, 0, 0});
+    g->addLayout(with_margins(version_, QMargins(8, 0, 2, 0), Qt::AlignRight | Qt::AlignVCenter), 0,
+                 2, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
     set_help(version_, Help::version);
     voice_bar_ = new TaskBar("voice_download");
 }
 
 void StartupPanel::place_beside_title(QWidget* row) {
-    grid(qobject_cast<QGridLayout*>(header_->layout()), row, 0, 1, EW, {16, 8, 0, 0});
+    qobject_cast<QGridLayout*>(header_->layout())
+        ->addLayout(with_margins(row, QMargins(16, 0, 8, 0), Qt::AlignVCenter), 0, 1, 1, 1,
+                    Qt::AlignVCenter);
 }
 
 void StartupPanel::start() {

@@ -14,11 +14,15 @@ class QFrame;
 class QLabel;
 class QWidget;
 
+namespace voice {
+struct Palette;
+}
+
 namespace gui {
 
 class Context;
 class LessonDataPanel;
-struct Palette;
+using voice::Palette;
 class TaskBar;
 class JobLink;
 

@@ -43,4 +43,17 @@ TEST(FormatTest, ShortestGeneralForm) {
     EXPECT_EQ(base::fmt_fixed(2.625, 2), "2.62");
 }
 
+// The one clock of every length the programs show: to the nearest second,
+// hours only from an hour on.
+TEST(FormatTest, ClockTextRoundsToTheSecond) {
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {{-3, "0:00"},      {0, "0:00"},       {0.49, "0:00"},     {0.5, "0:01"},
+                 {65.4, "1:05"},    {65.9, "1:06"},    {3599.4, "59:59"},  {3599.5, "1:00:00"},
+                 {3600, "1:00:00"}, {3723, "1:02:03"}, {86400, "24:00:00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(base::clock_text(c.seconds), c.text) << c.seconds;
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "base/files.h"
 #include "base/format.h"
+#include "base/text.h"
 #include "morse_render/audio.h"
 #include "orvy_gui/fields.h"
 #include "orvy_gui/job.h"
@@ -271,6 +272,45 @@ class JobsTest : public QObject {
         }
         widget<QPushButton>(app, "b_add")->click();
         QCOMPARE(queue_of(app)->size(), 1);
+    }
+
+    // A speed below the tools' range is refused in the window as every tool
+    // refuses it: after the field's caption and the option's name, the same
+    // words.
+    void half_a_wpm_is_refused_as_the_tools_refuse_it() {
+        Harness h;
+        auto& app = open_on(h, gui_test::fixture_wordlists());
+        const auto wordlists = gui_test::fixture_wordlists().string();
+        const struct Case {
+            const char* field;
+            const char* caption;
+            const char* tool;
+            const char* option;
+        } cases[] = {
+            {"wpm", "wpm", "orvy_voice", "--wpm"},
+            {"fwpm", "Farnsworth", "orvy_voice", "--fwpm"},
+            {"wpm", "wpm", "orvy_lessons", "--wpm"},
+            {"fwpm", "Farnsworth", "orvy_lessons", "--fwpm"},
+        };
+        for (const Case& c : cases) {
+            const auto tool = testing_support::run_tool(
+                c.tool, {"--wordlists", wordlists, "--class", "BC1", c.option, "0.5"});
+            QCOMPARE(tool.status, 2);
+            const std::string said = std::string(c.option) + ": ";
+            const auto at = tool.err.find(said);
+            QVERIFY2(at != std::string::npos, tool.err.c_str());
+            const std::string reason = base::trim(tool.err.substr(at + said.size()));
+            QCOMPARE(reason, std::string("0.5 is out of range (1 to 100 wpm)"));
+
+            const QString was = widget<QLineEdit>(app, c.field)->text();
+            gui_test::type_into(app, c.field, "0.5");
+            widget<QPushButton>(app, "b_add")->click();
+            const std::string line = std::string("not added: ") + c.caption + ": " + reason;
+            QVERIFY2(gui_test::wait_for_line(app, QString::fromStdString(line), 2000),
+                     line.c_str());
+            QCOMPARE(queue_of(app)->size(), 0);
+            gui_test::type_into(app, c.field, was);
+        }
     }
 
     // The window's files are for phones and cars: a job added as the window

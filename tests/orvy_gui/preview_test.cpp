@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "orvy_gui/job.h"
+#include "orvy_gui/job_queue.h"
 #include "orvy_gui/panels/preview_panel.h"
 #include "orvy_gui/player.h"
 #include "orvy_gui/timeline_view.h"
@@ -113,6 +114,52 @@ class PreviewTest : public QObject {
         QVERIFY(app.preview().position()->text().isEmpty());
     }
 
+    // The length the queue shows for a job and the total the timeline shows
+    // for it are the same to the second, for every lesson of the fixture
+    // data with its first preset.
+    void the_queue_and_the_timeline_agree_on_every_lesson() {
+        Harness h;
+        h.phone.sound = [] { return std::unique_ptr<gui::AudioOutput>(); };
+        auto& app = open_on_fixture(h);
+        auto* cls = widget<gui::Choice>(app, "cb_cls");
+        auto* group = widget<gui::Choice>(app, "cb_group");
+        auto* lesson = widget<gui::Choice>(app, "cb_lesson");
+        gui::JobQueue* queue = gui_test::queue_of(app);
+        QTreeView* list = app.jobs().list();
+        const int length = 5;  // the Length column
+        QCOMPARE(std::string(gui::JobQueue::COLUMNS[length].heading), std::string("Length"));
+        auto* who = widget<gui::Choice>(app, "cb_who");
+        int lessons = 0, added = 0;
+        for (const QString& w : gui_test::items(who)) {
+            gui_test::pick(who, w);
+            for (const QString& c : gui_test::items(cls)) {
+                gui_test::pick(cls, c);
+                for (const QString& g : gui_test::items(group)) {
+                    gui_test::pick(group, g);
+                    for (const QString& l : gui_test::items(lesson)) {
+                        gui_test::pick(lesson, l);
+                        const int row = queue->size();
+                        app.jobs().add_job();
+                        ++lessons;
+                        // A lesson refused at Add (the fixture's bad ones) has no length.
+                        if (queue->size() == row) continue;
+                        ++added;
+                        list->clearSelection();
+                        list->selectionModel()->select(
+                            queue->index(row, 0),
+                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                        const QString shown_length =
+                            queue->data(queue->index(row, length), Qt::DisplayRole).toString();
+                        QTRY_COMPARE(app.preview().timeline()->total_text(),
+                                     "Total " + shown_length);
+                    }
+                }
+            }
+        }
+        QCOMPARE(lessons, 10);
+        QVERIFY(added >= 9);
+    }
+
     void the_legend_follows_the_palette() {
         Harness h;
         auto& app = h.open();
@@ -127,9 +174,9 @@ class PreviewTest : public QObject {
         for (const char* theme : {"dark", "light"}) {
             app.apply_theme(theme);
             const gui::Palette& p = gui::palette(theme);
-            QCOMPARE(key("Morse"), gui::piece_colour(p, voice::PieceKind::morse));
-            QCOMPARE(key("voice"), gui::piece_colour(p, voice::PieceKind::voice));
-            QCOMPARE(key("pause"), gui::piece_colour(p, voice::PieceKind::pause));
+            QCOMPARE(key("Morse"), QColor(voice::piece_colour(p, voice::PieceKind::morse)));
+            QCOMPARE(key("voice"), QColor(voice::piece_colour(p, voice::PieceKind::voice)));
+            QCOMPARE(key("pause"), QColor(voice::piece_colour(p, voice::PieceKind::pause)));
         }
     }
 

@@ -388,6 +388,57 @@ class SettingsTest : public QObject {
         QCOMPARE(keys_of(base::Json::parse(after)), keys);
     }
 
+    // A settings file as this version writes it, every key in its place and
+    // a name escaped, loads into the window as it stands and is written back
+    // byte for byte.
+    void a_file_written_now_loads_unchanged() {
+        Harness h;
+        const fs::path model = h.here() / "en_US-amy-high.onnx";
+        std::ofstream(model) << "model";
+        std::string text = R"({
+  "wordlists": "@WORDLISTS@",
+  "outdir": "@HERE@/Lektionen \u00fcben",
+  "voice": "@MODEL@",
+  "letters": "phonetic",
+  "mins": "7",
+  "cw_gain": "0.8",
+  "voice_gain": "0.5",
+  "voice_rate": "0.9",
+  "bitrate": "96",
+  "artwork": "/art/cover.png",
+  "album_mode": "content",
+  "vlc_ip": "203.0.113.44",
+  "theme": "dark",
+  "who": "STUDENT",
+  "cls": "BC2",
+  "group": "QSO",
+  "lesson": "Signal Reports",
+  "preset": "QSO Words",
+  "loudness": "-19",
+  "voice_balance": "-3",
+  "keep_alive": "off"
+}
+)";
+        const std::pair<std::string, std::string> places[] = {
+            {"@WORDLISTS@", gui_test::fixture_wordlists().generic_string()},
+            {"@HERE@", h.here().generic_string()},
+            {"@MODEL@", model.generic_string()}};
+        for (const auto& [mark, path] : places)
+            text.replace(text.find(mark), mark.size(), path);
+        h.write_config(text);
+        auto& app = h.open();
+        QVERIFY(gui_test::wait_for_line(app, "loaded 10 lessons"));
+        const base::Json file = base::Json::parse(text);
+        QCOMPARE(keys_of(file), SAVED_KEYS);
+        for (const auto& [key, value] : file.items())
+            QVERIFY2(value_of(app, key) == value.get<std::string>(), key.c_str());
+        QCOMPARE(app.settings().output().outdir, (h.here() / "Lektionen \u00fcben").string());
+        QVERIFY(app.findChild<QRadioButton*>("rb_content")->isChecked());
+        QVERIFY(app.findChild<QLineEdit*>("voice_balance")->isVisibleTo(&app));
+        app.save_settings();
+        QCOMPARE(h.read_config(), text);
+    }
+
     void theme_enters_the_map_when_switched() {
         Harness h;
         auto& app = h.open(true);

@@ -68,13 +68,14 @@ class TipTest : public QObject {
         gui::set_help(button, gui::Help::render_all);
         hover(button);
         QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), QString::fromUtf8(gui::help_text(gui::Help::render_all).data()));
+        QCOMPARE(QToolTip::text(),
+                 QString::fromUtf8(gui::help_text(gui::Help::render_all).c_str()));
     }
 
     // A reason why a button is off follows its help after a blank line, and
     // goes when it no longer holds.
     void more_text_follows_the_help() {
-        const QString help = QString::fromUtf8(gui::help_text(gui::Help::send).data());
+        const QString help = QString::fromUtf8(gui::help_text(gui::Help::send).c_str());
         gui::set_help(button, gui::Help::send, "Nothing rendered yet.");
         QCOMPARE(button->toolTip(), help + "\n\nNothing rendered yet.");
         gui::set_help(button, gui::Help::send);
@@ -98,13 +99,23 @@ class TipTest : public QObject {
                                                       .arg(shown.height())));
     }
 
-    // The pale help box reads the same in the dark palette.
+    // The help box keeps colours of its own: the same in either palette,
+    // so the dark palette's background is not under it.
     void keeps_its_own_colours() {
-        gui::set_help(button, gui::Help::render_all);
-        hover(button);
-        QTRY_VERIFY(shown_tip());
-        const QImage shot = shown_tip()->grab().toImage();
-        QCOMPARE(shot.pixelColor(2, shot.height() / 2).name(), QString("#ffffe0"));
+        QString seen[2];
+        const char* themes[] = {"light", "dark"};
+        for (int i = 0; i < 2; ++i) {
+            window->setStyleSheet(gui::style_sheet(gui::palette(themes[i])));
+            gui::set_help(button, gui::Help::render_all);
+            hover(button);
+            QTRY_VERIFY(shown_tip());
+            const QImage shot = shown_tip()->grab().toImage();
+            seen[i] = shot.pixelColor(2, shot.height() / 2).name();
+            QToolTip::hideText();
+            QTRY_VERIFY(!shown_tip());
+        }
+        QCOMPARE(seen[1], seen[0]);
+        QVERIFY(seen[1] != QString(gui::palette("dark").bg));
     }
 
     // Help laid out in two columns (the presets') keeps them lined up in a

@@ -30,14 +30,10 @@ class EnvGuard {
 
   private:
     static void put(const std::string& name, const std::optional<std::string>& value) {
-#if defined(_WIN32)
-        _putenv_s(name.c_str(), value ? value->c_str() : "");
-#else
         if (value)
             setenv(name.c_str(), value->c_str(), 1);
         else
             unsetenv(name.c_str());
-#endif
     }
     std::map<std::string, std::optional<std::string>> saved_;
 };

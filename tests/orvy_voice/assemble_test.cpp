@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "orvy_voice/lesson_length.h"
 #include "tests/orvy_voice/engine/fake_voice.h"
 #include "tests/support/support.h"
 
@@ -29,8 +28,20 @@ struct CachedSpeaker {
 Samples zeros(double seconds) {
     return voice::_silence(seconds);
 }
+// The keying these tests lay out and compare with: the tone's own edge, at 0.7.
+const double RISE_MS = morse::Tone{}.rise_ms;
+constexpr double AMPLITUDE = 0.7;
+
 Samples keyed(const std::string& text, const lessons::Settings& s) {
-    return morse::render(text, s.timing(), s.dit_frequency, 22050, 5.0, 0.7, 0, 0);
+    return morse::render(text, s.timing(), s.dit_frequency, 22050, RISE_MS, AMPLITUDE, 0, 0);
+}
+
+// The lesson whole, keyed as above, letters plain.
+std::pair<Samples, voice::LessonStats> assembled(const std::vector<Word>& cards,
+                                                 const lessons::Settings& s, const Playback& p,
+                                                 voice::Speaker* speaker = nullptr,
+                                                 double voice_gain = 0.7) {
+    return voice::assemble(cards, s, p, nullptr, speaker, voice_gain, RISE_MS, AMPLITUDE, "plain");
 }
 Samples join(std::initializer_list<Samples> parts) {
     Samples out;
@@ -69,7 +80,7 @@ TEST(AssembleTest, MorseFirstAndSpeakFirstLayouts) {
     cs.answer("kilo", 300, 0.8);
     const std::vector<Word> cards = {Word("{K|kilo}")};
 
-    auto [recognition, stats] = voice::assemble(cards, s, p, nullptr, &cs.speaker, 0.5);
+    auto [recognition, stats] = assembled(cards, s, p, &cs.speaker, 0.5);
     EXPECT_EQ(recognition, join({zeros(0.5), keyed("K", s), zeros(1.0),
                                  scaled(Samples(300, 0.8), 0.5), zeros(0.5), zeros(0.25)}));
     EXPECT_EQ(stats.cards, 1);
@@ -77,7 +88,7 @@ TEST(AssembleTest, MorseFirstAndSpeakFirstLayouts) {
     EXPECT_EQ(stats.spoken, 1);
 
     p.speak_first = true;
-    auto familiarity = voice::assemble(cards, s, p, nullptr, &cs.speaker, 0.5).first;
+    auto familiarity = assembled(cards, s, p, &cs.speaker, 0.5).first;
     EXPECT_EQ(familiarity, join({zeros(0.5), scaled(Samples(300, 0.8), 0.5), zeros(1.0),
                                  keyed("K", s), zeros(0.5), zeros(0.25)}));
     EXPECT_TRUE(cs.fake->calls.empty());  // everything came from the cache
@@ -90,7 +101,7 @@ TEST(AssembleTest, VoiceOnlyAndSilentCards) {
     cs.answer("answer", 200, 0.4);
 
     // A voice-only card: thinking time, voice, after-thinking time, card space.
-    auto [voice_only, a] = voice::assemble({Word("{|answer}")}, s, p, nullptr, &cs.speaker, 1.0);
+    auto [voice_only, a] = assembled({Word("{|answer}")}, s, p, &cs.speaker, 1.0);
     EXPECT_EQ(voice_only,
               join({zeros(0.5), zeros(1.0), Samples(200, 0.4), zeros(0.5), zeros(0.25)}));
     EXPECT_EQ(a.cards, 1);
@@ -98,15 +109,14 @@ TEST(AssembleTest, VoiceOnlyAndSilentCards) {
     EXPECT_EQ(a.morse, 0);
 
     // A card that keys K and says nothing: Morse, after-thinking time, card space.
-    auto [silent, b] = voice::assemble({Word("{K|}")}, s, p, nullptr, &cs.speaker, 1.0);
+    auto [silent, b] = assembled({Word("{K|}")}, s, p, &cs.speaker, 1.0);
     EXPECT_EQ(silent, join({zeros(0.5), keyed("K", s), zeros(0.5), zeros(0.25)}));
     EXPECT_EQ(b.spoken, 0);
     EXPECT_EQ(b.morse, 1);
 
     // Spelling on: the voice-only card says nothing and adds nothing.
     p.voice_spelling = true;
-    EXPECT_THROW(voice::assemble({Word("{|answer}")}, s, p, nullptr, &cs.speaker),
-                 base::ValueError);
+    EXPECT_THROW(assembled({Word("{|answer}")}, s, p, &cs.speaker), base::ValueError);
 }
 
 TEST(AssembleTest, RepeatsAndTheirGaps) {
@@ -130,11 +140,11 @@ TEST(AssembleTest, RepeatsAndTheirGaps) {
     p.repeats = 2;
     p.repeat_spacing = 2;  // 1.4 s, longer than the word gap: kept as it is
     const auto k = keyed("K", s);
-    EXPECT_EQ(voice::assemble({Word("K")}, s, p, nullptr).first,
+    EXPECT_EQ(assembled({Word("K")}, s, p).first,
               join({zeros(0.5), k, zeros(1.4), k, zeros(1.4), k}));
 
     p.repeats = -3;  // plays once
-    EXPECT_EQ(voice::assemble({Word("K")}, s, p, nullptr).first, join({zeros(0.5), k}));
+    EXPECT_EQ(assembled({Word("K")}, s, p).first, join({zeros(0.5), k}));
 }
 
 TEST(AssembleTest, MorseNeverRunsIntoMorse) {
@@ -143,17 +153,15 @@ TEST(AssembleTest, MorseNeverRunsIntoMorse) {
     const Samples word_gap = zeros(s.timing().word_gap);
     const auto k = keyed("K", s), r = keyed("R", s);
     Playback p;
-    EXPECT_EQ(voice::assemble({Word("K"), Word("R")}, s, p, nullptr).first,
-              join({zeros(0.5), k, word_gap, r}));
+    EXPECT_EQ(assembled({Word("K"), Word("R")}, s, p).first, join({zeros(0.5), k, word_gap, r}));
 
     p.repeats = 1;
     p.card_space = 0.1;  // shorter than the word gap: raised to it
-    EXPECT_EQ(voice::assemble({Word("K")}, s, p, nullptr).first,
-              join({zeros(0.5), k, word_gap, k, zeros(0.1)}));
+    EXPECT_EQ(assembled({Word("K")}, s, p).first, join({zeros(0.5), k, word_gap, k, zeros(0.1)}));
 
     p.repeats = 0;
     p.card_space = 3.0;  // longer pauses stay exactly as they are
-    EXPECT_EQ(voice::assemble({Word("K"), Word("R")}, s, p, nullptr).first,
+    EXPECT_EQ(assembled({Word("K"), Word("R")}, s, p).first,
               join({zeros(0.5), k, zeros(3.0), r, zeros(3.0)}));
 }
 
@@ -162,43 +170,45 @@ TEST(AssembleTest, DroppedCharactersNegativePausesAndNothingToRender) {
     Playback p;
     p.thinking_time = -2;  // no silence, not an error
     p.after_thinking_time = -1;
-    auto [samples, stats] = voice::assemble({Word("K#"), Word("\\")}, s, p, nullptr);
+    auto [samples, stats] = assembled({Word("K#"), Word("\\")}, s, p);
     EXPECT_EQ(samples, join({zeros(0.5), keyed("K", s)}));
     EXPECT_EQ(stats.dropped, (std::vector<std::string>{"#", "\\"}));
     EXPECT_EQ(stats.cards, 1);
 
     // No cards at all, and cards of which nothing can be keyed with nothing
     // said: the second would be a file of silence.
-    EXPECT_EQ(testing_support::error_of([&] { voice::assemble({}, s, p, nullptr); }),
+    EXPECT_EQ(testing_support::error_of([&] { assembled({}, s, p); }),
               "ValueError: nothing to render");
     EXPECT_EQ(testing_support::error_of([&] {
-                  voice::assemble({Word("#"), Word("%")}, s, p, nullptr);
+                  assembled({Word("#"), Word("%")}, s, p);
               }),
               "UnknownCharacter: nothing in this lesson can be sent as Morse");
     lessons::Settings stopped = s;
     stopped.wpm = 0;
-    EXPECT_THROW(voice::assemble({Word("K")}, stopped, p, nullptr), base::ValueError);
+    EXPECT_THROW(assembled({Word("K")}, stopped, p), base::ValueError);
 }
 
 TEST(AssembleTest, PrimesOnceAndSkipsTheVoiceWhenOff) {
     const auto s = settings_at(20, 20);
     Playback p;  // spelling on: "K" -> "K", "ARE" -> "A R E"
     CachedSpeaker cs;
-    auto [samples, stats] = voice::assemble({Word("K"), Word("ARE")}, s, p, nullptr, &cs.speaker);
+    auto [samples, stats] = assembled({Word("K"), Word("ARE")}, s, p, &cs.speaker);
     EXPECT_EQ(stats.spoken, 2);
     EXPECT_EQ(cs.fake->calls.size(), 1u);  // one primed batch
     EXPECT_EQ(cs.fake->calls[0].text, "K. A R E.");
 
     CachedSpeaker off;
     p.voice_enabled = false;
-    auto [morse_only, st] = voice::assemble({Word("K")}, s, p, nullptr, &off.speaker);
+    auto [morse_only, st] = assembled({Word("K")}, s, p, &off.speaker);
     EXPECT_EQ(st.spoken, 0);
     EXPECT_TRUE(off.fake->calls.empty());
     EXPECT_EQ(morse_only, join({zeros(0.5), keyed("K", s)}));
 }
 
-// A lesson beyond the limit is refused from its cards and timing alone,
-// before the voice says anything or any audio is laid out.
+// A lesson beyond the limit is refused from its layout, its answers not said
+// yet, before the voice says anything or any audio is made; what the layout
+// leaves out (the after-thinking time of a card spoken first without Morse)
+// counts nothing.
 TEST(AssembleTest, ALessonOverTheLimitIsRefusedBeforeRendering) {
     const auto s = settings_at(20, 20);  // "K": 9 units of 60 ms
     Playback spaced;
@@ -208,34 +218,38 @@ TEST(AssembleTest, ALessonOverTheLimitIsRefusedBeforeRendering) {
     repeated.repeat_spacing = 71;
     Playback thinking;  // only a spoken card has a thinking time
     thinking.thinking_time = 600;
+    Playback first;  // the after-thinking time follows a card's Morse
+    first.speak_first = true;
+    first.voice_spelling = false;
+    first.after_thinking_time = 600;
+    const std::string over = "ValueError: the lesson would last ";
+    const std::string limit = ", more than the limit of 24 h";
     const struct Case {
         const char* name;
         Playback playback;
+        const char* card;
         size_t cards;
         bool with_voice;
-        double seconds;       // lesson_seconds_before_voice()
         std::string refusal;  // "" when it is not refused
     } cases[] = {
-        {"card space", spaced, 145, false, 0.5 + 145 * 600.54,
-         "ValueError: the lesson would last 24 h 11 min 19 s, more than the limit of 24 h"},
-        {"repeats", repeated, 29, false, 0.5 + 29 * (101 * 0.54 + 100 * 71 * 7 * 0.06),
-         "ValueError: the lesson would last 24 h 27 min 41 s, more than the limit of 24 h"},
-        {"thinking with a voice", thinking, 145, true, 0.5 + 145 * 600.54,
-         "ValueError: the lesson would last 24 h 11 min 19 s, more than the limit of 24 h"},
-        {"thinking without a voice", thinking, 145, false, 0.5 + 145 * 0.54, ""},
+        {"card space", spaced, "K", 145, false, over + "24 h 11 min 19 s" + limit},
+        // and a word gap between one card's last play and the next card's first
+        {"repeats", repeated, "K", 29, false, over + "24 h 27 min 54 s" + limit},
+        {"thinking with a voice", thinking, "K", 145, true, over + "24 h 11 min 19 s" + limit},
+        {"thinking without a voice", thinking, "K", 145, false, ""},
+        {"spoken first, then Morse", first, "{K|kilo}", 145, true,
+         over + "24 h 11 min 19 s" + limit},
+        {"spoken first without Morse", first, "{|kilo}", 145, true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<Word> cards(c.cards, Word("K"));
-        EXPECT_NEAR(voice::lesson_seconds_before_voice(cards, s, c.playback, c.with_voice),
-                    c.seconds, 1e-6);
+        const std::vector<Word> cards(c.cards, Word(c.card));
         CachedSpeaker cs;
-        const std::string error = testing_support::error_of([&] {
-            voice::assemble(cards, s, c.playback, nullptr, c.with_voice ? &cs.speaker : nullptr);
-        });
+        cs.answer("kilo", 100, 0.5);
+        const std::string error = testing_support::error_of(
+            [&] { assembled(cards, s, c.playback, c.with_voice ? &cs.speaker : nullptr); });
         EXPECT_EQ(error, c.refusal.empty() ? "no error" : c.refusal);
         EXPECT_TRUE(cs.fake->calls.empty());
-        EXPECT_TRUE(cs.speaker._cache.empty());
     }
 }
 
@@ -248,11 +262,12 @@ TEST(LessonAudioTest, BlocksOfAnySizeMakeTheWholeLesson) {
     cs.answer("romeo", 5000, -0.6);
     const std::vector<Word> cards = {Word("{K|kilo}"), Word("{|romeo}"), Word("R#"),
                                      Word("{KR|kilo}")};
-    const Samples whole = voice::assemble(cards, s, p, nullptr, &cs.speaker, 0.5).first;
+    const Samples whole = assembled(cards, s, p, &cs.speaker, 0.5).first;
     for (size_t block : {size_t{1}, size_t{333}, size_t{22050}}) {
         std::vector<size_t> laid_out;
-        voice::LessonAudio audio(cards, s, p, nullptr, &cs.speaker, 0.5, 5.0, 0.7, "plain",
-                                 [&](size_t n) { laid_out.push_back(n); });
+        voice::LessonAudio audio(cards, s, p, nullptr, &cs.speaker, 0.5, RISE_MS, AMPLITUDE,
+                                 "plain", [&](size_t n) { laid_out.push_back(n); },
+                                 voice::LayOut::first, {});
         EXPECT_EQ(laid_out, (std::vector<size_t>{1, 2, 3, 4}));
         ASSERT_EQ(audio.size(), whole.size());
         EXPECT_EQ(audio.stats().dropped, std::vector<std::string>{"#"});
@@ -264,11 +279,13 @@ TEST(LessonAudioTest, BlocksOfAnySizeMakeTheWholeLesson) {
         EXPECT_EQ(audio.read(out), 0u);
     }
     // What the callback throws ends the layout.
-    EXPECT_THROW(voice::LessonAudio(cards, s, p, nullptr, &cs.speaker, 0.5, 5.0, 0.7, "plain",
-                                    [](size_t n) {
-                                        if (n == 2) throw base::Cancelled("cancelled");
-                                    }),
-                 base::Cancelled);
+    EXPECT_THROW(
+        voice::LessonAudio(cards, s, p, nullptr, &cs.speaker, 0.5, RISE_MS, AMPLITUDE, "plain",
+                           [](size_t n) {
+                               if (n == 2) throw base::Cancelled("cancelled");
+                           },
+                           voice::LayOut::first, {}),
+        base::Cancelled);
 }
 
 // Laid out as it is read, a lesson is the same lesson, its answers said in
@@ -284,13 +301,13 @@ TEST(LessonAudioTest, LaidOutAsReadIsTheSameLessonSaidLater) {
         p.speak_first = speak_first;
         p.repeats = 1;
         CachedSpeaker first;
-        const Samples whole = voice::assemble(cards, s, p, nullptr, &first.speaker, 0.5).first;
+        const Samples whole = assembled(cards, s, p, &first.speaker, 0.5).first;
         for (size_t block : {size_t{1}, size_t{333}, size_t{22050}}) {
             CachedSpeaker later;
             std::vector<size_t> laid_out;
-            voice::LessonAudio audio(
-                cards, s, p, nullptr, &later.speaker, 0.5, 5.0, 0.7, "plain",
-                [&](size_t n) { laid_out.push_back(n); }, voice::LayOut::as_read);
+            voice::LessonAudio audio(cards, s, p, nullptr, &later.speaker, 0.5, RISE_MS, AMPLITUDE,
+                                     "plain", [&](size_t n) { laid_out.push_back(n); },
+                                     voice::LayOut::as_read, {});
             EXPECT_TRUE(laid_out.empty());
             Samples read;
             std::vector<double> out(block);
@@ -315,8 +332,8 @@ TEST(LessonAudioTest, LaidOutAsReadIsTheSameLessonSaidLater) {
     // before anything is laid out: they would be a file of silence.
     Playback p = with_pauses();
     EXPECT_EQ(testing_support::error_of([&] {
-                  voice::LessonAudio empty({Word("#")}, s, p, nullptr, nullptr, 0.5, 5.0, 0.7,
-                                           "plain", {}, voice::LayOut::as_read);
+                  voice::LessonAudio empty({Word("#")}, s, p, nullptr, nullptr, 0.5, RISE_MS,
+                                           AMPLITUDE, "plain", {}, voice::LayOut::as_read, {});
               }),
               "UnknownCharacter: nothing in this lesson can be sent as Morse");
 }

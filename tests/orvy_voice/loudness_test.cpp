@@ -137,8 +137,8 @@ TEST(LoudnessTest, ASilentLessonIsRefused) {
     const std::vector<lessons::Word> cards = {lessons::Word("{#|kilo}")};
     voice::LessonSound sound;
     sound.voice_lufs = -19;
-    voice::LessonAudio audio(cards, {}, {}, nullptr, &speaker, 1.0, 5.0, 0.7, "plain", {},
-                             voice::LayOut::first, sound);
+    voice::LessonAudio audio(cards, {}, {}, nullptr, &speaker, 1.0, morse::Tone{}.rise_ms, 0.7,
+                             "plain", {}, voice::LayOut::first, sound);
     std::vector<double> block(22050 * 10);
     audio.read(block);
     EXPECT_TRUE(audio.silent());

@@ -70,7 +70,10 @@ morse::Samples fixture_lesson() {
         data.index->find("STUDENT", "BC1", "REA", "REA Familiarity"), settings, false, rng);
     voice::Playback playback;
     playback.thinking_time = 1.5;
-    return voice::assemble(cards, settings, playback, nullptr).first;
+    const morse::Tone tone;  // the keying's own edge and level
+    return voice::assemble(cards, settings, playback, nullptr, nullptr, 0, tone.rise_ms,
+                           tone.amplitude, "plain")
+        .first;
 }
 
 using reference_mp3::audio_of;

@@ -69,7 +69,7 @@ TEST(RenderLessonTest, StreamedMp3IsTheWholeBufferEncode) {
     const auto [samples, stats] =
         voice::assemble(plan.cards, plan.settings, plan.playback,
                         testing_support::fixture_lesson_data()->wordifier.get(), nullptr,
-                        job.voice_gain, 5.0, job.cw_gain, job.letters);
+                        job.voice_gain, morse::Tone{}.rise_ms, job.cw_gain, job.letters);
     EXPECT_EQ(result.samples, samples.size());
     EXPECT_EQ(result.stats.cards, stats.cards);
     const std::string mp3 = reference_mp3::whole_buffer(morse::to_pcm16(samples), 64);
@@ -87,9 +87,10 @@ TEST(RenderLessonTest, WavSamplesAreTheLessonsSamples) {
     const voice::RenderResult result = render(job);
     voice::LessonRenderer renderer(testing_support::fixture_lesson_data());
     const voice::LessonPlan plan = renderer.plan(job);
-    const auto samples = voice::assemble(plan.cards, plan.settings, plan.playback, nullptr, nullptr,
-                                         job.voice_gain, 5.0, job.cw_gain)
-                             .first;
+    const auto samples =
+        voice::assemble(plan.cards, plan.settings, plan.playback, nullptr, nullptr, job.voice_gain,
+                        morse::Tone{}.rise_ms, job.cw_gain, job.letters)
+            .first;
     const std::string wav = read_bytes(job.wav);
     ASSERT_EQ(wav.size(), 44 + 2 * samples.size());
     EXPECT_EQ(result.seconds, static_cast<double>(samples.size()) / 22050);

@@ -198,9 +198,6 @@ TEST(TimelineTest, LookupsAndLabels) {
     EXPECT_EQ(voice::piece_label(t, t.pieces[1]), "Card 1: ABC (Morse, 1.0 s)");
     EXPECT_EQ(voice::piece_label(t, t.pieces[2]), "Card 1: ABC (voice \"alpha\", 0.5 s)");
     EXPECT_EQ(voice::piece_label(t, t.pieces[4]), "Card 2: bravo (voice \"bravo\", 0.1 s)");
-    EXPECT_EQ(voice::clock_text(0), "0:00");
-    EXPECT_EQ(voice::clock_text(65.9), "1:05");
-    EXPECT_EQ(voice::clock_text(3600), "60:00");
 }
 
 }  // namespace
