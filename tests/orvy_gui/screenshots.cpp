@@ -66,15 +66,14 @@ QPixmap on_desktop(gui_test::Harness& h, QSize screen) {
     h.window->place(area, FRAME);
     h.window->layout()->activate();
     QTest::qWait(400);
-    const QPalette palette = h.window->palette();
     QPixmap picture(screen);
     picture.fill(QColor(0x3a, 0x4a, 0x5a));
     QPainter paint(&picture);
     // A window's position is its frame's.
     const QRect inner(h.window->pos() + QPoint(FRAME.left(), FRAME.top()), h.window->size());
     const QRect outer = inner.marginsAdded(FRAME);
-    paint.fillRect(outer, palette.color(QPalette::Mid));
-    paint.setPen(palette.color(QPalette::WindowText));
+    paint.fillRect(outer, QColor(0x50, 0x50, 0x58));
+    paint.setPen(Qt::white);
     paint.drawText(QRect(outer.left(), outer.top(), outer.width(), FRAME.top()), Qt::AlignCenter,
                    h.window->windowTitle());
     paint.drawPixmap(inner.topLeft(), h.window->grab());
