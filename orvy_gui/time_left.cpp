@@ -47,7 +47,11 @@ void TimeLeft::advance(double now) {
 }
 
 void TimeLeft::keep_sample() {
-    if (last_.now - samples_.back().now >= SAMPLE_GAP) samples_.push_back(last_);
+    // Reports of the same moment make one sample, with all of them in it.
+    if (last_.now == samples_.back().now)
+        samples_.back() = last_;
+    else if (last_.now - samples_.back().now >= SAMPLE_GAP)
+        samples_.push_back(last_);
 }
 
 void TimeLeft::progress(size_t job, double share, double now) {

@@ -2,7 +2,6 @@
 
 #include <QPushButton>
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,9 +17,9 @@
 #include "orvy_gui/panels/parts.h"
 #include "orvy_gui/panels/settings_panel.h"
 #include "orvy_gui/render.h"
+#include "orvy_gui/render_time_left.h"
 #include "orvy_gui/styles.h"
 #include "orvy_gui/task_bar.h"
-#include "orvy_gui/time_left.h"
 
 namespace gui {
 
@@ -89,33 +88,22 @@ void RenderPanel::render_all() {
     }
     const size_t count = snapshot.jobs.size();
     // The time left, measured on the UI thread as the reports arrive.
-    std::vector<double> lengths;
-    auto index_of = std::make_shared<std::map<int, size_t>>();
-    for (const RenderItem& item : snapshot.jobs) {
-        (*index_of)[item.id] = lengths.size();
-        lengths.push_back(item.estimate);
-    }
-    auto left = std::make_shared<TimeLeft>(std::move(lengths), snapshot.workers);
+    auto left = std::make_shared<RenderTimeLeft>(snapshot.jobs, snapshot.workers);
     // Each report of a job's end also ends it for the time left.
-    const auto ended = [left, index_of, bar = bar_](int id) {
-        if (auto it = index_of->find(id); it != index_of->end())
-            left->ended(it->second, bar->elapsed());
-    };
+    const auto ended = [left, bar = bar_](int id) { left->ended(id, bar->elapsed()); };
     // The worker reaches the queue and the bar only through tasks posted to
     // the UI thread; the job, and so the worker, ends before the window goes.
     BackgroundJob* job = ctx_.tasks().start(
         Task::render, QString("Rendering %1 lesson(s)").arg(count),
-        [queue = &queue_, bar = bar_, snapshot = std::move(snapshot), left, index_of,
+        [queue = &queue_, bar = bar_, snapshot = std::move(snapshot), left,
          ended](const JobLink& link) -> std::any {
             RenderEvents events;
             events.say = [&link](const std::string& line) { link.say(line); };
-            events.progress = [queue, bar, left, index_of, &link](int id, double job,
-                                                                  double overall) {
-                link.post([queue, bar, left, index_of, id, job] {
+            events.progress = [queue, bar, left, &link](int id, double job, double overall) {
+                link.post([queue, bar, left, id, job] {
                     queue->set_rendering(id, static_cast<int>(job * 100));
                     const double now = bar->elapsed();
-                    if (auto it = index_of->find(id); it != index_of->end())
-                        left->progress(it->second, job, now);
+                    left->progress(id, job, now);
                     bar->set_left(left->seconds(now));
                 });
                 link.progress(overall);
