@@ -1,5 +1,7 @@
 #include "orvy_gui/jobs/background_job.h"
 
+#include <pthread.h>
+
 #include <exception>
 
 #include "base/errors.h"
@@ -45,9 +47,13 @@ void BackgroundJob::cancel() {
 
 void BackgroundJob::wait() {
     ended_.wait();
+    // The body has ended; the thread is only returning: joined, it is gone.
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
 void BackgroundJob::run(const Body& body, std::stop_token stop) {
+    // Named, so that a look at the process's threads tells the jobs' apart.
+    pthread_setname_np(pthread_self(), JOB_THREAD_NAME);
     State state = State::done;
     std::any result;
     QString error;

@@ -35,6 +35,9 @@
 
 namespace gui {
 
+// The name of every job's thread (at most 15 bytes, as Linux keeps them).
+inline constexpr char JOB_THREAD_NAME[] = "orvy job";
+
 class BackgroundJob;
 
 // What a job's body may use of its job; any thread. Cheap to copy, valid
@@ -96,8 +99,9 @@ class BackgroundJob : public TaskTarget {
     // Asks the body to stop; finished() follows once it has.
     void cancel();
     bool cancel_requested() const { return stop_.stop_requested(); }
-    // Blocks until the body has ended (finished() is still emitted from the
-    // event loop afterwards). UI thread.
+
+    // Blocks until the body has ended and its thread is gone (finished() is
+    // still emitted from the event loop afterwards). UI thread.
     void wait();
     // The body's end, to wait for from any thread (as another job may).
     std::shared_future<void> ended() const { return ended_; }

@@ -38,13 +38,14 @@ constexpr std::chrono::milliseconds CANCEL_LIMIT{500};
 constexpr qint64 CLOSE_LIMIT_MS = 2000;
 
 // The threads of this process now, but for the test servers' own.
+// The background jobs' threads running now.
 int threads_now() {
     int n = 0;
     for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
         std::ifstream comm(entry.path() / "comm");
         std::string name;
         std::getline(comm, name);
-        if (name != testing_support::SERVER_THREAD_NAME) ++n;
+        if (name == gui::JOB_THREAD_NAME) ++n;
     }
     return n;
 }
@@ -93,7 +94,7 @@ bool checks_ended(gui::App& app) {
 }
 
 // One row of the table: opens the window, starts the job and says when it
-// is under way; `threads` is the count before it started.
+// is under way.
 class Row {
   public:
     explicit Row(Kind kind) : kind_(kind) {
@@ -102,7 +103,6 @@ class Row {
 
     gui::App& app() { return h_.app(); }
     Harness& harness() { return h_; }
-    int threads_before() const { return threads_; }
 
     // Opens the window and starts the job; true once it is under way.
     bool start() {
@@ -110,7 +110,6 @@ class Row {
             case Kind::render: {
                 auto& app = open_on_fixture(h_);
                 if (!checks_ended(app)) return false;
-                threads_ = threads_now();
                 gui_test::type_into(app, "mins", "60");
                 widget<QPushButton>(app, "b_add")->click();
                 widget<QPushButton>(app, "b_render")->click();
@@ -130,7 +129,6 @@ class Row {
                 // The first run's question (answered No) comes first.
                 if (!QTest::qWaitFor([&] { return !h_.desktop->questions.empty(); }, 10000))
                     return false;
-                threads_ = threads_now();
                 widget<QPushButton>(app, "b_download")->click();
                 return QTest::qWaitFor([&] { return silent_.asked(); }, 10000);
             }
@@ -140,7 +138,6 @@ class Row {
                 auto& app = h_.open();
                 if (!QTest::qWaitFor([&] { return !h_.desktop->questions.empty(); }, 10000))
                     return false;
-                threads_ = threads_now();
                 app.startup().after_install();  // offers the voice
                 return QTest::qWaitFor([&] { return silent_.asked(); }, 10000);
             }
@@ -156,7 +153,6 @@ class Row {
                         [&] { return widget<QPushButton>(app, "b_send")->isEnabled(); }) ||
                     !checks_ended(app))
                     return false;
-                threads_ = threads_now();
                 widget<QPushButton>(app, "b_send")->click();
                 return QTest::qWaitFor([&] { return silent_.asked(); }, 10000);
             }
@@ -165,7 +161,6 @@ class Row {
                 auto& app = h_.open();
                 if (!QTest::qWaitFor([&] { return !h_.desktop->questions.empty(); }, 10000))
                     return false;
-                threads_ = threads_now();
                 widget<QPushButton>(app, "b_find")->click();
                 // The scan found the one open port and asks for its page.
                 return QTest::qWaitFor([&] { return silent_.asked(); }, 10000);
@@ -178,14 +173,12 @@ class Row {
                     qputenv("TORVEK_VERSION_URL",
                             QByteArray::fromStdString(silent_.url("/version.html")));
                 }
-                threads_ = threads_now();
                 open_on_fixture(h_);
                 return QTest::qWaitFor([&] { return silent_.asked(); }, 10000);
             }
             case Kind::play: {
                 auto& app = open_on_fixture(h_);
                 if (!checks_ended(app)) return false;
-                threads_ = threads_now();
                 app.preview().play();
                 QTest::qWait(300);  // the worker has filled the buffer and waits
                 return app.preview().playing();
@@ -245,7 +238,6 @@ class Row {
     Kind kind_;
     Silent silent_;
     Harness h_;
-    int threads_ = 0;
 };
 
 void add_rows(std::initializer_list<std::pair<const char*, Kind>> rows) {
@@ -302,7 +294,7 @@ class CancelTest : public QObject {
         Row row(static_cast<Kind>(kind));
         QVERIFY(row.start());
         QVERIFY(row.job() && row.job()->running());
-        QVERIFY(threads_now() > row.threads_before());
+        QVERIFY(threads_now() >= 1);  // the job's thread runs
         QElapsedTimer clock;
         clock.start();
         row.harness().window->close();
@@ -310,7 +302,7 @@ class CancelTest : public QObject {
         qInfo("%s: closing took %lld ms", QTest::currentDataTag(), static_cast<long long>(took));
         QVERIFY(took < CLOSE_LIMIT_MS);
         // Every worker was joined before close() came back.
-        QVERIFY2(threads_now() <= row.threads_before(), "a worker thread still runs");
+        QVERIFY2(threads_now() == 0, "a job's thread still runs");
         QVERIFY(!row.job()->running() ||
                 row.job()->ended().wait_for(std::chrono::seconds(0)) == std::future_status::ready);
     }
