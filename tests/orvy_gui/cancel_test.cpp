@@ -72,17 +72,6 @@ class Silent {
     }};
 };
 
-// Opens the window on the fixture lesson data with its output in the test's folder.
-gui::App& open_on_fixture(Harness& h) {
-    h.write_config("{\"wordlists\": \"" + gui_test::fixture_wordlists().generic_string() +
-                   "\", \"mins\": \"0.1\"}");
-    auto& app = h.open();
-    if (!gui_test::wait_for_line(app, "loaded 10 lessons")) qWarning("lesson data did not load");
-    gui_test::edit_output(app,
-                          [&](gui::OutputSettings& o) { o.outdir = (h.here() / "out").string(); });
-    return app;
-}
-
 // Waits until the start-up's update checks have ended.
 bool checks_ended(gui::App& app) {
     return QTest::qWaitFor(
@@ -108,7 +97,7 @@ class Row {
     bool start() {
         switch (kind_) {
             case Kind::render: {
-                auto& app = open_on_fixture(h_);
+                auto& app = gui_test::open_with_output(h_);
                 if (!checks_ended(app)) return false;
                 gui_test::type_into(app, "mins", "60");
                 widget<QPushButton>(app, "b_add")->click();
@@ -142,7 +131,7 @@ class Row {
                 return QTest::qWaitFor([&] { return silent_.asked(); }, 10000);
             }
             case Kind::upload: {
-                auto& app = open_on_fixture(h_);
+                auto& app = gui_test::open_with_output(h_);
                 gui_test::pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
                 widget<QPushButton>(app, "b_add")->click();
                 widget<QPushButton>(app, "b_render")->click();
@@ -173,11 +162,11 @@ class Row {
                     qputenv("TORVEK_VERSION_URL",
                             QByteArray::fromStdString(silent_.url("/version.html")));
                 }
-                open_on_fixture(h_);
+                gui_test::open_with_output(h_);
                 return QTest::qWaitFor([&] { return silent_.asked(); }, 10000);
             }
             case Kind::play: {
-                auto& app = open_on_fixture(h_);
+                auto& app = gui_test::open_with_output(h_);
                 if (!checks_ended(app)) return false;
                 app.preview().play();
                 QTest::qWait(300);  // the worker has filled the buffer and waits

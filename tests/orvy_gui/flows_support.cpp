@@ -36,6 +36,15 @@ QStringList log_lines(const gui::App& app) {
     return text.isEmpty() ? QStringList() : text.split('\n');
 }
 
+gui::App& open_with_output(Harness& h) {
+    h.write_config("{\"wordlists\": \"" + fixture_wordlists().generic_string() +
+                   "\", \"mins\": \"0.1\"}");
+    auto& app = h.open();
+    if (!wait_for_line(app, "loaded 10 lessons")) qWarning("lesson data did not load");
+    edit_output(app, [&](gui::OutputSettings& o) { o.outdir = (h.here() / "out").string(); });
+    return app;
+}
+
 bool wait_for_line(const gui::App& app, const QString& line, int ms, bool whole) {
     return QTest::qWaitFor(
         [&] {

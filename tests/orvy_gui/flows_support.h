@@ -11,6 +11,7 @@
 
 #include "orvy_gui/app.h"
 #include "orvy_gui/fields.h"
+#include "tests/orvy_gui/gui_harness.h"
 #include "tests/support/http_server.h"
 
 namespace gui_test {
@@ -23,6 +24,10 @@ fs::path lesson_fixture();
 fs::path fixture_wordlists();
 // Copies the fixture lesson tree's "src" into `root`/src; returns root's wordlists.json.
 fs::path copy_lessons(const fs::path& root);
+
+// Opens the window on the fixture lesson data (practice minutes 0.1), waits
+// for it to load and sets the Output folder to the test's folder "out".
+gui::App& open_with_output(Harness& h);
 
 // The lines of the activity log pane as they stand.
 QStringList log_lines(const gui::App& app);

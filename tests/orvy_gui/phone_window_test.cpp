@@ -42,16 +42,6 @@ ServerReply vlc_page(const ServerRequest&) {
     return reply;
 }
 
-gui::App& open_on_fixture(Harness& h) {
-    h.write_config("{\"wordlists\": \"" + gui_test::fixture_wordlists().generic_string() +
-                   "\", \"mins\": \"0.1\"}");
-    auto& app = h.open();
-    if (!gui_test::wait_for_line(app, "loaded 10 lessons")) qWarning("lesson data did not load");
-    gui_test::edit_output(app,
-                          [&](gui::OutputSettings& o) { o.outdir = (h.here() / "out").string(); });
-    return app;
-}
-
 // Queues a job for each lesson of BC1/REA and renders them; the job at
 // `failing` is given a voice model that does not load, so that it fails.
 void queue_and_render(gui::App& app, int failing = -1) {
@@ -187,7 +177,7 @@ class PhoneWindowTest : public QObject {
 
     void one_of_three_refused_keeps_the_queue() {
         Harness h;
-        auto& app = open_on_fixture(h);
+        auto& app = gui_test::open_with_output(h);
         queue_and_render(app);
         const std::vector<std::string> files = {file_of(app, 0), file_of(app, 1), file_of(app, 2)};
         UploadServer vlc(files[1]);
@@ -228,7 +218,7 @@ class PhoneWindowTest : public QObject {
 
     void send_uploads_only_done_jobs_and_keeps_failed_ones() {
         Harness h;
-        auto& app = open_on_fixture(h);
+        auto& app = gui_test::open_with_output(h);
         queue_and_render(app, 1);
         QCOMPARE(queue_of(app)->at(1).state, gui::JobState::failed);
         const std::string failed_file = file_of(app, 1);
@@ -253,7 +243,7 @@ class PhoneWindowTest : public QObject {
 
     void send_is_disabled_with_its_reason_until_a_render_and_an_address() {
         Harness h;
-        auto& app = open_on_fixture(h);
+        auto& app = gui_test::open_with_output(h);
         app.phone().set_address("");
         gui_test::pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
         widget<QPushButton>(app, "b_add")->click();
@@ -287,7 +277,7 @@ class PhoneWindowTest : public QObject {
         });
         Harness h;
         h.phone.upload_stall = 1.5;
-        auto& app = open_on_fixture(h);
+        auto& app = gui_test::open_with_output(h);
         QVERIFY(render_one_and_send(app, vlc.port()));
         auto* bar = widget<gui::TaskBar>(app, "upload");
         QVERIFY(QTest::qWaitFor(
@@ -320,7 +310,7 @@ class PhoneWindowTest : public QObject {
     // with an empty list says so in the log.
     void send_empties_the_list_and_says_so_when_it_is_empty() {
         Harness h;
-        auto& app = open_on_fixture(h);
+        auto& app = gui_test::open_with_output(h);
         QVERIFY(send_help(app).contains("the list is empty for the next batch"));
         QVERIFY(widget<QPushButton>(app, "b_send")->isEnabled());
         widget<QPushButton>(app, "b_send")->click();
@@ -341,7 +331,7 @@ class PhoneWindowTest : public QObject {
             return reply;
         });
         Harness h;
-        auto& app = open_on_fixture(h);
+        auto& app = gui_test::open_with_output(h);
         QVERIFY(render_one_and_send(app, vlc.port()));
         QVERIFY(!widget<gui::TaskBar>(app, "upload")->isHidden());
         QTest::qWait(300);
@@ -359,7 +349,7 @@ class PhoneWindowTest : public QObject {
 
     void nothing_reachable_fails_every_file_once() {
         Harness h;
-        auto& app = open_on_fixture(h);
+        auto& app = gui_test::open_with_output(h);
         queue_and_render(app);
         const std::string host = "127.0.0.1:" + std::to_string(gui_test::unused_port());
         app.phone().set_address(host);
