@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "base/text.h"
-#include "orvy_gui/desktop.h"
-#include "orvy_gui/job_queue.h"
+#include "orvy_gui/jobs/job_queue.h"
 #include "orvy_gui/jobs/tasks.h"
+#include "orvy_gui/jobs/threads.h"
 #include "orvy_gui/panels/activity_log.h"
 #include "orvy_gui/panels/lesson_data_panel.h"
 #include "orvy_gui/panels/lesson_picker.h"
@@ -28,12 +28,12 @@
 #include "orvy_gui/panels/render_panel.h"
 #include "orvy_gui/panels/settings_panel.h"
 #include "orvy_gui/panels/startup_panel.h"
-#include "orvy_gui/settings_file.h"
-#include "orvy_gui/steps.h"
-#include "orvy_gui/styles.h"
-#include "orvy_gui/task_bar.h"
-#include "orvy_gui/threads.h"
-#include "orvy_gui/widgets.h"
+#include "orvy_gui/panels/steps.h"
+#include "orvy_gui/settings/settings_file.h"
+#include "orvy_gui/widgets/desktop.h"
+#include "orvy_gui/widgets/styles.h"
+#include "orvy_gui/widgets/task_bar.h"
+#include "orvy_gui/widgets/widgets.h"
 
 namespace gui {
 

@@ -1,5 +1,5 @@
 // The program's two colour palettes, as "#rrggbb" texts and without Qt: the
-// window's style sheet is made from them (orvy_gui/styles.h), and a lesson's
+// window's style sheet is made from them (orvy_gui/widgets/styles.h), and a lesson's
 // timeline takes its colours from them both where the window draws it and in
 // the SVG picture (timeline_svg.h), which uses the light one.
 #pragma once

@@ -15,7 +15,7 @@
 #include <map>
 #include <string>
 
-#include "orvy_gui/player.h"
+#include "orvy_gui/audio/player.h"
 #include "tests/support/lesson_fixture.h"
 
 namespace {

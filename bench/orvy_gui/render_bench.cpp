@@ -21,7 +21,7 @@
 
 #include "bench/peak_memory.h"
 #include "orvy_gui/app.h"
-#include "orvy_gui/job_queue.h"
+#include "orvy_gui/jobs/job_queue.h"
 #include "orvy_gui/panels/activity_log.h"
 #include "orvy_gui/panels/lesson_picker.h"
 #include "orvy_gui/panels/queue_panel.h"

@@ -28,13 +28,13 @@
 #include <vector>
 
 #include "orvy_gui/app.h"
-#include "orvy_gui/job_queue.h"
+#include "orvy_gui/jobs/job_queue.h"
+#include "orvy_gui/jobs/render.h"
+#include "orvy_gui/jobs/render_time_left.h"
 #include "orvy_gui/panels/activity_log.h"
 #include "orvy_gui/panels/lesson_picker.h"
 #include "orvy_gui/panels/queue_panel.h"
 #include "orvy_gui/panels/settings_panel.h"
-#include "orvy_gui/render.h"
-#include "orvy_gui/render_time_left.h"
 #include "orvy_gui/window.h"
 
 namespace {

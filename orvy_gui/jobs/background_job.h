@@ -31,7 +31,7 @@
 #include <string>
 #include <thread>
 
-#include "orvy_gui/threads.h"
+#include "orvy_gui/jobs/threads.h"
 
 namespace gui {
 

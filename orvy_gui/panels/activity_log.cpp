@@ -12,8 +12,8 @@
 
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/parts.h"
-#include "orvy_gui/styles.h"
-#include "orvy_gui/widgets.h"
+#include "orvy_gui/widgets/styles.h"
+#include "orvy_gui/widgets/widgets.h"
 
 namespace gui {
 

@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <system_error>
 
-#include "orvy_gui/desktop.h"
-#include "orvy_gui/player.h"
-#include "orvy_gui/settings_file.h"
+#include "orvy_gui/audio/player.h"
+#include "orvy_gui/settings/settings_file.h"
+#include "orvy_gui/widgets/desktop.h"
 #include "orvy_setup/folders.h"
 
 namespace gui {

@@ -15,9 +15,9 @@
 
 #include "base/json_file.h"
 #include "orvy_gui/jobs/tasks.h"
-#include "orvy_gui/saved_settings.h"
-#include "orvy_gui/settings_file.h"
-#include "orvy_gui/threads.h"
+#include "orvy_gui/jobs/threads.h"
+#include "orvy_gui/settings/saved_settings.h"
+#include "orvy_gui/settings/settings_file.h"
 
 class QWidget;
 

@@ -8,15 +8,15 @@
 #include <memory>
 
 #include "base/errors.h"
-#include "orvy_gui/desktop.h"
-#include "orvy_gui/help.h"
 #include "orvy_gui/jobs/tasks.h"
+#include "orvy_gui/jobs/threads.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/downloads.h"
 #include "orvy_gui/panels/parts.h"
-#include "orvy_gui/task_bar.h"
-#include "orvy_gui/threads.h"
-#include "orvy_gui/widgets.h"
+#include "orvy_gui/widgets/desktop.h"
+#include "orvy_gui/widgets/help.h"
+#include "orvy_gui/widgets/task_bar.h"
+#include "orvy_gui/widgets/widgets.h"
 #include "orvy_setup/lesson_data.h"
 
 namespace gui {

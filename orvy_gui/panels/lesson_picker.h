@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "orvy_gui/values.h"
+#include "orvy_gui/settings/values.h"
 
 class QGroupBox;
 

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "orvy_gui/fields.h"
-#include "orvy_gui/help.h"
-#include "orvy_gui/styles.h"
-#include "orvy_gui/threads.h"
-#include "orvy_gui/widgets.h"
+#include "orvy_gui/jobs/threads.h"
+#include "orvy_gui/widgets/fields.h"
+#include "orvy_gui/widgets/help.h"
+#include "orvy_gui/widgets/styles.h"
+#include "orvy_gui/widgets/widgets.h"
 
 namespace gui {
 

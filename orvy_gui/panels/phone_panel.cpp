@@ -16,19 +16,19 @@
 
 #include "base/files.h"
 #include "base/text.h"
-#include "orvy_gui/desktop.h"
-#include "orvy_gui/help.h"
-#include "orvy_gui/job_queue.h"
+#include "orvy_gui/jobs/job_queue.h"
 #include "orvy_gui/jobs/tasks.h"
 #include "orvy_gui/links.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/parts.h"
 #include "orvy_gui/panels/settings_panel.h"
 #include "orvy_gui/phone/phone.h"
-#include "orvy_gui/qr.h"
-#include "orvy_gui/styles.h"
-#include "orvy_gui/task_bar.h"
-#include "orvy_gui/widgets.h"
+#include "orvy_gui/widgets/desktop.h"
+#include "orvy_gui/widgets/help.h"
+#include "orvy_gui/widgets/qr.h"
+#include "orvy_gui/widgets/styles.h"
+#include "orvy_gui/widgets/task_bar.h"
+#include "orvy_gui/widgets/widgets.h"
 
 namespace gui {
 

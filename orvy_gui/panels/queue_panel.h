@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "orvy_gui/queue_file.h"
+#include "orvy_gui/jobs/queue_file.h"
 
 #include "orvy_voice/lesson_job.h"
 

@@ -7,19 +7,19 @@
 #include <thread>
 #include <vector>
 
-#include "orvy_gui/desktop.h"
-#include "orvy_gui/help.h"
-#include "orvy_gui/job_queue.h"
+#include "orvy_gui/jobs/job_queue.h"
+#include "orvy_gui/jobs/output_folder.h"
+#include "orvy_gui/jobs/render.h"
+#include "orvy_gui/jobs/render_time_left.h"
 #include "orvy_gui/jobs/tasks.h"
-#include "orvy_gui/output_folder.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/lesson_picker.h"
 #include "orvy_gui/panels/parts.h"
 #include "orvy_gui/panels/settings_panel.h"
-#include "orvy_gui/render.h"
-#include "orvy_gui/render_time_left.h"
-#include "orvy_gui/styles.h"
-#include "orvy_gui/task_bar.h"
+#include "orvy_gui/widgets/desktop.h"
+#include "orvy_gui/widgets/help.h"
+#include "orvy_gui/widgets/styles.h"
+#include "orvy_gui/widgets/task_bar.h"
 
 namespace gui {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "orvy_gui/values.h"
+#include "orvy_gui/settings/values.h"
 
 class QFrame;
 class QGridLayout;

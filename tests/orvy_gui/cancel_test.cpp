@@ -11,10 +11,10 @@
 #include <fstream>
 #include <string>
 
+#include "orvy_gui/audio/player.h"
 #include "orvy_gui/jobs/background_job.h"
 #include "orvy_gui/jobs/tasks.h"
 #include "orvy_gui/panels/preview_panel.h"
-#include "orvy_gui/player.h"
 #include "tests/orvy_gui/flows_support.h"
 #include "tests/orvy_gui/gui_harness.h"
 #include "tests/support/http_server.h"

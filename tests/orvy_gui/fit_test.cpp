@@ -19,7 +19,7 @@
 
 #include "orvy_gui/geometry.h"
 #include "orvy_gui/panels/preview_panel.h"
-#include "orvy_gui/timeline_view.h"
+#include "orvy_gui/widgets/timeline_view.h"
 #include "tests/orvy_gui/flows_support.h"
 #include "tests/orvy_gui/gui_harness.h"
 

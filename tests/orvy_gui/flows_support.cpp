@@ -9,8 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "orvy_gui/fields.h"
-#include "orvy_gui/styles.h"
+#include "orvy_gui/widgets/fields.h"
+#include "orvy_gui/widgets/styles.h"
 #include "tests/orvy_gui/gui_harness.h"
 #include "tests/support/support.h"
 

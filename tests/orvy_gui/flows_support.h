@@ -10,7 +10,7 @@
 #include <string>
 
 #include "orvy_gui/app.h"
-#include "orvy_gui/fields.h"
+#include "orvy_gui/widgets/fields.h"
 #include "tests/orvy_gui/gui_harness.h"
 #include "tests/support/http_server.h"
 

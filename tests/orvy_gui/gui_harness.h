@@ -16,9 +16,7 @@
 #include <vector>
 
 #include "orvy_gui/app.h"
-#include "orvy_gui/desktop.h"
-#include "orvy_gui/fields.h"
-#include "orvy_gui/job_queue.h"
+#include "orvy_gui/jobs/job_queue.h"
 #include "orvy_gui/panels/lesson_data_panel.h"
 #include "orvy_gui/panels/lesson_picker.h"
 #include "orvy_gui/panels/phone_panel.h"
@@ -26,7 +24,9 @@
 #include "orvy_gui/panels/render_panel.h"
 #include "orvy_gui/panels/settings_panel.h"
 #include "orvy_gui/panels/startup_panel.h"
-#include "orvy_gui/task_bar.h"
+#include "orvy_gui/widgets/desktop.h"
+#include "orvy_gui/widgets/fields.h"
+#include "orvy_gui/widgets/task_bar.h"
 #include "orvy_gui/window.h"
 
 namespace gui_test {

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "base/files.h"
-#include "orvy_gui/fields.h"
-#include "orvy_gui/job_queue.h"
-#include "orvy_gui/queue_file.h"
-#include "orvy_gui/settings_file.h"
+#include "orvy_gui/jobs/job_queue.h"
+#include "orvy_gui/jobs/queue_file.h"
+#include "orvy_gui/settings/settings_file.h"
+#include "orvy_gui/widgets/fields.h"
 #include "tests/orvy_gui/flows_support.h"
 #include "tests/orvy_gui/gui_harness.h"
 #include "tests/support/support.h"

@@ -12,11 +12,11 @@
 #include <QTreeView>
 
 #include "base/errors.h"
-#include "orvy_gui/fields.h"
-#include "orvy_gui/help.h"
 #include "orvy_gui/links.h"
 #include "orvy_gui/panels/parts.h"
-#include "orvy_gui/styles.h"
+#include "orvy_gui/widgets/fields.h"
+#include "orvy_gui/widgets/help.h"
+#include "orvy_gui/widgets/styles.h"
 #include "tests/orvy_gui/gui_harness.h"
 
 using gui_test::Harness;

@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "base/files.h"
-#include "orvy_gui/fields.h"
 #include "orvy_gui/panels/preview_panel.h"
-#include "orvy_gui/styles.h"
-#include "orvy_gui/timeline_view.h"
+#include "orvy_gui/widgets/fields.h"
+#include "orvy_gui/widgets/styles.h"
+#include "orvy_gui/widgets/timeline_view.h"
 #include "orvy_setup/voices.h"
 #include "orvy_voice/lesson_data.h"
 #include "tests/orvy_gui/flows_support.h"

@@ -15,8 +15,8 @@
 
 #include "base/errors.h"
 #include "orvy_gui/jobs/tasks.h"
-#include "orvy_gui/styles.h"
-#include "orvy_gui/threads.h"
+#include "orvy_gui/jobs/threads.h"
+#include "orvy_gui/widgets/styles.h"
 #include "tests/orvy_gui/gui_harness.h"
 
 using gui_test::Harness;

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <mutex>
 
-#include "orvy_gui/job_queue.h"
-#include "orvy_gui/settings_file.h"
-#include "orvy_gui/task_bar.h"
+#include "orvy_gui/jobs/job_queue.h"
+#include "orvy_gui/settings/settings_file.h"
+#include "orvy_gui/widgets/task_bar.h"
 #include "tests/orvy_gui/flows_support.h"
 #include "tests/orvy_gui/gui_harness.h"
 #include "tests/support/http_server.h"

@@ -11,11 +11,11 @@
 #include <QTreeView>
 #include <memory>
 
-#include "orvy_gui/job.h"
-#include "orvy_gui/job_queue.h"
+#include "orvy_gui/audio/player.h"
+#include "orvy_gui/jobs/job.h"
+#include "orvy_gui/jobs/job_queue.h"
 #include "orvy_gui/panels/preview_panel.h"
-#include "orvy_gui/player.h"
-#include "orvy_gui/timeline_view.h"
+#include "orvy_gui/widgets/timeline_view.h"
 #include "orvy_voice/lesson_data.h"
 #include "orvy_voice/render_lesson.h"
 #include "tests/orvy_gui/flows_support.h"

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "base/files.h"
-#include "orvy_gui/fields.h"
-#include "orvy_gui/saved_settings.h"
-#include "orvy_gui/settings_file.h"
+#include "orvy_gui/settings/saved_settings.h"
+#include "orvy_gui/settings/settings_file.h"
+#include "orvy_gui/widgets/fields.h"
 #include "orvy_setup/voices.h"
 #include "tests/orvy_gui/flows_support.h"
 #include "tests/orvy_gui/gui_harness.h"

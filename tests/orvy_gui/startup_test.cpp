@@ -12,10 +12,10 @@
 #include <mutex>
 
 #include "base/files.h"
-#include "orvy_gui/fields.h"
-#include "orvy_gui/settings_file.h"
-#include "orvy_gui/styles.h"
-#include "orvy_gui/task_bar.h"
+#include "orvy_gui/settings/settings_file.h"
+#include "orvy_gui/widgets/fields.h"
+#include "orvy_gui/widgets/styles.h"
+#include "orvy_gui/widgets/task_bar.h"
 #include "orvy_setup/folders.h"
 #include "orvy_setup/voices.h"
 #include "tests/orvy_gui/flows_support.h"

@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "orvy_gui/styles.h"
+#include "orvy_gui/widgets/styles.h"
 #include "tests/orvy_gui/gui_harness.h"
 
 using gui_test::Harness;
