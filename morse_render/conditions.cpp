@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/format.h"
+#include "base/options.h"
 #include "base/random.h"
 #include "base/range.h"
 #include "base/text.h"
@@ -100,6 +101,42 @@ PitchRange parse_pitch_range(std::string_view text, std::string_view source) {
     const PitchRange range{*low, *high};
     check_pitch_range(range, source);
     return range;
+}
+
+std::vector<QrmStation> parse_qrm_list(std::string_view text, std::string_view source) {
+    std::vector<QrmStation> stations;
+    const std::string trimmed = base::trim(text);
+    if (trimmed.empty() || base::lower(trimmed) == "none") return stations;
+    for (size_t from = 0; from <= text.size();) {
+        const size_t comma = std::min(text.find(',', from), text.size());
+        const std::string_view item = text.substr(from, comma - from);
+        from = comma + 1;
+        QrmStation station;
+        double* values[] = {&station.offset, &station.level, &station.wpm};
+        size_t count = 0;
+        bool ok = true;
+        for (size_t at = 0; ok && at <= item.size(); ++count) {
+            const size_t colon = std::min(item.find(':', at), item.size());
+            const auto value = base::parse_number(std::string(item.substr(at, colon - at)));
+            ok = count < std::size(values) && value.has_value();
+            if (ok) *values[count] = *value;
+            at = colon + 1;
+        }
+        if (!ok)
+            throw base::ValueError(std::string(source) + ": " + shown(item) +
+                                   " is not a station (OFFSET[:LEVEL[:WPM]], e.g. 350:-10:18)");
+        stations.push_back(station);
+    }
+    return stations;
+}
+
+std::string qrm_text(std::span<const QrmStation> stations) {
+    if (stations.empty()) return "none";
+    std::string text;
+    for (const QrmStation& s : stations)
+        text += (text.empty() ? "" : ", ") + base::fmt_g(s.offset) + ":" + base::fmt_g(s.level) +
+                ":" + base::fmt_g(s.wpm);
+    return text;
 }
 
 double card_pitch(const PitchRange& range, uint64_t seed, size_t card) {

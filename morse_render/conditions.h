@@ -71,6 +71,17 @@ void check_pitch_range(const PitchRange& range, std::string_view source);
 // (LOW-HIGH in Hz, e.g. 400-900)" when it does not read as one.
 PitchRange parse_pitch_range(std::string_view text, std::string_view source);
 
+// "350:-10:18,-220" as interfering stations, each OFFSET[:LEVEL[:WPM]] with
+// the values left out as QrmStation's; "none" (or nothing) for none.
+// ValueError "{source}: '...' is not a station (OFFSET[:LEVEL[:WPM]], e.g.
+// 350:-10:18)" for an item that does not read so; the count and the values
+// are checked with the rest of the conditions (check_conditions()).
+std::vector<QrmStation> parse_qrm_list(std::string_view text, std::string_view source);
+
+// The stations as parse_qrm_list() reads them: "350:-10:18, -220:-6:22", or
+// "none".
+std::string qrm_text(std::span<const QrmStation> stations);
+
 // The tone of card `card` (counted from 0): a whole number of hertz drawn in
 // the range from the seed, the same for the same seed and card whatever the
 // other cards are; range.low itself when the range has no width.

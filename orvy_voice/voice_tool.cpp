@@ -156,42 +156,6 @@ base::ArgParser voice_tool_parser() {
 
 namespace {
 
-// `text` cut at every `separator`.
-std::vector<std::string> split(std::string_view text, char separator) {
-    std::vector<std::string> parts;
-    for (size_t from = 0;;) {
-        const size_t at = text.find(separator, from);
-        parts.emplace_back(text.substr(from, at - from));
-        if (at == std::string_view::npos) return parts;
-        from = at + 1;
-    }
-}
-
-// "350:-10:18,-220" as interfering stations, each OFFSET[:LEVEL[:WPM]], the
-// values left out as QrmStation's; "none" for none. ValueError naming
-// `source` for a text that does not read so; the count and the values are
-// checked with the rest of the conditions.
-std::vector<morse::QrmStation> parse_qrm(const std::string& text, const std::string& source) {
-    std::vector<morse::QrmStation> stations;
-    if (base::trim(text) == "none") return stations;
-    for (const std::string& item : split(text, ',')) {
-        const std::vector<std::string> fields = split(item, ':');
-        morse::QrmStation station;
-        double* values[] = {&station.offset, &station.level, &station.wpm};
-        bool ok = fields.size() <= std::size(values);
-        for (size_t i = 0; ok && i < fields.size(); ++i) {
-            const auto value = base::parse_number(fields[i]);
-            ok = value.has_value();
-            if (ok) *values[i] = *value;
-        }
-        if (!ok)
-            throw base::ValueError(source + ": " + base::quote(item) +
-                                   " is not a station (OFFSET[:LEVEL[:WPM]], e.g. 350:-10:18)");
-        stations.push_back(station);
-    }
-    return stations;
-}
-
 // A --conditions value that names a file rather than a preset.
 bool names_file(const std::string& text) {
     return text.find('/') != std::string::npos ||
@@ -221,7 +185,7 @@ morse::Conditions conditions_from(const base::Args& args, bool read_files) {
     c.qsb_depth = args.number("qsb_depth", c.qsb_depth);
     c.qsb_period = args.number("qsb_period", c.qsb_period);
     if (const auto qrm = args.text("qrm")) {
-        c.qrm = parse_qrm(*qrm, "argument --qrm");
+        c.qrm = morse::parse_qrm_list(*qrm, "argument --qrm");
         morse::check_conditions(c, "argument --qrm");
     }
     if (const auto pitch = args.text("pitch_range"))

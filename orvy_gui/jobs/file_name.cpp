@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/text.h"
+#include "orvy_gui/jobs/band.h"
 #include "orvy_voice/lesson_job.h"
 
 namespace gui {
@@ -57,6 +58,15 @@ std::string number_tag(const std::optional<double>& value, std::string_view befo
     return value ? std::string(before) + base::fmt_g(*value) + std::string(after) : std::string();
 }
 
+// The band conditions in a file name: the preset's name ("poor"), or what
+// the noise, fading and stations are ("snr6dB-qsb10dB-2qrm").
+std::string band_tag(const morse::Conditions& c) {
+    const std::string name = band_name(c);
+    if (name != CUSTOM_BAND) return base::lower(name);
+    return (c.snr ? number_tag(c.snr, "snr", "dB") : std::string("nonoise")) + "-" +
+           number_tag(c.qsb_depth, "qsb", "dB") + "-" + std::to_string(c.qrm.size()) + "qrm";
+}
+
 // What a job's file name may add to tell it from another job, in order.
 std::vector<std::string> job_tags(const voice::LessonJob& job) {
     return {
@@ -74,7 +84,11 @@ std::vector<std::string> job_tags(const voice::LessonJob& job) {
         number_tag(job.cw_gain, "cw", ""),
         number_tag(job.voice_gain, "voice", ""),
         job.keep_alive ? number_tag(job.keep_alive, "keepalive", "dB") : std::string("nokeepalive"),
-        number_tag(job.bitrate, "", "kbps")};
+        number_tag(job.bitrate, "", "kbps"),
+        band_tag(job.conditions),
+        job.conditions.pitch ? number_tag(job.conditions.pitch->low, "pitch", "") + "-" +
+                                   number_tag(job.conditions.pitch->high, "", "Hz")
+                             : std::string("onepitch")};
 }
 
 // `name` with "-{tag}" before its extension, made safe and fitted.

@@ -8,6 +8,7 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "morse_render/limits.h"
+#include "orvy_gui/jobs/band.h"
 #include "orvy_gui/jobs/numbers.h"
 #include "orvy_gui/panels/cascade.h"
 #include "orvy_voice/mp3.h"
@@ -101,6 +102,7 @@ voice::LessonJob checked_job(const Job& job, const lessons::LessonIndex& index) 
     voice::check_bitrate("kbps", bitrate);
     out.bitrate = static_cast<int>(bitrate);
     out.keep_alive = number_or_off(KEEP_ALIVE, s.keep_alive);
+    out.conditions = checked_band(s.band);
 
     const LessonChoice& c = job.choice;
     const ShownLesson shown = shown_lesson(index, c.who, c.cls, c.group, c.lesson);

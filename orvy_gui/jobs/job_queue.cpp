@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/format.h"
+#include "orvy_gui/jobs/band.h"
 
 namespace gui {
 
@@ -66,7 +67,8 @@ QVariant JobQueue::data(const QModelIndex& index, int role) const {
     const QueuedJob& job = at(index.row());
     const LessonChoice& a = job.asked.choice;
     const LessonSettings& n = job.asked.settings;
-    if (role == Qt::ToolTipRole) return qs(job.reason.empty() ? sound_text(n) : job.reason);
+    if (role == Qt::ToolTipRole)
+        return qs(job.reason.empty() ? sound_text(n) + "\n" + band_text(n.band) : job.reason);
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
         case 0:

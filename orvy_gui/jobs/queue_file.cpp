@@ -6,6 +6,8 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "orvy_gui/jobs/band.h"
+#include "orvy_gui/settings/saved_settings.h"
 #include "orvy_gui/settings/settings_file.h"
 
 namespace gui {
@@ -14,40 +16,40 @@ namespace {
 
 constexpr std::string_view JOBS = "jobs";
 
-// The texts of a job as the user asked for it, by key.
-struct TextKey {
-    std::string_view key;
-    std::string& (*value)(Job&);
-};
+constexpr std::string_view FILE_KEY = "file";
 
-#define JOB_TEXT(key, member)                                \
-    {                                                        \
-        key, [](Job& j) -> std::string& { return j.member; } \
-    }
-const std::array<TextKey, 21> TEXT_KEYS = {{
-    JOB_TEXT("who", choice.who),
-    JOB_TEXT("cls", choice.cls),
-    JOB_TEXT("group", choice.group),
-    JOB_TEXT("lesson", choice.lesson),
-    JOB_TEXT("preset", choice.preset),
-    JOB_TEXT("letters", choice.letters),
-    JOB_TEXT("mins", settings.mins),
-    JOB_TEXT("wpm", settings.wpm),
-    JOB_TEXT("fwpm", settings.fwpm),
-    JOB_TEXT("freq", settings.freq),
-    JOB_TEXT("delay_before", settings.delay_before),
-    JOB_TEXT("delay_after", settings.delay_after),
-    JOB_TEXT("cw_gain", settings.cw_gain),
-    JOB_TEXT("voice_gain", settings.voice_gain),
-    JOB_TEXT("voice_rate", settings.voice_rate),
-    JOB_TEXT("bitrate", settings.bitrate),
-    JOB_TEXT("voice", settings.voice),
-    JOB_TEXT("loudness", settings.loudness),
-    JOB_TEXT("voice_balance", settings.voice_balance),
-    JOB_TEXT("keep_alive", settings.keep_alive),
-    JOB_TEXT("file", file),
-}};
-#undef JOB_TEXT
+// The texts of a job as the user asked for it, under the settings file's
+// keys (the rows of SETTING_KEYS that are a job's), and its file name.
+base::Json job_texts(const Job& job) {
+    SavedSettings texts;
+    texts.choice = job.choice;
+    texts.lesson = job.settings;
+    base::Json out = base::Json::object();
+    for (const SettingKey& key : SETTING_KEYS)
+        if (key.job) out[std::string(key.key)] = key.value(texts);
+    out[std::string(FILE_KEY)] = job.file;
+    return out;
+}
+
+// A job's texts from its entry; a key it lacks keeps the value given.
+Job job_from_texts(const base::Json& entry, Job job) {
+    SavedSettings texts;
+    texts.choice = job.choice;
+    texts.lesson = job.settings;
+    const auto text = [&](std::string_view key, std::string& value) {
+        const auto it = entry.find(key);
+        if (it == entry.end()) return;
+        if (!it->is_string())
+            throw base::ValueError("a job's " + base::quote(key) + " is not a text");
+        value = it->get<std::string>();
+    };
+    for (const SettingKey& key : SETTING_KEYS)
+        if (key.job) text(key.key, key.value(texts));
+    text(FILE_KEY, job.file);
+    job.choice = texts.choice;
+    job.settings = texts.lesson;
+    return job;
+}
 
 const std::array<std::pair<JobState, std::string_view>, 8> STATE_NAMES = {{
     {JobState::queued, "queued"},
@@ -70,13 +72,9 @@ std::string_view state_name(JobState state) {
 SavedJob job_from(const base::Json& entry) {
     if (!entry.is_object()) throw base::ValueError("a job is not an object");
     SavedJob job;
-    for (const TextKey& key : TEXT_KEYS) {
-        const auto it = entry.find(key.key);
-        if (it == entry.end()) continue;
-        if (!it->is_string())
-            throw base::ValueError("a job's " + base::quote(key.key) + " is not a text");
-        key.value(job.asked) = it->get<std::string>();
-    }
+    // A job kept before the band conditions were offered was clean.
+    job.asked.settings.band = band_settings(morse::Conditions{});
+    job.asked = job_from_texts(entry, std::move(job.asked));
     if (job.asked.file.empty()) throw base::ValueError("a job has no file name");
     // A count is a whole number (a seed, bytes), a length any finite one.
     const auto number = [&](std::string_view key, bool whole) -> const base::Json* {
@@ -119,9 +117,7 @@ SavedJob job_from(const base::Json& entry) {
 base::Json queue_json(const std::vector<SavedJob>& jobs) {
     base::Json list = base::Json::array();
     for (SavedJob job : jobs) {
-        base::Json entry = base::Json::object();
-        for (const TextKey& key : TEXT_KEYS)
-            entry[std::string(key.key)] = key.value(job.asked);
+        base::Json entry = job_texts(job.asked);
         entry["seed"] = job.seed;
         entry["estimate"] = job.estimate;
         entry["state"] = std::string(state_name(job.state));

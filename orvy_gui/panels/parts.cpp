@@ -1,9 +1,11 @@
 #include "orvy_gui/panels/parts.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "orvy_gui/jobs/threads.h"
 #include "orvy_gui/widgets/fields.h"
@@ -12,6 +14,19 @@
 #include "orvy_gui/widgets/widgets.h"
 
 namespace gui {
+
+QFrame* captioned(const char* text, Help help, QWidget* input) {
+    auto* cell = new QFrame;
+    auto* v = new QVBoxLayout(cell);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* caption = new QLabel(text);
+    v->addWidget(caption, 0, Qt::AlignLeft);
+    v->addWidget(input, 0, Qt::AlignLeft);
+    set_help(caption, help);
+    set_help(input, help);
+    return cell;
+}
 
 QGroupBox* panel(const char* title) {
     return new QGroupBox(title);

@@ -1,5 +1,6 @@
 // Building blocks the panels share: a titled panel frame, a button whose
-// handler cannot take the window down, and a captioned drop-down.
+// handler cannot take the window down, a captioned input and a captioned
+// drop-down.
 #pragma once
 
 #include <QString>
@@ -7,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+class QFrame;
 class QGridLayout;
 class QGroupBox;
 class QPushButton;
+class QWidget;
 
 namespace gui {
 
@@ -25,6 +28,9 @@ QGroupBox* panel(const char* title);
 
 // A button whose click runs `handler`; an error in it ends that click only.
 QPushButton* button(const char* text, std::function<void()> handler);
+
+// A caption over `input`, both carrying `help`: a cell of the Settings panel.
+QFrame* captioned(const char* text, Help help, QWidget* input);
 
 // A caption and a read-only drop-down at (row, col) and (row, col + 1).
 // `on_choice` runs when the user picks an item, never when code sets its text.

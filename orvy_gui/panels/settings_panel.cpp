@@ -16,8 +16,10 @@
 
 #include "base/files.h"
 #include "base/format.h"
+#include "orvy_gui/jobs/band.h"
 #include "orvy_gui/jobs/job.h"
 #include "orvy_gui/jobs/threads.h"
+#include "orvy_gui/panels/band_row.h"
 #include "orvy_gui/panels/context.h"
 #include "orvy_gui/panels/lesson_picker.h"
 #include "orvy_gui/panels/parts.h"
@@ -116,20 +118,9 @@ const std::array<ChoiceCell, 2> CHOICE_CELLS = {{
 }};
 // Number cells and choices per row.
 constexpr int CELLS_PER_ROW = 6;
-
-// A caption over its input, as each cell of the panel shows them.
-QFrame* captioned(const char* text, Help help, QWidget* input) {
-    auto* cell = new QFrame;
-    auto* v = new QVBoxLayout(cell);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    auto* caption = new QLabel(text);
-    v->addWidget(caption, 0, Qt::AlignLeft);
-    v->addWidget(input, 0, Qt::AlignLeft);
-    set_help(caption, help);
-    set_help(input, help);
-    return cell;
-}
+// The grid's rows: the numbers and choices, the band conditions, the paths.
+constexpr int BAND_ROW = 2;
+constexpr int PATHS_ROW = BAND_ROW + 1;
 
 // The values a preset fills, in the order its log line names them.
 struct PresetCell {
@@ -200,6 +191,10 @@ SettingsPanel::SettingsPanel(Context& ctx, QObject* parent) : QObject(parent), c
         place(captioned(c.caption, c.help, choice),
               NUMBER_CELLS.back().place + 1 + static_cast<int>(i));
     }
+    // The band conditions: two lines of their own under the numbers.
+    band_ = new BandRow(band_settings(window_job().conditions), this);
+    connect(band_, &BandRow::changed, this, &SettingsPanel::changed);
+    g->addWidget(band_->box(), BAND_ROW, 0, 1, CELLS_PER_ROW, Qt::AlignLeft | Qt::AlignVCenter);
     show_gains();
     build_paths(g);
     build_right_col(g);
@@ -212,6 +207,7 @@ LessonSettings SettingsPanel::values() const {
     for (size_t i = 0; i < CHOICE_CELLS.size(); ++i)
         out.*CHOICE_CELLS[i].value = choices_[i]->text().toStdString();
     out.voice = voice_path().value_or("");
+    out.band = band_->values();
     return out;
 }
 
@@ -225,6 +221,7 @@ void SettingsPanel::set_values(const LessonSettings& values) {
         if (choices_[i]->text() != text) choices_[i]->setText(text);
     }
     if (values.voice != voice_path().value_or("")) voice_->setText(qs(values.voice));
+    band_->set_values(values.band);
 }
 
 void SettingsPanel::show_gains() {
@@ -375,7 +372,7 @@ void SettingsPanel::build_paths(QGridLayout* settings) {
     }
     control(3, radios, Qt::AlignLeft | Qt::AlignVCenter);
 
-    settings->addWidget(paths, 2, 0, 1, CELLS_PER_ROW, Qt::AlignVCenter);
+    settings->addWidget(paths, PATHS_ROW, 0, 1, CELLS_PER_ROW, Qt::AlignVCenter);
 }
 
 void SettingsPanel::build_right_col(QGridLayout* settings) {
@@ -419,7 +416,7 @@ void SettingsPanel::build_right_col(QGridLayout* settings) {
 
     settings->addLayout(
         with_margins(right_col, QMargins(18, 0, 0, 0), Qt::AlignTop | Qt::AlignRight), 0,
-        CELLS_PER_ROW, 3, 1, Qt::AlignTop | Qt::AlignRight);
+        CELLS_PER_ROW, PATHS_ROW + 1, 1, Qt::AlignTop | Qt::AlignRight);
 }
 
 void SettingsPanel::browse_artwork() {

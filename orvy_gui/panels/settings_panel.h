@@ -1,7 +1,7 @@
 // The Settings panel: the number fields (speeds, minutes, tone, delays,
 // gains or the voice balance, voice rate, bitrate), Loudness and Keep-alive,
-// the Voice with its scan for models, the Output folder, the Cover art, Group
-// by, the "How it works" steps and the Theme.
+// the band conditions (BandRow), the Voice with its scan for models, the Output folder, the Cover
+// art, Group by, the "How it works" steps and the Theme.
 #pragma once
 
 #include <QObject>
@@ -21,6 +21,7 @@ class QLineEdit;
 
 namespace gui {
 
+class BandRow;
 class Choice;
 class Context;
 class RadioGroup;
@@ -97,6 +98,7 @@ class SettingsPanel : public QObject {
     std::array<QFrame*, 11> cells_{};
     // Loudness and Keep-alive, in the order of CHOICE_CELLS.
     std::array<Choice*, 2> choices_{};
+    BandRow* band_;
     Choice* voice_;
     QLineEdit* outdir_;
     Choice* artwork_;

@@ -36,37 +36,68 @@ ChoiceMemory memory_from(std::string_view key, const base::Json& stored,
 
 }  // namespace
 
+// A row of the table: a text of the window's own, of the Lesson panel's
+// choice or of the lesson's settings (the latter two are a job's texts too).
+#define WINDOW(key, member, restore)                                         \
+    SettingKey {                                                             \
+        key, [](S& s) -> std::string& { return s.member; }, Restore::restore \
+    }
+#define CHOICE(key, member, restore)                                                               \
+    SettingKey {                                                                                   \
+        key, [](S& s) -> std::string& { return s.choice.member; }, Restore::restore, nullptr, true \
+    }
+#define LESSON(key, member, restore)                                                               \
+    SettingKey {                                                                                   \
+        key, [](S& s) -> std::string& { return s.lesson.member; }, Restore::restore, nullptr, true \
+    }
+
 const std::vector<SettingKey> SETTING_KEYS = {
-    {"wordlists", [](S& s) -> std::string& { return s.wordlists; }, Restore::always},
-    {"outdir", [](S& s) -> std::string& { return s.output.outdir; }, Restore::unless_empty},
-    {"voice", [](S& s) -> std::string& { return s.lesson.voice; }, Restore::unless_empty},
-    {"letters", [](S& s) -> std::string& { return s.choice.letters; }, Restore::unless_empty},
-    {"mins", [](S& s) -> std::string& { return s.lesson.mins; }, Restore::unless_empty},
-    {"cw_gain", [](S& s) -> std::string& { return s.lesson.cw_gain; }, Restore::unless_empty},
-    {"voice_gain", [](S& s) -> std::string& { return s.lesson.voice_gain; }, Restore::unless_empty},
-    {"voice_rate", [](S& s) -> std::string& { return s.lesson.voice_rate; }, Restore::unless_empty},
-    {"bitrate", [](S& s) -> std::string& { return s.lesson.bitrate; }, Restore::unless_empty},
-    {"artwork", [](S& s) -> std::string& { return s.output.artwork; }, Restore::unless_empty},
-    {"album_mode", [](S& s) -> std::string& { return s.output.album_mode; }, Restore::always},
-    {"vlc_ip", [](S& s) -> std::string& { return s.vlc_ip; }, Restore::always},
-    {"theme", [](S& s) -> std::string& { return s.theme; }, Restore::always},
-    {"who", [](S& s) -> std::string& { return s.choice.who; }, Restore::always},
-    {"cls", [](S& s) -> std::string& { return s.choice.cls; }, Restore::always},
-    {"group", [](S& s) -> std::string& { return s.choice.group; }, Restore::always},
-    {"lesson", [](S& s) -> std::string& { return s.choice.lesson; }, Restore::always},
-    {"preset", [](S& s) -> std::string& { return s.choice.preset; }, Restore::always},
-    {"loudness", [](S& s) -> std::string& { return s.lesson.loudness; }, Restore::unless_empty},
-    {"voice_balance", [](S& s) -> std::string& { return s.lesson.voice_balance; },
-     Restore::unless_empty},
-    {"keep_alive", [](S& s) -> std::string& { return s.lesson.keep_alive; }, Restore::unless_empty},
-    {"render_workers", [](S& s) -> std::string& { return s.render_workers; }, Restore::read_only},
+    WINDOW("wordlists", wordlists, always),
+    WINDOW("outdir", output.outdir, unless_empty),
+    LESSON("voice", voice, unless_empty),
+    CHOICE("letters", letters, unless_empty),
+    LESSON("mins", mins, unless_empty),
+    LESSON("cw_gain", cw_gain, unless_empty),
+    LESSON("voice_gain", voice_gain, unless_empty),
+    LESSON("voice_rate", voice_rate, unless_empty),
+    LESSON("bitrate", bitrate, unless_empty),
+    WINDOW("artwork", output.artwork, unless_empty),
+    WINDOW("album_mode", output.album_mode, always),
+    WINDOW("vlc_ip", vlc_ip, always),
+    WINDOW("theme", theme, always),
+    CHOICE("who", who, always),
+    CHOICE("cls", cls, always),
+    CHOICE("group", group, always),
+    CHOICE("lesson", lesson, always),
+    CHOICE("preset", preset, always),
+    LESSON("loudness", loudness, unless_empty),
+    LESSON("voice_balance", voice_balance, unless_empty),
+    LESSON("keep_alive", keep_alive, unless_empty),
+    LESSON("snr", band.snr, unless_empty),
+    LESSON("crackles", band.crackles, unless_empty),
+    LESSON("qsb_depth", band.qsb_depth, unless_empty),
+    LESSON("qsb_period", band.qsb_period, unless_empty),
+    LESSON("qrm", band.qrm, unless_empty),
+    LESSON("pitch_range", band.pitch_range, unless_empty),
+    WINDOW("render_workers", render_workers, read_only),
     {"shown", nullptr, Restore::always, [](S& s) -> ChoiceMemory& { return s.shown; }},
+    // What a preset fills: kept for each choice under "shown", and in a job.
+    LESSON("wpm", wpm, job_only),
+    LESSON("fwpm", fwpm, job_only),
+    LESSON("freq", freq, job_only),
+    LESSON("delay_before", delay_before, job_only),
+    LESSON("delay_after", delay_after, job_only),
 };
+
+#undef WINDOW
+#undef CHOICE
+#undef LESSON
 
 SavedSettings read_settings(const base::Json& cfg, SavedSettings values,
                             std::vector<std::string>* notes) {
     if (!cfg.is_object()) return values;
     for (const SettingKey& key : SETTING_KEYS) {
+        if (key.restore == Restore::job_only) continue;
         const auto it = cfg.find(key.key);
         if (it == cfg.end() || it->is_null()) continue;
         if (key.memory) {
@@ -100,7 +131,7 @@ void write_settings(base::Json& cfg, SavedSettings values) {
                 for (const auto& [name, text] : shown)
                     object[choice][name] = text;
             cfg[std::string(key.key)] = std::move(object);
-        } else if (key.restore != Restore::read_only) {
+        } else if (key.restore != Restore::read_only && key.restore != Restore::job_only) {
             cfg[std::string(key.key)] = key.value(values);
         }
     }

@@ -1,6 +1,7 @@
 // The settings file's keys and the window's values they hold: one table
-// (SETTING_KEYS) for reading and writing, so that a new saved setting is one
-// row here and one member of its panel's values (values.h).
+// (SETTING_KEYS) for reading and writing, which the job list's file reads
+// too, so that a new setting is one row here and one member of its panel's
+// values (values.h).
 //
 //   SavedSettings now = ...;                      // the panels' values
 //   read_settings(cfg, now, &notes);              // the stored ones over them
@@ -33,18 +34,22 @@ enum class Restore {
     always,        // as stored, also when empty
     unless_empty,  // an empty stored value keeps the window's default
     read_only,     // read as stored, never written back
+    job_only,      // a job's text only, never in the settings file
 };
 
 // One key of the settings file and the value it holds: a text, or (with
-// `memory` set and `value` null) an object of objects of texts.
+// `memory` set and `value` null) an object of objects of texts. A text of
+// the Lesson panel's choice or of the lesson's settings is a job's text too
+// (`job`): the job list keeps it under the same key.
 struct SettingKey {
     std::string_view key;
     std::string& (*value)(SavedSettings&);
     Restore restore;
     ChoiceMemory& (*memory)(SavedSettings&) = nullptr;
+    bool job = false;
 };
 
-// Every key, in the order a new file writes them.
+// Every key, in the order a new file writes them; the job-only ones last.
 extern const std::vector<SettingKey> SETTING_KEYS;
 
 // The values stored in `cfg` (the settings file's object) over `values`. A

@@ -12,7 +12,7 @@ namespace gui {
 // The Preset entry of a lesson rendered with the settings as typed.
 inline constexpr const char* NO_PRESET = "(no preset)";
 
-// The text of the Loudness and Keep-alive choices that turns them off.
+// The text of the Loudness, Keep-alive, S/N and Pitch choices that turns them off.
 inline constexpr const char* OFF = "off";
 
 // The Lesson panel (LessonPicker): the menus' texts as shown.
@@ -28,6 +28,19 @@ struct LessonChoice {
     std::string preset_name() const { return preset == NO_PRESET ? std::string() : preset; }
 
     bool operator==(const LessonChoice&) const = default;
+};
+
+// The band conditions in the Settings panel's Band row, as typed: read
+// strictly when a job is checked (checked_band).
+struct BandSettings {
+    std::string snr;          // S/N in dB, or "off" (OFF) for no noise
+    std::string crackles;     // atmospheric crackles per second
+    std::string qsb_depth;    // fading, dB
+    std::string qsb_period;   // fading, s
+    std::string qrm;          // other stations: "350:-10:18, -220" or "none"
+    std::string pitch_range;  // each card's tone: "400-900", or "off" (OFF)
+
+    bool operator==(const BandSettings&) const = default;
 };
 
 // The lesson's numbers and voice in the Settings panel (SettingsPanel): the
@@ -49,6 +62,7 @@ struct LessonSettings {
     std::string loudness;       // the lesson's loudness target, LUFS
     std::string voice_balance;  // with a loudness: the voice over the Morse, dB
     std::string keep_alive;     // the long pauses' noise bed, dBFS
+    BandSettings band;          // what the Morse is heard through
 
     bool operator==(const LessonSettings&) const = default;
 };

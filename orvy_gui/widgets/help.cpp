@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include "base/format.h"
+#include "base/range.h"
+#include "morse_render/limits.h"
 #include "orvy_lessons/settings.h"
 
 namespace gui {
@@ -71,6 +73,46 @@ std::string help_text(Help help) {
             return "A faint hiss in pauses longer than a second, in dBFS, so that\n"
                    "Bluetooth headsets and car radios stay awake and do not cut\n"
                    "the first letter after a pause. off: pauses of pure silence.";
+        case Help::band:  // Band
+            return "The air the Morse is heard through. Clean is the tone alone;\n"
+                   "Good, Fair, Poor and Contest add noise, fading and other\n"
+                   "stations, each harder than the one before. Pick one, then\n"
+                   "change any value beside it: the name then shows Custom.\n"
+                   "The spoken answers stay clear: the noise dips under them.";
+        case Help::snr:  // S/N dB
+            return "Signal-to-noise ratio in dB, measured in 500 Hz around the tone\n"
+                   "(" +
+                   base::describe(morse::limits::SNR) +
+                   "). +20 is easy copy, 0 hard, -3 very hard.\n"
+                   "off: no band noise.";
+        case Help::qsb_depth:  // Fading dB
+            return "Fading (QSB): how deep the signal fades, in dB\n"
+                   "(" +
+                   base::describe(morse::limits::QSB_DEPTH) +
+                   "; 0 for none). Smooth and random, never clicking.";
+        case Help::qsb_period:  // Fading s
+            return "Fading (QSB): the mean length of one fade and recovery,\n"
+                   "in seconds (" +
+                   base::describe(morse::limits::QSB_PERIOD) + ").";
+        case Help::crackles:  // Crackles/s
+            return "Atmospheric crackles (QRN): short static crashes per second\n"
+                   "(" +
+                   base::describe(morse::limits::CRACKLES) + "; 0 for none).";
+        case Help::pitch_range:  // Pitch Hz
+            return "Each card keyed at its own tone, drawn between LOW and HIGH Hz\n"
+                   "(e.g. 400-900, each " +
+                   base::describe(morse::limits::PITCH) +
+                   "), so the ear learns more\n"
+                   "than one pitch. off: every card at Tone Hz.";
+        case Help::stations:  // Stations
+            return "Other stations keying nearby (QRM), up to " +
+                   base::fmt_g(morse::limits::QRM_STATIONS.hi) +
+                   ", separated by\n"
+                   "commas, each OFFSET:LEVEL:WPM: its pitch from the tone in Hz\n"
+                   "(" +
+                   base::describe(morse::limits::QRM_OFFSET) +
+                   "), its level against the lesson's Morse in dB,\n"
+                   "its speed. Example: 350:-10:18, -220:-6:22. none: no stations.";
         case Help::who:  // For
             return "STUDENT lessons are the class material. INSTRUCTOR lessons\n"
                    "are the sets teachers send during a session.";

@@ -49,6 +49,13 @@ enum class Help {
     qr,
     coffee,
     theme,
+    band,
+    snr,
+    qsb_depth,
+    qsb_period,
+    crackles,
+    pitch_range,
+    stations,
     play,
 };
 

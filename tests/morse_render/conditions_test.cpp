@@ -122,6 +122,33 @@ TEST(ParsePitchRangeTest, ReadsLowHighOrOneTone) {
 
 // Each card's tone is a whole number of hertz in the range, drawn from the
 // seed for that card alone.
+// The stations' list reads back what qrm_text() writes for every preset, and
+// a slip names the item.
+TEST(QrmListTest, ReadsWhatItWritesAndNamesASlip) {
+    for (const morse::ConditionPreset& preset : morse::condition_presets())
+        EXPECT_EQ(morse::parse_qrm_list(morse::qrm_text(preset.conditions.qrm), "Stations"),
+                  preset.conditions.qrm)
+            << preset.name;
+    EXPECT_EQ(morse::qrm_text({}), "none");
+    EXPECT_TRUE(morse::parse_qrm_list(" None ", "Stations").empty());
+    EXPECT_TRUE(morse::parse_qrm_list("", "Stations").empty());
+    const std::vector<morse::QrmStation> partly{
+        {-220, morse::QrmStation{}.level, morse::QrmStation{}.wpm},
+        {350, -10, morse::QrmStation{}.wpm}};
+    EXPECT_EQ(morse::parse_qrm_list("-220, +350:-10", "Stations"), partly);
+    for (const char* slip : {"350:-10:18:5", "350,", "abc", "350::18"}) {
+        try {
+            morse::parse_qrm_list(slip, "Stations");
+            ADD_FAILURE() << slip << " was read";
+        } catch (const base::ValueError& e) {
+            EXPECT_NE(std::string(e.what()).find("Stations: '"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("is not a station (OFFSET[:LEVEL[:WPM]]"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST(CardPitchTest, EachCardInTheRangeFromTheSeed) {
     const PitchRange range{400, 900};
     std::vector<double> pitches;

@@ -22,6 +22,7 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "morse_render/audio.h"
+#include "morse_render/conditions.h"
 #include "orvy_gui/jobs/job.h"
 #include "orvy_gui/jobs/job_queue.h"
 #include "orvy_gui/widgets/fields.h"
@@ -250,6 +251,17 @@ class JobsTest : public QObject {
             {"bitrate", "65",
              "not added: kbps: 65 is not a bitrate of MP3 files at 22050 Hz; use one of 32, 40, "
              "48, 56, 64, 80, 96, 112, 128, 144, 160"},
+            {"cb_snr", "50", "not added: S/N dB: 50 is out of range (-10 to 40 dB)"},
+            {"qsb_depth", "-1", "not added: Fading dB: -1 is out of range (0 to 40 dB)"},
+            {"qsb_period", "0.5", "not added: Fading s: 0.5 is out of range (1 to 300 s)"},
+            {"crackles", "many", "not added: Crackles/s: 'many' is not a number"},
+            {"cb_pitch", "900-400",
+             "not added: Pitch Hz: 900-400 Hz is reversed (LOW-HIGH, each 200 to 2000 Hz)"},
+            {"qrm", "350:x",
+             "not added: Stations: '350:x' is not a station (OFFSET[:LEVEL[:WPM]], e.g. "
+             "350:-10:18)"},
+            {"qrm", "100, 200, 300, 400",
+             "not added: Stations, QRM stations: 4 is out of range (0 to 3 stations)"},
         };
         auto text_of = [&](const char* field) {
             if (auto* choice = app.findChild<gui::Choice*>(field)) return choice->text();
@@ -327,8 +339,9 @@ class JobsTest : public QObject {
         QCOMPARE(added.keep_alive, std::optional<double>(-60));
         QCOMPARE(added.voice_balance, 0.0);
         // The queue's hover help tells the sound.
-        QCOMPARE(queue_of(app)->data(queue_of(app)->index(0, 0), Qt::ToolTipRole).toString(),
-                 QString("Loudness -16 LUFS, voice balance 0 dB; keep-alive -60 dBFS"));
+        QCOMPARE(
+            queue_of(app)->data(queue_of(app)->index(0, 0), Qt::ToolTipRole).toString(),
+            QString("Loudness -16 LUFS, voice balance 0 dB; keep-alive -60 dBFS\nBand: clean"));
         auto* gain = widget<QLineEdit>(app, "voice_gain");
         auto* balance = widget<QLineEdit>(app, "voice_balance");
         auto* cw_gain = widget<QLineEdit>(app, "cw_gain");
@@ -344,6 +357,46 @@ class JobsTest : public QObject {
         QCOMPARE(linear.loudness, std::nullopt);
         QCOMPARE(linear.keep_alive, std::nullopt);
         QCOMPARE(linear.voice_gain, voice::WINDOW_DEFAULTS.voice_gain);
+    }
+
+    // A named set of band conditions fills the Band row, keeping the pitch
+    // range; a changed value makes it Custom; the job carries the conditions,
+    // the queue's hover help tells them, and the same lesson through other
+    // conditions gets a file of its own.
+    void band_conditions_are_chosen_edited_and_queued() {
+        Harness h;
+        auto& app = open_on(h, gui_test::fixture_wordlists());
+        const lessons::LessonIndex& index = *testing_support::fixture_lesson_data()->index;
+        pick(widget<gui::Choice>(app, "cb_lesson"), "REA Words");
+        auto* band = widget<gui::Choice>(app, "cb_band");
+        QCOMPARE(band->text(), QString("Clean"));
+        auto* add = widget<QPushButton>(app, "b_add");
+        add->click();
+        widget<gui::Choice>(app, "cb_pitch")->setText("400-900");
+        QCOMPARE(band->text(), QString("Clean"));
+        pick(band, "Poor");
+        const gui::BandSettings poor = app.settings().values().band;
+        QCOMPARE(poor.snr, std::string("3"));
+        QCOMPARE(poor.qrm, std::string("-220:-6:22, 480:-12:14"));
+        QCOMPARE(poor.pitch_range, std::string("400-900"));
+        gui_test::type_into(app, "crackles", "5");
+        QCOMPARE(band->text(), QString("Custom"));
+        gui_test::type_into(app, "crackles", "4.0");
+        QCOMPARE(band->text(), QString("Poor"));
+
+        add->click();
+        QCOMPARE(queue_of(app)->size(), 2);
+        const voice::LessonJob job = gui::checked_job(queue_of(app)->at(1).asked, index);
+        morse::Conditions expected = morse::condition_preset("Poor");
+        expected.pitch = morse::PitchRange{400, 900};
+        QVERIFY(job.conditions == expected);
+        const QString hover =
+            queue_of(app)->data(queue_of(app)->index(1, 0), Qt::ToolTipRole).toString();
+        QVERIFY2(hover.endsWith("\nBand: S/N 3 dB, crackles 4/s, QSB 15 dB every 5 s, QRM -220 Hz "
+                                "-6 dB 22 wpm, QRM +480 Hz -12 dB 14 wpm, pitch 400-900 Hz"),
+                 qPrintable(hover));
+        QCOMPARE(QString::fromStdString(queue_of(app)->at(1).asked.file),
+                 QString("BC1-REAWords-Familiarity-poor.mp3"));
     }
 
     // The same lesson at another speed or tone gets a file of its own, named
@@ -588,6 +641,9 @@ class JobsTest : public QObject {
         gui_test::edit_lesson(app, [&](gui::LessonSettings& s) { s.voice = voice.string(); });
         gui_test::type_into(app, "wpm", "18");
         gui_test::type_into(app, "bitrate", "48");
+        // Through the band: a named set and a pitch range, as the tool takes them.
+        pick(widget<gui::Choice>(app, "cb_band"), "Fair");
+        widget<gui::Choice>(app, "cb_pitch")->setText("400-900");
         widget<QPushButton>(app, "b_add")->click();
         const std::string out = (h.here() / "out").string();
         render_and_probe(app, QString::fromStdString("done: 1/1 rendered into " + out));
@@ -599,57 +655,22 @@ class JobsTest : public QObject {
         const gui::LessonSettings& set = queue_of(app)->at(0).asked.settings;
         const fs::path tool_file = h.here() / "tool.mp3";
         const auto r = testing_support::run_tool(
-            "orvy_voice", {"--wordlists",
-                           gui_test::fixture_wordlists().string(),
-                           "-t",
-                           job.who,
-                           "-C",
-                           job.cls,
-                           "-g",
-                           job.group,
-                           "-l",
-                           job.lesson,
-                           "--preset",
-                           job.preset_name(),
-                           "--letters",
-                           job.letters,
-                           "--voice",
-                           set.voice,
-                           "--mins",
-                           set.mins,
-                           "--wpm",
-                           set.wpm,
-                           "--fwpm",
-                           set.fwpm,
-                           "--freq",
-                           set.freq,
-                           "--delay-before",
-                           set.delay_before,
-                           "--delay-after",
-                           set.delay_after,
-                           "--cw-gain",
-                           set.cw_gain,
-                           "--voice-gain",
-                           set.voice_gain,
-                           "--voice-rate",
-                           set.voice_rate,
-                           "--loudness",
-                           set.loudness,
-                           "--voice-balance",
-                           set.voice_balance,
-                           "--keep-alive",
-                           set.keep_alive,
-                           "--bitrate",
-                           set.bitrate,
-                           "--album",
-                           voice::album_name(app.settings().output().album_mode, job.cls, job.group,
-                                             job.lesson, job.preset_name()),
-                           "--track",
-                           "1",
-                           "--artwork",
-                           app.settings().output().artwork,
-                           "--mp3",
-                           tool_file.string()});
+            "orvy_voice",
+            {"--wordlists", gui_test::fixture_wordlists().string(), "-t", job.who, "-C", job.cls,
+             "-g", job.group, "-l", job.lesson, "--preset", job.preset_name(), "--letters",
+             job.letters, "--voice", set.voice, "--mins", set.mins, "--wpm", set.wpm, "--fwpm",
+             set.fwpm, "--freq", set.freq, "--delay-before", set.delay_before, "--delay-after",
+             set.delay_after, "--cw-gain", set.cw_gain, "--voice-gain", set.voice_gain,
+             "--voice-rate", set.voice_rate, "--loudness", set.loudness, "--voice-balance",
+             set.voice_balance, "--keep-alive", set.keep_alive, "--bitrate", set.bitrate,
+             "--conditions", "Fair",
+             // The window's draw, its bits as the option takes them.
+             "--seed", std::to_string(static_cast<long long>(queue_of(app)->at(0).lesson.seed)),
+             "--pitch-range", set.band.pitch_range, "--album",
+             voice::album_name(app.settings().output().album_mode, job.cls, job.group, job.lesson,
+                               job.preset_name()),
+             "--track", "1", "--artwork", app.settings().output().artwork, "--mp3",
+             tool_file.string()});
         QCOMPARE(r.status, 0);
         QVERIFY(testing_support::read_bytes(tool_file) == testing_support::read_bytes(window_file));
     }

@@ -110,8 +110,10 @@ class LayoutTest : public QObject {
         Harness h;
         auto& app = h.open();
         // Every value a panel gives back is the one it was given.
-        gui::LessonSettings lesson = {"9",   "21",  "17", "650", "3",   "4",  "0.5",
-                                      "0.6", "1.2", "96", "",    "-19", "-2", "off"};
+        gui::LessonSettings lesson = {
+            "9", "21",  "17",  "650", "3",
+            "4", "0.5", "0.6", "1.2", "96",
+            "",  "-19", "-2",  "off", {"6", "2", "10", "7", "350:-10:18", "400-900"}};
         app.settings().set_values(lesson);
         QVERIFY(app.settings().values() == lesson);
         const gui::OutputSettings output = {"/music/out", "/art/x.png", "content"};

@@ -9,12 +9,16 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "orvy_gui/audio/player.h"
 #include "orvy_gui/jobs/job.h"
 #include "orvy_gui/jobs/job_queue.h"
 #include "orvy_gui/panels/preview_panel.h"
+#include "orvy_gui/widgets/fields.h"
 #include "orvy_gui/widgets/timeline_view.h"
 #include "orvy_voice/lesson_data.h"
 #include "orvy_voice/render_lesson.h"
@@ -65,6 +69,30 @@ class Sink : public gui::AudioOutput {
     uint64_t played_ = 0;
 };
 
+// Pulls what it is given as a sound output would, and keeps the samples.
+class Recorder : public gui::AudioOutput {
+  public:
+    explicit Recorder(std::vector<int16_t>* samples) : samples_(samples) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            int16_t block[2048];
+            const qint64 got = source_->read(reinterpret_cast<char*>(block), sizeof block);
+            samples_->insert(samples_->end(), block, block + got / 2);
+        });
+    }
+    void start(QIODevice* source) override {
+        source_ = source;
+        timer_.start(5);
+    }
+    void stop() override { timer_.stop(); }
+    uint64_t played() const override { return samples_->size(); }
+    bool idle() const override { return true; }
+
+  private:
+    std::vector<int16_t>* samples_;
+    QIODevice* source_ = nullptr;
+    QTimer timer_;
+};
+
 QString tip_of(const QWidget* w) {
     return w->toolTip();
 }
@@ -86,6 +114,14 @@ class PreviewTest : public QObject {
         gui_test::type_into(app, "wpm", "12");
         QTRY_COMPARE(shown(app), expected_timeline(app));
         QVERIFY(shown(app).total > before);
+
+        // Band conditions: the picture marks what is heard through them.
+        QVERIFY(shown(app).band.empty());
+        gui_test::pick(widget<gui::Choice>(app, "cb_band"), "Poor");
+        QTRY_COMPARE(shown(app), expected_timeline(app));
+        QVERIFY(shown(app).band.starts_with("S/N 3 dB"));
+        gui_test::pick(widget<gui::Choice>(app, "cb_band"), "Clean");
+        QTRY_VERIFY(shown(app).band.empty());
 
         // A value that cannot be a job: no picture, and why beside Play.
         gui_test::type_into(app, "wpm", "0");
@@ -192,6 +228,33 @@ class PreviewTest : public QObject {
         QCOMPARE(play->text(), QString("Play"));
         QVERIFY(!app.preview().playing());
         QVERIFY(tip_of(play).contains(gui::NO_AUDIO_OUTPUT));
+    }
+
+    // Play is heard through the band conditions chosen: the start of the
+    // lesson, near silent when clean, carries the band's noise when Poor.
+    void play_is_heard_through_the_band() {
+        Harness h;
+        std::vector<int16_t> heard;
+        h.phone.sound = [&heard] { return std::make_unique<Recorder>(&heard); };
+        auto& app = open_on_fixture(h);
+        QPushButton* play = widget<QPushButton>(app, "b_play");
+        // The share of near-silent samples in the first two seconds played.
+        const auto quiet_share = [&]() -> double {
+            heard.clear();
+            play->click();
+            const bool enough = QTest::qWaitFor([&] { return heard.size() >= 2 * 22050; }, 20000);
+            play->click();
+            if (!enough) return -1;
+            const size_t n = 2 * 22050;
+            const auto quiet = std::count_if(heard.begin(), heard.begin() + n,
+                                             [](int16_t s) { return std::abs(s) < 64; });
+            return static_cast<double>(quiet) / static_cast<double>(n);
+        };
+        const double clean = quiet_share();
+        gui_test::pick(widget<gui::Choice>(app, "cb_band"), "Poor");
+        const double poor = quiet_share();
+        QVERIFY2(clean > 0.3 && poor >= 0 && poor < 0.1,
+                 qPrintable(QString("%1 %2").arg(clean).arg(poor)));
     }
 
     void play_shows_the_card_and_stop_ends_it() {

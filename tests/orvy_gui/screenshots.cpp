@@ -118,12 +118,14 @@ bool take(const std::string& theme, const fs::path& out) {
         std::cerr << "orvy_gui_screenshots: the lesson data did not load\n";
         return false;
     }
-    // A few jobs in the list, the last one's lesson left chosen.
+    // A few jobs in the list, the last one's lesson left chosen, and heard
+    // through a fair band.
     app.jobs().add_job();
     gui_test::pick(app.findChild<gui::Choice*>("cb_preset"), "Familiarity");
     gui_test::pick(app.findChild<gui::Choice*>("cb_lesson"), "REA Familiarity");
     app.jobs().add_job();
     gui_test::pick(app.findChild<gui::Choice*>("cb_preset"), "Recognition");
+    gui_test::pick(app.findChild<gui::Choice*>("cb_band"), "Fair");
     app.jobs().add_job();
     // A short lesson in the preview, so that its cards read apart.
     gui_test::edit_lesson(app, [&](gui::LessonSettings& s) { s.mins = "1"; });

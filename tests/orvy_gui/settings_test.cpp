@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/files.h"
+#include "orvy_gui/jobs/band.h"
 #include "orvy_gui/settings/saved_settings.h"
 #include "orvy_gui/settings/settings_file.h"
 #include "orvy_gui/widgets/fields.h"
@@ -29,11 +30,15 @@ std::vector<std::string> keys_of(const base::Json& j) {
 }
 
 const std::vector<std::string> SAVED_KEYS = {
-    "wordlists",  "outdir",  "voice",   "letters",    "mins",     "cw_gain",       "voice_gain",
-    "voice_rate", "bitrate", "artwork", "album_mode", "vlc_ip",   "theme",         "who",
-    "cls",        "group",   "lesson",  "preset",     "loudness", "voice_balance", "keep_alive"};
+    "wordlists",  "outdir",   "voice",     "letters",    "mins",     "cw_gain",       "voice_gain",
+    "voice_rate", "bitrate",  "artwork",   "album_mode", "vlc_ip",   "theme",         "who",
+    "cls",        "group",    "lesson",    "preset",     "loudness", "voice_balance", "keep_alive",
+    "snr",        "crackles", "qsb_depth", "qsb_period", "qrm",      "pitch_range"};
 // The keys a file written before the loudness settings lacks, at the end.
 const std::vector<std::string> LOUDNESS_KEYS = {"loudness", "voice_balance", "keep_alive"};
+// The keys of the band conditions, after those.
+const std::vector<std::string> BAND_KEYS = {"snr",        "crackles", "qsb_depth",
+                                            "qsb_period", "qrm",      "pitch_range"};
 
 // The window's value under a settings file's key, through the one table of
 // keys; the five values a preset fills by their own names.
@@ -378,6 +383,9 @@ class SettingsTest : public QObject {
         QCOMPARE(now.loudness, std::string("-16"));
         QCOMPARE(now.voice_balance, std::string("0"));
         QCOMPARE(now.keep_alive, std::string("-60"));
+        // A file from before the band conditions makes clean lessons.
+        QCOMPARE(widget<gui::Choice>(app, "cb_band")->text(), QString("Clean"));
+        QVERIFY(gui::checked_band(now.band).clean());
         app.save_settings();
         const std::string after = h.read_config();
         // The old text up to its closing brace, then the new keys.
@@ -385,6 +393,7 @@ class SettingsTest : public QObject {
         QCOMPARE(after.substr(0, kept.size()), kept);
         std::vector<std::string> keys = keys_of(before);
         keys.insert(keys.end(), LOUDNESS_KEYS.begin(), LOUDNESS_KEYS.end());
+        keys.insert(keys.end(), BAND_KEYS.begin(), BAND_KEYS.end());
         QCOMPARE(keys_of(base::Json::parse(after)), keys);
     }
 
@@ -416,7 +425,13 @@ class SettingsTest : public QObject {
   "preset": "QSO Words",
   "loudness": "-19",
   "voice_balance": "-3",
-  "keep_alive": "off"
+  "keep_alive": "off",
+  "snr": "10",
+  "crackles": "1",
+  "qsb_depth": "6",
+  "qsb_period": "8",
+  "qrm": "350:-10:18",
+  "pitch_range": "400-900"
 }
 )";
         const std::pair<std::string, std::string> places[] = {
@@ -434,6 +449,8 @@ class SettingsTest : public QObject {
             QVERIFY2(value_of(app, key) == value.get<std::string>(), key.c_str());
         QCOMPARE(app.settings().output().outdir, (h.here() / "Lektionen \u00fcben").string());
         QVERIFY(app.findChild<QRadioButton*>("rb_content")->isChecked());
+        // Fair's noise, fading and station; the pitch range is the user's own.
+        QCOMPARE(widget<gui::Choice>(app, "cb_band")->text(), QString("Fair"));
         QVERIFY(app.findChild<QLineEdit*>("voice_balance")->isVisibleTo(&app));
         app.save_settings();
         QCOMPARE(h.read_config(), text);
