@@ -112,8 +112,8 @@ LayoutLoudness clean_loudness(const LessonLayout& layout, Hearing hearing,
 // With band conditions the pauses carry the band's noise and stations, and
 // the mix's peaks are the noise's: the layout is heard through the band as
 // the render hears it, every stretch but the answers measured. Between the
-// stretches heard the band skips on, piece by piece, so its fading and its
-// stations stand where they would in the render.
+// stretches of a long lesson the band skips on, piece by piece, so its
+// fading and its stations stand where they would in the render.
 LayoutLoudness band_loudness(const LessonLayout& layout, const morse::Conditions& conditions,
                              double tone_hz, uint64_t seed, Hearing hearing,
                              const std::stop_token& stop) {
