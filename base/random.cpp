@@ -34,12 +34,7 @@ double uniform(Rng& rng) {
 
 uint64_t derive_seed(uint64_t seed, uint64_t stream) {
     // Two rounds of the splitmix64 finaliser over the seed and the stream.
-    const auto mix = [](uint64_t z) {
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    };
-    return mix(mix(seed + 0x9E3779B97F4A7C15ULL) + stream * 0x9E3779B97F4A7C15ULL);
+    return mix64(mix64(seed + GOLDEN) + stream * GOLDEN);
 }
 
 }  // namespace base

@@ -76,6 +76,7 @@ class KeyedText {
         double phase;  // where its sine starts
     };
     std::vector<Element> elements_;
+    std::vector<double> ramp_;  // the rise and fall of an element, sample by sample
     Tone tone_;
     int sample_rate_;
     size_t total_ = 0;

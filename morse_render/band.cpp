@@ -71,8 +71,8 @@ void BandConditions::process(std::span<double> block, BandBlock what) {
     fade_.resize(kChunk);
     band_.resize(kChunk);
     for (size_t done = 0; done < block.size();) {
-        const size_t n = std::min(kChunk, block.size() - done);
         double* x = block.data() + done;
+        const size_t n = std::min(kChunk, block.size() - done);
         std::fill_n(band_.begin(), n, 0.0);
         if (noise_) noise_->add(band_.data(), n);
         for (const auto& station : stations_)
@@ -81,21 +81,41 @@ void BandConditions::process(std::span<double> block, BandBlock what) {
             fading_->fill(fade_.data(), n);
         else
             std::fill_n(fade_.begin(), n, 1.0);
-        for (size_t i = 0; i < n; ++i) {
-            // The duck moves a step toward open or shut, a raised cosine across the fade.
-            if (speech && duck_ > 0)
-                --duck_;
-            else if (!speech && duck_ < duck_length_)
-                ++duck_;
-            double duck = duck_ == duck_length_ ? 1.0 : 0.0;
-            if (duck_ > 0 && duck_ < duck_length_)
-                duck = 0.5 * (1 - std::cos(std::numbers::pi * static_cast<double>(duck_) /
-                                           static_cast<double>(duck_length_)));
-            const double band = gain_ * duck * band_[i];
-            x[i] = speech ? x[i] + band : gain_ * fade_[i] * x[i] + band;
+        if (!speech && duck_ == duck_length_) {
+            for (size_t i = 0; i < n; ++i)
+                x[i] = gain_ * (fade_[i] * x[i] + band_[i]);
+        } else if (!(speech && duck_ == 0)) {  // ducked out, the speech is left as it is
+            for (size_t i = 0; i < n; ++i) {
+                // The duck moves a step toward open or shut, a raised cosine across the fade.
+                if (speech && duck_ > 0)
+                    --duck_;
+                else if (!speech && duck_ < duck_length_)
+                    ++duck_;
+                double duck = duck_ == duck_length_ ? 1.0 : 0.0;
+                if (duck_ > 0 && duck_ < duck_length_)
+                    duck = 0.5 * (1 - std::cos(std::numbers::pi * static_cast<double>(duck_) /
+                                               static_cast<double>(duck_length_)));
+                const double band = duck * band_[i];
+                x[i] = speech ? x[i] + gain_ * band : gain_ * (fade_[i] * x[i] + band);
+            }
         }
         done += n;
     }
+}
+
+void BandConditions::skip(uint64_t n, BandBlock what) {
+    position_ += n;
+    skip_sources(n);
+    const auto count = static_cast<long long>(std::min<uint64_t>(n, duck_length_));
+    duck_ = what == BandBlock::speech ? std::max(0LL, duck_ - count)
+                                      : std::min(duck_length_, duck_ + count);
+}
+
+void BandConditions::skip_sources(uint64_t n) {
+    if (noise_) noise_->skip(n);
+    if (fading_) fading_->skip(n);
+    for (const auto& station : stations_)
+        station->skip(n);
 }
 
 }  // namespace morse

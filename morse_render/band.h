@@ -55,6 +55,12 @@ class BandConditions {
     // radio sample after it.
     void process(std::span<double> block, BandBlock what);
 
+    // Goes n samples of the lesson on without making them, as a measure that
+    // hears stretches of a lesson does: the fading, the stations and the duck
+    // go on exactly as through process(); the noise goes on with the same
+    // statistics, not the same samples.
+    void skip(uint64_t n, BandBlock what);
+
     // The mix's gain: the wanted signal's amplitude over the peaks of the
     // mix (its own, the stations', 4.5 times the noise's RMS, the largest
     // crackle's), so that the mix peaks where the clean signal does and stays
@@ -67,6 +73,8 @@ class BandConditions {
     class Noise;
     class Fading;
     class Station;
+
+    void skip_sources(uint64_t n);
 
     std::unique_ptr<Noise> noise_;    // null without noise or crackles
     std::unique_ptr<Fading> fading_;  // null without fading

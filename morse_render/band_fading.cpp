@@ -1,5 +1,6 @@
 // The wanted signal's fading: its level falls and recovers over half-cosines
 // in dB, so that the gain and its slope run on without a step (no click).
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -34,7 +35,12 @@ double BandConditions::Fading::step() {
     const double x = std::cos(std::numbers::pi * at_ / half_);
     // Falling: 0 dB to -depth; rising: -depth back to 0 dB.
     const double db = -depth_db_ * (falling_ ? 1 - x : 1 + x) / 2;
-    at_ += kNode;
+    advance(kNode);
+    return std::pow(10.0, db / 20);
+}
+
+void BandConditions::Fading::advance(double samples) {
+    at_ += samples;
     while (at_ >= half_) {
         at_ -= half_;
         if (falling_) {
@@ -46,18 +52,39 @@ double BandConditions::Fading::step() {
         }
         falling_ = !falling_;
     }
-    return std::pow(10.0, db / 20);
 }
 
 void BandConditions::Fading::fill(double* out, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        out[i] = from_ + (to_ - from_) * in_node_ / kNode;
-        if (++in_node_ == kNode) {
+    while (n > 0) {
+        // Straight from one node to the next.
+        const size_t m = std::min(n, static_cast<size_t>(kNode - in_node_));
+        const double slope = (to_ - from_) / kNode;
+        for (size_t i = 0; i < m; ++i)
+            out[i] = from_ + slope * static_cast<double>(in_node_ + static_cast<int>(i));
+        out += m;
+        n -= m;
+        in_node_ += static_cast<int>(m);
+        if (in_node_ == kNode) {
             in_node_ = 0;
             from_ = to_;
             to_ = step();
         }
     }
+}
+
+void BandConditions::Fading::skip(uint64_t n) {
+    const uint64_t nodes = (static_cast<uint64_t>(in_node_) + n) / kNode;
+    in_node_ = static_cast<int>((static_cast<uint64_t>(in_node_) + n) % kNode);
+    if (nodes == 0) return;
+    // The stream stands a node past to_: from_ is to be the gain `nodes` on
+    // from where it is now, to_ the one after.
+    if (nodes == 1) {
+        from_ = to_;
+    } else {
+        advance(static_cast<double>(nodes - 2) * kNode);
+        from_ = step();
+    }
+    to_ = step();
 }
 
 }  // namespace morse

@@ -35,9 +35,14 @@ Biquad section(double hz, double q, int sample_rate, bool high) {
     return s;
 }
 
+// The noise is made this many samples at a time, then filtered.
+constexpr size_t kRun = 256;
+// Added to the filter's input with alternating sign: keeps the sections'
+// states normal numbers when the input is zeros.
+constexpr double kDenormalGuard = 1e-20;
+
 // Unit-variance white noise from one draw: the sum of two uniform numbers.
-double white(base::Rng& rng) {
-    const uint64_t r = rng();
+double white(uint64_t r) {
     const auto hi = static_cast<int32_t>(static_cast<uint32_t>(r >> 32));
     const auto lo = static_cast<int32_t>(static_cast<uint32_t>(r));
     // Each in [-1, 1), variance 1/3; the sum's is 2/3.
@@ -68,7 +73,7 @@ BandConditions::Noise::Noise(std::optional<double> snr, double crackles, double 
               Biquad::high_pass(limits::PASSBAND.lo, kQ2, sample_rate),
               Biquad::low_pass(limits::PASSBAND.hi, kQ1, sample_rate),
               Biquad::low_pass(limits::PASSBAND.hi, kQ2, sample_rate)},
-      noise_rng_(base::make_rng(base::derive_seed(seed, 1))),
+      noise_at_(base::derive_seed(seed, 1)),
       crackle_rng_(base::make_rng(base::derive_seed(seed, 2))),
       crackle_rate_(crackles / sample_rate) {
     const double nyquist = sample_rate / 2.0;
@@ -124,22 +129,43 @@ double BandConditions::Noise::crackle() {
         until_crackle_ = crackle_wait();
     }
     --crackle_left_;
-    const double x = crackle_level_ * white(crackle_rng_);
+    const double x = crackle_level_ * white(crackle_rng_());
     crackle_level_ *= crackle_decay_;
     return x;
 }
 
-void BandConditions::Noise::add(double* out, size_t n) {
-    const bool noise = scale_ > 0, crackles = crackle_rate_ > 0;
-    for (size_t i = 0; i < n; ++i) {
-        double x = denormal_guard_;
-        denormal_guard_ = -denormal_guard_;
-        if (noise) x += scale_ * white(noise_rng_);
-        if (crackles) x += crackle();
-        for (Biquad& s : filter_)
-            x = s(x);
-        out[i] += x;
+void BandConditions::Noise::add_crackles(double* x, size_t n) {
+    // Most of the time between crackles passes at once.
+    if (crackle_left_ == 0 && until_crackle_ >= n) {
+        until_crackle_ -= n;
+        return;
     }
+    for (size_t i = 0; i < n; ++i)
+        x[i] += crackle();
+}
+
+void BandConditions::Noise::add(double* out, size_t n) {
+    std::array<double, kRun> x;
+    std::array<Biquad, 4> f = filter_;  // kept in registers through the run
+    for (size_t done = 0; done < n; done += kRun) {
+        const size_t m = std::min(kRun, n - done);
+        // The input: the next draws of the noise's stream (its n-th draw is
+        // the n-th sample's, whatever the runs), the crackles, the guard.
+        for (size_t i = 0; i < m; ++i)
+            x[i] = ((made_ + i) % 2 ? -kDenormalGuard : kDenormalGuard) +
+                   scale_ * white(base::mix64(noise_at_ + (made_ + i + 1) * base::GOLDEN));
+        made_ += m;
+        if (crackle_rate_ > 0) add_crackles(x.data(), m);
+        double* to = out + done;
+        for (size_t i = 0; i < m; ++i)
+            to[i] += f[3](f[2](f[1](f[0](x[i]))));
+    }
+    filter_ = f;
+}
+
+void BandConditions::Noise::skip(uint64_t n) {
+    made_ += n;
+    until_crackle_ -= std::min(until_crackle_, n);
 }
 
 }  // namespace morse

@@ -26,7 +26,7 @@ struct Biquad {
     double power_gain(double hz, int sample_rate) const;
     double operator()(double x) {
         const double y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
+        z1 = b1 * x + z2 - a1 * y;  // one product and one sum after y
         z2 = b2 * x - a2 * y;
         return y;
     }
@@ -47,25 +47,31 @@ class BandConditions::Noise {
     void set_crackle_peak(double peak) { crackle_peak_ = peak; }
     // Adds the next n samples to out.
     void add(double* out, size_t n);
+    // Goes n samples on without making them: the draws and the wait for the
+    // next crackle go on, the filter's state stays, so what follows has the
+    // statistics of the noise, not the samples it would have had.
+    void skip(uint64_t n);
 
   private:
     // The power of unit white noise through the passband between lo and hi Hz.
     double band_power(double lo, double hi) const;
     uint64_t crackle_wait();
     double crackle();
+    void add_crackles(double* x, size_t n);
 
     int sample_rate_;
     std::array<Biquad, 4> filter_;
     double scale_ = 0;  // of the unit white noise; 0 without noise
     double rms_ = 0;
     double through_ = 1;  // the passband's RMS gain on white noise
-    base::Rng noise_rng_, crackle_rng_;
+    uint64_t noise_at_;   // the noise's stream: sample k draws mix64(noise_at_ + (k + 1) GOLDEN)
+    uint64_t made_ = 0;   // samples of noise made or skipped
+    base::Rng crackle_rng_;
     double crackle_rate_;  // per sample
     double crackle_peak_ = 0;
     uint64_t until_crackle_ = 0;  // samples before the next one starts
     long long crackle_left_ = 0;  // samples of the current one
     double crackle_level_ = 0, crackle_decay_ = 0;
-    double denormal_guard_ = 1e-20;  // keeps the sections' states normal numbers
 };
 
 class BandConditions::Fading {
@@ -76,10 +82,15 @@ class BandConditions::Fading {
     Fading(double depth_db, double period, uint64_t seed, int sample_rate);
     // The next n gains into out.
     void fill(double* out, size_t n);
+    // Goes n gains on without making them: what follows is as if they had
+    // been made.
+    void skip(uint64_t n);
 
   private:
     // The gain where the stream stands, then steps kNode samples on.
     double step();
+    // Moves the stream `samples` on, drawing each new fall and rise.
+    void advance(double samples);
 
     base::Rng rng_;
     double depth_db_;
@@ -97,6 +108,9 @@ class BandConditions::Station {
     // tone.amplitude, keyed with tone.rise_ms.
     Station(const QrmStation& station, const Tone& tone, uint64_t seed, int sample_rate);
     void add(double* out, size_t n);
+    // Goes n samples on without keying them: what follows is as if they had
+    // been keyed.
+    void skip(uint64_t n);
     double amplitude() const { return tone_.amplitude; }
 
   private:

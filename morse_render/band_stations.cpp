@@ -104,4 +104,13 @@ void BandConditions::Station::add(double* out, size_t n) {
     }
 }
 
+void BandConditions::Station::skip(uint64_t n) {
+    while (n > 0) {
+        if (!keyed_ || at_ == keyed_->size()) next_message();
+        const auto m = static_cast<size_t>(std::min<uint64_t>(n, keyed_->size() - at_));
+        at_ += m;
+        n -= m;
+    }
+}
+
 }  // namespace morse

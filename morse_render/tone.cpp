@@ -16,8 +16,16 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 // counted from the tone's start, so that the result stays within rounding of
 // amplitude x sin(w k / rate + phase) and any stretch of the tone comes out
 // bit for bit as it does in the whole tone.
+// The raised-cosine ramp of `rise` samples at its j-th sample.
+double ramp_at(long long j, long long rise) {
+    return 0.5 *
+           (1 - std::cos(std::numbers::pi * static_cast<double>(j) / static_cast<double>(rise)));
+}
+
+// `ramp`, when not empty, holds ramp_at(j, ramp.size()) for every j: taken
+// instead of working those out for a tone whose rise is that long.
 void tone_span(double* out, long long n, long long from, long long to, double freq, int sample_rate,
-               double rise_ms, double amplitude, double phase) {
+               double rise_ms, double amplitude, double phase, std::span<const double> ramp = {}) {
     const double w = kTwoPi * freq;
     const double step = w / sample_rate;
     const double cs = std::cos(step), sn = std::sin(step);
@@ -36,14 +44,14 @@ void tone_span(double* out, long long n, long long from, long long to, double fr
 
     long long rise = sample_count(rise_ms / 1000.0, sample_rate);
     rise = std::max(std::min(rise, n / 2), 1LL);
-    const auto ramp = [rise](long long j) {
-        return 0.5 * (1 - std::cos(std::numbers::pi * static_cast<double>(j) /
-                                   static_cast<double>(rise)));
+    const bool table = static_cast<long long>(ramp.size()) == rise;
+    const auto shape = [&](long long j) {
+        return table ? ramp[static_cast<size_t>(j)] : ramp_at(j, rise);
     };
     for (long long k = from; k < std::min(to, rise); ++k)
-        out[k - from] *= ramp(k);
+        out[k - from] *= shape(k);
     for (long long k = std::max(from, n - rise); k < to; ++k)
-        out[k - from] *= ramp(n - 1 - k);
+        out[k - from] *= shape(n - 1 - k);
 }
 
 // The phase at which the sine of a tone of n samples that started at `phase` would go on.
@@ -101,6 +109,11 @@ KeyedText::KeyedText(std::string_view text, const Timing& timing, const Tone& to
         at += n;
     }
     total_ = static_cast<size_t>(at + end);
+    // The ramp of every element long enough for its whole rise, worked out once.
+    const long long rise = std::max(sample_count(tone.rise_ms / 1000.0, sample_rate), 1LL);
+    ramp_.resize(static_cast<size_t>(rise));
+    for (long long j = 0; j < rise; ++j)
+        ramp_[static_cast<size_t>(j)] = ramp_at(j, rise);
 }
 
 void KeyedText::key_range(double* out, size_t from, size_t count) const {
@@ -116,7 +129,7 @@ void KeyedText::key_range(double* out, size_t from, size_t count) const {
         std::fill(out + (at - from), out + (lo - from), 0.0);
         tone_span(out + (lo - from), it->count, static_cast<long long>(lo - it->at),
                   static_cast<long long>(hi - it->at), tone_.freq, sample_rate_, tone_.rise_ms,
-                  tone_.amplitude, it->phase);
+                  tone_.amplitude, it->phase, ramp_);
         at = hi;
     }
     std::fill(out + (at - from), out + count, 0.0);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/random.h"
 #include "orvy_voice/loudness.h"
 
 namespace voice {
@@ -13,11 +14,7 @@ namespace {
 // The noise bed's sample at `position` of the lesson: uniform in [-1, 1),
 // the same whatever the blocks the lesson is read in.
 double noise_at(uint64_t position) {
-    uint64_t z = position + 0x9E3779B97F4A7C15ULL;  // splitmix64
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    z ^= z >> 31;
-    return static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;
+    return static_cast<double>(base::mix64(position + base::GOLDEN) >> 11) * 0x1.0p-52 - 1.0;
 }
 
 // A raised-cosine fade over `length` samples, at `t` samples into it.

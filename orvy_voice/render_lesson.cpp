@@ -21,10 +21,6 @@ namespace {
 
 // About a second of audio: a cancel is seen within one block.
 constexpr size_t kBlock = morse::SAMPLE_RATE;
-// The seconds of a lesson's Morse its loudness is measured on, at most.
-constexpr double kMorseSample = 180;
-// ... in stretches of this many seconds.
-constexpr double kMorseChunk = 1;
 // Progress is reported at most this often, and always at the end.
 constexpr auto kReportEvery = std::chrono::milliseconds(100);
 
@@ -130,126 +126,6 @@ CardTones tones_of(const LessonJob& job) {
     return {job.conditions.pitch, job.seed};
 }
 
-// What the loudness pass measures of a lesson's Morse keyed at amplitude 1:
-// the integrated loudness of its one channel, the true peak, and the
-// samples of Morse (with band conditions: of everything heard through the
-// band) and of answers.
-struct MorseMeasure {
-    double lufs = -HUGE_VAL;
-    double peak = 1;
-    double morse_samples = 0;
-    double voice_samples = 0;
-};
-
-// A pause or an answer only parts the Morse's blocks: past the 400 ms of a
-// block, more silence changes nothing.
-constexpr size_t kParting = morse::SAMPLE_RATE / 2;
-
-// The loudness of a layout's Morse keyed at amplitude 1 (LUFS of the one
-// channel), measured on the Morse with each pause or answer only as long as
-// it parts the Morse's 400 ms blocks as the real ones do: past a block, more
-// silence changes nothing. Of a lesson with more than kMorseSample seconds
-// of that, kMorseSample / kMorseChunk stretches of kMorseChunk seconds spread
-// evenly over it are measured as one: the Morse of a lesson is one keying, one
-// density and one kind of text throughout, and many short stretches sample it
-// evenly, so that the measure stays within about a tenth of a LU of the whole
-// one's at a fixed cost whatever the lesson's length (README.md).
-double morse_loudness(const LessonLayout& layout, const std::stop_token& stop) {
-    const auto measured_length = [&](const LayoutPiece& piece) {
-        return piece.keyed ? piece.length : std::min(piece.length, kParting);
-    };
-    double total = 0;
-    for (const LayoutPiece& piece : layout.pieces())
-        total += static_cast<double>(measured_length(piece));
-    const auto chunk = static_cast<size_t>(kMorseChunk * morse::SAMPLE_RATE);
-    const bool whole = total <= kMorseSample * morse::SAMPLE_RATE;
-    // From one stretch's start to the next's.
-    const double stride = total / (kMorseSample / kMorseChunk);
-
-    LoudnessMeter meter;
-    std::vector<double> block(kBlock);
-    size_t at = 0;       // where the piece starts in what is measured
-    size_t stretch = 0;  // the next stretch's number
-    for (const LayoutPiece& piece : layout.pieces()) {
-        throw_if_stopped(stop);
-        const size_t end = at + measured_length(piece);
-        for (size_t from = at; from < end;) {
-            size_t to = end;
-            if (!whole) {
-                const auto start = static_cast<size_t>(static_cast<double>(stretch) * stride);
-                if (from >= start + chunk) {
-                    ++stretch;
-                    continue;
-                }
-                from = std::max(from, start);
-                to = std::min(end, start + chunk);
-                if (from >= to) break;
-            }
-            if (!piece.keyed) {
-                meter.add_zeros(to - from);
-            } else {
-                for (size_t k = from; k < to; k += block.size()) {
-                    const size_t n = std::min(block.size(), to - k);
-                    piece.keyed->key_range(block.data(), k - at, n);
-                    meter.add(std::span(block).first(n));
-                }
-            }
-            from = to;
-        }
-        at = end;
-    }
-    return meter.integrated();
-}
-
-// The Morse keyed at amplitude 1 through a meter (morse_loudness), and the
-// samples of Morse and of answers.
-MorseMeasure measure_morse(const LessonLayout& layout, const std::stop_token& stop) {
-    MorseMeasure measure;
-    for (const LayoutPiece& piece : layout.pieces()) {
-        if (piece.keyed) measure.morse_samples += static_cast<double>(piece.length);
-        if (piece.kind == PieceKind::voice)
-            measure.voice_samples += static_cast<double>(piece.length);
-    }
-    measure.lufs = morse_loudness(layout, stop);
-    return measure;
-}
-
-// With band conditions the pauses carry the band's noise and stations, and
-// the mix's peaks are the noise's: the whole layout is heard through the
-// band as the render hears it (the same seed and tone, the answers as their
-// guessed lengths of silence), every stretch but the answers measured.
-MorseMeasure measure_through_band(const LessonLayout& layout, const lessons::Settings& settings,
-                                  const LessonJob& job, const std::stop_token& stop) {
-    morse::BandConditions band(
-        job.conditions, morse::Tone{settings.dit_frequency, morse::Tone{}.rise_ms, 1.0}, job.seed);
-    LoudnessMeter meter(true);
-    MorseMeasure measure;
-    std::vector<double> block(kBlock);
-    for (const LayoutPiece& piece : layout.pieces()) {
-        throw_if_stopped(stop);
-        const bool speech = piece.kind == PieceKind::voice;
-        for (size_t from = 0; from < piece.length; from += block.size()) {
-            const size_t n = std::min(block.size(), piece.length - from);
-            if (piece.keyed)
-                piece.keyed->key_range(block.data(), from, n);
-            else
-                std::fill_n(block.begin(), n, 0.0);
-            band.process(std::span(block).first(n),
-                         speech ? morse::BandBlock::speech : morse::BandBlock::radio);
-            if (!speech) meter.add(std::span(block).first(n));
-        }
-        if (speech) {
-            meter.add_zeros(std::min(piece.length, kParting));
-            measure.voice_samples += static_cast<double>(piece.length);
-        } else {
-            measure.morse_samples += static_cast<double>(piece.length);
-        }
-    }
-    measure.lufs = meter.integrated();
-    measure.peak = meter.true_peak();
-    return measure;
-}
-
 // Reports progress at most every kReportEvery, and whenever forced.
 class Reporter {
   public:
@@ -326,8 +202,13 @@ LessonLayout LessonRenderer::layout(const LessonPlan& plan, const LessonJob& job
                         tones_of(job));
 }
 
-LessonRenderer::Levels LessonRenderer::levels(const LessonPlan& plan, const LessonJob& job,
-                                              const std::stop_token& stop) const {
+LayoutLoudness LessonRenderer::loudness(const LessonJob& job, Hearing hearing,
+                                        const std::stop_token& stop) const {
+    return loudness(plan(job), job, hearing, stop);
+}
+
+LayoutLoudness LessonRenderer::loudness(const LessonPlan& plan, const LessonJob& job,
+                                        Hearing hearing, const std::stop_token& stop) const {
     // The layout with every answer only as long as it is guessed to be, the
     // Morse keyed at amplitude 1: all that is measured before any speech.
     EstimatedAnswers estimates(nullptr, job.voice_rate);
@@ -337,9 +218,13 @@ LessonRenderer::Levels LessonRenderer::levels(const LessonPlan& plan, const Less
     while (layout.add_card())
         ;
     layout.say_pending();
-    const MorseMeasure measure = job.conditions.clean()
-                                     ? measure_morse(layout, stop)
-                                     : measure_through_band(layout, plan.settings, job, stop);
+    return layout_loudness(layout, job.conditions, plan.settings.dit_frequency, job.seed, stop,
+                           hearing);
+}
+
+LessonRenderer::Levels LessonRenderer::levels(const LessonPlan& plan, const LessonJob& job,
+                                              const std::stop_token& stop) const {
+    const LayoutLoudness measure = loudness(plan, job, Hearing::sampled, stop);
 
     // The lesson's loudness is about the power mean of its Morse's and its
     // answers' over their lengths: with the answers balance dB over the

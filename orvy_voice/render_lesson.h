@@ -24,6 +24,7 @@
 #include "orvy_lessons/cards.h"
 #include "orvy_lessons/settings.h"
 #include "orvy_voice/assemble.h"
+#include "orvy_voice/layout_loudness.h"
 #include "orvy_voice/lesson_data.h"
 #include "orvy_voice/lesson_job.h"
 #include "orvy_voice/sinks.h"
@@ -132,6 +133,13 @@ class LessonRenderer {
     RenderResult render_lesson(const LessonJob& job, AudioSink& sink,
                                const ProgressFn& progress = {}, std::stop_token stop = {});
 
+    // What a render's loudness pass measures of the job's lesson
+    // (layout_loudness: its Morse keyed at amplitude 1, through the job's
+    // band, the answers as long as they are guessed to be), stretches of it
+    // or all of it. Fails as plan() and LessonLayout.
+    LayoutLoudness loudness(const LessonJob& job, Hearing hearing,
+                            const std::stop_token& stop = {}) const;
+
   private:
     // What a loudness target sets: the Morse's amplitude and the loudness
     // each answer is brought to (LUFS of the one channel).
@@ -143,6 +151,8 @@ class LessonRenderer {
     // its answers' guessed lengths, before anything is said. Cancelled once
     // `stop` is requested.
     Levels levels(const LessonPlan& plan, const LessonJob& job, const std::stop_token& stop) const;
+    LayoutLoudness loudness(const LessonPlan& plan, const LessonJob& job, Hearing hearing,
+                            const std::stop_token& stop) const;
 
     // The layout of `plan` with the job's sound, its answers from `answers`.
     LessonLayout layout(const LessonPlan& plan, const LessonJob& job, Answers* answers) const;

@@ -15,7 +15,11 @@
 // turn, with and without the loudness pass (which hears the band too):
 //   clean_s, band_s   the runs' mean wall time
 //   band_over_clean   band_s / clean_s (target: at most 1.2)
+//   clean_cpu_s, band_cpu_s, cpu_band_over_clean  the same of the runs'
+//                     processor time, steadier on a busy machine
 //   peak_MB           the band run's peak resident memory (target: at most 64)
+// Most of what the band costs is LAME's: it encodes the clean lesson's pauses
+// of digital silence several times faster than the band's noise in them.
 #include <benchmark/benchmark.h>
 #include <lame/lame.h>
 #include <unistd.h>
@@ -147,7 +151,7 @@ void BM_BandConditionsCost(benchmark::State& state) {
     if (loudness) clean.insert(clean.end(), {"--loudness", "-16"});
     auto band = clean;
     band.insert(band.end(), kBand.begin(), kBand.end());
-    double clean_s = 0, band_s = 0, peak = 0;
+    double clean_s = 0, band_s = 0, clean_cpu = 0, band_cpu = 0, peak = 0;
     for (auto _ : state) {
         const Run c = run(clean), b = run(band);
         if (!c.ok || !b.ok) {
@@ -157,6 +161,8 @@ void BM_BandConditionsCost(benchmark::State& state) {
         state.SetIterationTime(b.seconds);
         clean_s += c.seconds;
         band_s += b.seconds;
+        clean_cpu += c.cpu_seconds;
+        band_cpu += b.cpu_seconds;
         peak = std::max(peak, b.peak_mb);
     }
     fs::remove_all(dir);
@@ -164,6 +170,9 @@ void BM_BandConditionsCost(benchmark::State& state) {
     state.counters["clean_s"] = clean_s / n;
     state.counters["band_s"] = band_s / n;
     state.counters["band_over_clean"] = band_s / clean_s;
+    state.counters["clean_cpu_s"] = clean_cpu / n;
+    state.counters["band_cpu_s"] = band_cpu / n;
+    state.counters["cpu_band_over_clean"] = band_cpu / clean_cpu;
     state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_BandConditionsCost)

@@ -13,6 +13,9 @@
 //                 pieces', each piece measured alone (target +- 1.5 LU)
 // BM_LoudnessSpread: the highest lufs minus the lowest (target at most 1).
 //
+// BM_BandLoudnessStretches: the loudness pass through a band, in stretches
+// and whole (below).
+//
 // BM_Render/mins/voice/sound: whole `orvy_voice --mp3` runs, a process each,
 // as a user starts them, with --loudness -16 (sound 1), with the window's
 // --loudness -16 --keep-alive -60 (sound 2) or with neither (sound 0):
@@ -32,6 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -152,6 +156,57 @@ void BM_LoudnessSpread(benchmark::State& state) {
     state.counters["spread_LU"] = hi - lo;
 }
 BENCHMARK(BM_LoudnessSpread)->Iterations(1);
+
+// BM_BandLoudnessStretches/mins/band: the loudness pass of a Familiarity
+// lesson of `mins` practice minutes heard through a band (1: noise, fading
+// and two stations; 2: Contest at -5 dB S/N) as a render hears it, in
+// stretches, and whole:
+//   stretches_minus_whole  the two measures' difference in LU (target +- 0.2)
+//   peak_db                the stretches' peak over the whole's, dB (at least 0)
+//   stretches_s, whole_s   what each took
+void BM_BandLoudnessStretches(benchmark::State& state) {
+    voice::LessonJob job(voice::TOOL_DEFAULTS);
+    job.cls = base::Json("BC1");
+    job.group = base::Json("REA");
+    job.lesson = base::Json("REA Familiarity");
+    job.mins = static_cast<double>(state.range(0));
+    job.seed = 7;
+    if (state.range(1) == 1) {
+        job.conditions.snr = 6;
+        job.conditions.qsb_depth = 10;
+        job.conditions.qsb_period = 6;
+        job.conditions.qrm = {{-220, -6, 22}, {480, -12, 14}};
+    } else {
+        job.conditions = morse::condition_preset("Contest");
+        job.conditions.snr = -5;
+    }
+    const voice::LessonRenderer renderer(testing_support::fixture_lesson_data());
+    voice::LayoutLoudness stretches, whole;
+    double stretches_s = 0, whole_s = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        stretches = renderer.loudness(job, voice::Hearing::sampled);
+        stretches_s +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        whole = renderer.loudness(job, voice::Hearing::whole);
+        whole_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["audio_min"] = whole.morse_samples / morse::SAMPLE_RATE / 60;
+    state.counters["stretches_minus_whole"] = stretches.lufs - whole.lufs;
+    state.counters["peak_db"] = 20 * std::log10(stretches.peak / whole.peak);
+    state.counters["stretches_s"] = stretches_s / n;
+    state.counters["whole_s"] = whole_s / n;
+    state.SetLabel(morse::describe(job.conditions));
+}
+BENCHMARK(BM_BandLoudnessStretches)
+    ->ArgNames({"mins", "band"})
+    ->Args({20, 1})
+    ->Args({20, 2})
+    ->Args({60, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // The sound a BM_Render run asks for.
 enum Sound { kOff, kLoudness, kWindow };

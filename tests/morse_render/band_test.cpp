@@ -259,6 +259,41 @@ TEST(BandBlocksTest, SameSeedSameSamplesWhateverTheBlocks) {
     }
 }
 
+// A measure that hears stretches of a lesson skips the rest: the fading, the
+// stations and the duck go on exactly as if the samples had been made (the
+// band without noise is then the same samples), and the noise keeps its level.
+TEST(BandBlocksTest, SkippingGoesOnAsMaking) {
+    Conditions c = everything();
+    c.snr.reset();
+    c.crackles = 0;
+    const std::vector<double> made = in_blocks(c, kSeed, kLesson, {4096});
+    for (const size_t skipped : {size_t{1}, size_t{700}, size_t{45'000}, size_t{52'000}}) {
+        // The lesson skipped up to `skipped`, its pieces' kinds kept, then made.
+        BandConditions band(c, {600, 5, 0.7}, kSeed);
+        std::vector<double> x = lesson_input(kLesson);
+        size_t at = 0;
+        for (const Stretch& s : kLesson) {
+            const size_t skip = std::min(s.length, skipped - std::min(skipped, at));
+            band.skip(skip, s.what);
+            band.process(std::span(x).subspan(at + skip, s.length - skip), s.what);
+            at += s.length;
+        }
+        for (size_t i = skipped; i < x.size(); ++i)
+            ASSERT_NEAR(x[i], made[i], 1e-9) << "skipped " << skipped << ", sample " << i;
+    }
+
+    Conditions noise;
+    noise.snr = 0;
+    const std::vector<double> zero(kRate * 4, 0.0);
+    BandConditions a(noise, {600, 5, 0.7}, kSeed), b(noise, {600, 5, 0.7}, kSeed);
+    b.skip(kRate * 100, BandBlock::radio);
+    const auto x = through(a, zero), y = through(b, zero);
+    const double xx = std::inner_product(x.begin(), x.end(), x.begin(), 0.0);
+    const double yy = std::inner_product(y.begin(), y.end(), y.begin(), 0.0);
+    EXPECT_NEAR(db(yy / xx), 0, 0.2);
+    EXPECT_NE(x, y);
+}
+
 TEST(BandBlocksTest, AnotherSeedAnotherBand) {
     const Conditions c = everything();
     const std::vector<double> zero(kRate * 4, 0.0);

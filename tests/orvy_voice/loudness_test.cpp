@@ -124,6 +124,43 @@ TEST(LoudnessTest, BandConditionsCountInTheLoudness) {
     }
 }
 
+// The loudness pass hears stretches of a long lesson, through its band too:
+// they measure as the whole lesson does, within a fifth of a LU, and find its
+// peaks within a decibel; and the whole lesson still lands on the target.
+TEST(LoudnessTest, StretchesOfALongLessonMeasureAsTheWhole) {
+    voice::LessonRenderer renderer(testing_support::fixture_lesson_data());
+    morse::Conditions busy;
+    busy.snr = 6;
+    busy.qsb_depth = 10;
+    busy.qsb_period = 6;
+    busy.qrm = {{-220, -6, 22}, {480, -12, 14}};
+    morse::Conditions slow_fading = morse::condition_preset("Poor");
+    slow_fading.qsb_period = 60;
+    morse::Conditions contest = morse::condition_preset("Contest");
+    contest.snr = -5;
+    for (const morse::Conditions& c : {morse::Conditions{}, busy, slow_fading, contest}) {
+        SCOPED_TRACE(c.clean() ? "clean" : morse::describe(c));
+        voice::LessonJob job = lesson("Recognition", 10);
+        job.conditions = c;
+        const voice::LayoutLoudness sampled = renderer.loudness(job, voice::Hearing::sampled);
+        const voice::LayoutLoudness whole = renderer.loudness(job, voice::Hearing::whole);
+        EXPECT_GT(sampled.morse_samples, 8 * 60 * morse::SAMPLE_RATE);
+        EXPECT_NEAR(sampled.lufs, whole.lufs, 0.2);
+        // The peak on the safe side.
+        EXPECT_GE(sampled.peak, whole.peak);
+        EXPECT_LT(20 * std::log10(sampled.peak / whole.peak), 1.5);
+    }
+
+    voice::LessonJob job = lesson("Recognition", 8);
+    job.loudness = -16;
+    job.conditions = contest;
+    const Recorder r = rendered(job);
+    voice::LoudnessMeter meter(true);
+    meter.add(r.samples);
+    EXPECT_NEAR(meter.integrated() + voice::DUAL_MONO_DB + voice::mp3_level_db(), -16, 0.5);
+    EXPECT_LE(20 * std::log10(meter.true_peak()), voice::TRUE_PEAK_CEILING);
+}
+
 // A lesson that is silent whatever its gain (no Morse, and a voice that says
 // nothing) has nothing to bring to a loudness: the audio knows it, and the
 // render refuses it ("the lesson is silent: ..."). The Morse is never silent
