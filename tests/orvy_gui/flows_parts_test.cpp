@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "base/files.h"
+#include "orvy_gui/jobs/band.h"
 #include "orvy_gui/jobs/file_name.h"
 #include "orvy_gui/jobs/job.h"
 #include "orvy_gui/jobs/numbers.h"
@@ -301,6 +302,7 @@ gui::Job good_job() {
     job.settings.loudness = "off";
     job.settings.voice_balance = "0";
     job.settings.keep_alive = "off";
+    job.settings.band = gui::band_settings(morse::Conditions{});
     job.file = "recap.mp3";
     return job;
 }
