@@ -88,13 +88,14 @@ std::optional<std::string> tag_string(const TagValue& value) {
 
 // The encoder's settings, one place for the encoder and for the bitrate check.
 // False when LAME refuses them.
-bool set_up(lame_global_flags* lame, int sample_rate, int bitrate) {
+bool set_up(lame_global_flags* lame, int sample_rate, int bitrate,
+            Mp3Quality quality = Mp3Quality::best) {
     lame_set_in_samplerate(lame, sample_rate);
     lame_set_num_channels(lame, 1);
     lame_set_mode(lame, MONO);
     lame_set_VBR(lame, vbr_off);
     lame_set_brate(lame, bitrate);
-    lame_set_quality(lame, 2);
+    lame_set_quality(lame, static_cast<int>(quality));
     // No Xing/Info frame: written at the start, it would need the stream to
     // be rewound at the end.
     lame_set_bWriteVbrTag(lame, 0);
@@ -207,10 +208,10 @@ struct Mp3Encoder::Lame {
     }
 };
 
-Mp3Encoder::Mp3Encoder(std::ostream& out, int bitrate, int sample_rate)
+Mp3Encoder::Mp3Encoder(std::ostream& out, int bitrate, int sample_rate, Mp3Quality quality)
     : lame_(std::make_unique<Lame>()), out_(out) {
     if (!lame_->flags) throw base::RuntimeError("cannot start the MP3 encoder");
-    if (!set_up(lame_->flags, sample_rate, bitrate))
+    if (!set_up(lame_->flags, sample_rate, bitrate, quality))
         throw base::ValueError("the MP3 encoder refuses " + std::to_string(sample_rate) +
                                " Hz at " + std::to_string(bitrate) + " kbps");
 }

@@ -62,13 +62,21 @@ void check_bitrate(std::string_view what, long long kbps, int sample_rate = mors
 // as it is played.
 double mp3_level_db();
 
-// The encoder: LAME at quality 2, one channel, constant bitrate, no Xing/Info
+// LAME's quality setting: how hard it searches for the best coding of each
+// frame. `best` (2) for the clean signal; `noisy` (3, LAME's own default) for
+// a lesson heard through band noise, whose pauses are full of noise where a
+// clean lesson's are silence: best would take about 1.7 times as long to
+// encode it, for no difference that can be heard in the noise.
+enum class Mp3Quality { best = 2, noisy = 3 };
+
+// The encoder: LAME at `quality`, one channel, constant bitrate, no Xing/Info
 // frame and no ID3v1 tag, writing to `out` as the audio arrives. Its output
 // does not depend on how the samples are cut into blocks. Not copyable.
 class Mp3Encoder {
   public:
     // ValueError for a rate or bitrate the encoder refuses.
-    Mp3Encoder(std::ostream& out, int bitrate = 64, int sample_rate = morse::SAMPLE_RATE);
+    Mp3Encoder(std::ostream& out, int bitrate = 64, int sample_rate = morse::SAMPLE_RATE,
+               Mp3Quality quality = Mp3Quality::best);
     ~Mp3Encoder();
     Mp3Encoder(const Mp3Encoder&) = delete;
     Mp3Encoder& operator=(const Mp3Encoder&) = delete;

@@ -44,13 +44,14 @@ void WavFile::write(std::span<const double> block) {
     file_->check();
 }
 
-Mp3File::Mp3File(fs::path path, int bitrate) : path_(std::move(path)), bitrate_(bitrate) {}
+Mp3File::Mp3File(fs::path path, int bitrate, Mp3Quality quality)
+    : path_(std::move(path)), bitrate_(bitrate), quality_(quality) {}
 
 SinkReport Mp3File::accept(const LessonHeader& header, const std::function<void()>& produce) {
     SinkReport report;
     report.bytes = write_file(path_, [&](base::FileWriter& out) {
         file_ = &out;
-        encoder_.emplace(out.stream(), bitrate_, morse::SAMPLE_RATE);
+        encoder_.emplace(out.stream(), bitrate_, morse::SAMPLE_RATE, quality_);
         encoder_->write_tag(header.tags, header.cover ? &*header.cover : nullptr);
         out.check();
         produce();
@@ -70,7 +71,9 @@ void Mp3File::write(std::span<const double> block) {
 JobFiles::JobFiles(const LessonJob& job) {
     if (job.wav.empty() && job.mp3.empty()) throw base::ValueError("no output file");
     if (!job.wav.empty()) wav_.emplace(job.wav);
-    if (!job.mp3.empty()) mp3_.emplace(job.mp3, job.bitrate);
+    if (!job.mp3.empty())
+        mp3_.emplace(job.mp3, job.bitrate,
+                     job.conditions.clean() ? Mp3Quality::best : Mp3Quality::noisy);
 }
 
 SinkReport JobFiles::accept(const LessonHeader& header, const std::function<void()>& produce) {

@@ -71,13 +71,13 @@ class WavFile : public AudioSink {
     std::optional<morse::WavWriter> writer_;
 };
 
-// A tagged MP3 file at `bitrate` kbps (Mp3Encoder), with the header's tags and
-// cover. It needs no length before the audio, so a lesson with a voice is
-// said as it is written and the answers played go. IOError when it cannot be
-// written.
+// A tagged MP3 file at `bitrate` kbps and `quality` (Mp3Encoder), with the
+// header's tags and cover. It needs no length before the audio, so a lesson
+// with a voice is said as it is written and the answers played go. IOError
+// when it cannot be written.
 class Mp3File : public AudioSink {
   public:
-    Mp3File(std::filesystem::path path, int bitrate);
+    Mp3File(std::filesystem::path path, int bitrate, Mp3Quality quality);
     SinkReport accept(const LessonHeader& header, const std::function<void()>& produce) override;
     void write(std::span<const double> block) override;
     std::vector<std::filesystem::path> outputs() const override { return {path_}; }
@@ -86,12 +86,14 @@ class Mp3File : public AudioSink {
   private:
     std::filesystem::path path_;
     int bitrate_;
+    Mp3Quality quality_;
     base::FileWriter* file_ = nullptr;  // while accept() runs
     std::optional<Mp3Encoder> encoder_;
 };
 
 // The files a job asks for, its WAV and its MP3, fed the same blocks; the
-// report adds up their bytes. It needs the length when it makes a WAV.
+// report adds up their bytes. The MP3 is encoded at Mp3Quality::noisy when
+// the job's band conditions add noise, fading or stations. It needs the length when it makes a WAV.
 // ValueError "no output file" when it asks for none.
 class JobFiles : public AudioSink {
   public:

@@ -37,7 +37,7 @@ morse::Samples sine(double seconds, double level) {
 voice::SinkReport write_mp3(const fs::path& path, const morse::Samples& samples, int bitrate = 64,
                             const voice::Tags& tags = {},
                             const std::optional<voice::Picture>& cover = std::nullopt) {
-    voice::Mp3File file(path, bitrate);
+    voice::Mp3File file(path, bitrate, voice::Mp3Quality::best);
     voice::LessonHeader header;
     header.samples = samples.size();
     header.tags = tags;
