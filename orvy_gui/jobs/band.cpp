@@ -22,7 +22,10 @@ BandSettings band_settings(const morse::Conditions& c) {
         out.pitch_range = OFF;
     } else {
         out.pitch_range = base::fmt_g(c.pitch->low);
-        if (c.pitch->high > c.pitch->low) out.pitch_range += "-" + base::fmt_g(c.pitch->high);
+        if (c.pitch->high > c.pitch->low) {
+            out.pitch_range += '-';
+            out.pitch_range += base::fmt_g(c.pitch->high);
+        }
     }
     return out;
 }
