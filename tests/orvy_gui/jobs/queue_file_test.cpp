@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "orvy_gui/jobs/band.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -19,6 +20,7 @@ gui::SavedJob job(const std::string& file, gui::JobState state) {
     out.asked.settings.wpm = "25";
     out.asked.settings.voice = "/voices/\xc3\xa9t\xc3\xa9.onnx";
     out.asked.settings.loudness = "off";
+    out.asked.settings.band = {"3", "4", "15", "5", "-220:-6:22, 480:-12:14", "400-900"};
     out.asked.file = file;
     out.seed = 18446744073709551557ull;
     out.estimate = 312.25;
@@ -59,6 +61,17 @@ TEST(queue_file, keeps_every_job_through_a_write_and_a_read) {
         EXPECT_EQ(b.bytes, a.bytes);
         EXPECT_EQ(b.reason, a.reason);
     }
+}
+
+// A list written before the band conditions were offered: its jobs were
+// rendered clean, and come back so.
+TEST(queue_file, a_job_kept_without_band_conditions_comes_back_clean) {
+    const std::vector<gui::SavedJob> jobs = gui::jobs_from_json(base::Json::parse(
+        R"({"jobs": [{"file": "a.mp3", "wpm": "20", "keep_alive": "off", "state": "done"}]})"));
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].asked.settings.wpm, "20");
+    EXPECT_EQ(jobs[0].asked.settings.band, gui::band_settings(morse::Conditions{}));
+    EXPECT_TRUE(gui::checked_band(jobs[0].asked.settings.band).clean());
 }
 
 TEST(queue_file, what_is_not_a_job_list_is_refused_with_its_reason) {
