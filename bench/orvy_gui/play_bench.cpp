@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "bench/orvy_gui/offscreen_main.h"
 #include "orvy_gui/audio/player.h"
 #include "tests/support/lesson_fixture.h"
 
@@ -88,12 +89,7 @@ BENCHMARK(BM_PlayToFirstSample)
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (const int status = run_offscreen_benchmarks(argc, argv)) return status;
     for (const auto& [preset, ms] : first_ms)
         std::printf(
             "Play to the first sample, %s, 5-minute voice lesson: %.0f ms (target under "

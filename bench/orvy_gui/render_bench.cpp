@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <map>
 
+#include "bench/orvy_gui/offscreen_main.h"
 #include "bench/peak_memory.h"
 #include "orvy_gui/app.h"
 #include "orvy_gui/jobs/job_queue.h"
@@ -116,15 +117,7 @@ BENCHMARK(BM_RenderAll)
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (const char* name :
-         {"TORVEK_ARCHIVE_HOST", "TORVEK_VERSION_URL", "TORVEK_DOWNLOAD_URL", "TORVEK_VOICE_REPO"})
-        qputenv(name, "http://127.0.0.1:9/nothing/");
-    QApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (const int status = run_offscreen_benchmarks(argc, argv)) return status;
     if (batch_seconds.count(1) && batch_seconds.count(2))
         std::printf("Render all, 2 workers / 1 worker: %.2f of the time (target at most 0.60)\n",
                     batch_seconds[2] / batch_seconds[1]);

@@ -27,6 +27,7 @@
 #include <optional>
 #include <vector>
 
+#include "bench/orvy_gui/offscreen_main.h"
 #include "orvy_gui/app.h"
 #include "orvy_gui/jobs/job_queue.h"
 #include "orvy_gui/jobs/render.h"
@@ -187,14 +188,6 @@ BENCHMARK(BM_TimeLeft)
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (const char* name :
-         {"TORVEK_ARCHIVE_HOST", "TORVEK_VERSION_URL", "TORVEK_DOWNLOAD_URL", "TORVEK_VOICE_REPO"})
-        qputenv(name, "http://127.0.0.1:9/nothing/");
-    QApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (const int status = run_offscreen_benchmarks(argc, argv)) return status;
     return 0;
 }

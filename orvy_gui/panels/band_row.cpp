@@ -38,25 +38,24 @@ BandRow::BandRow(const BandSettings& initial, QObject* parent) : QObject(parent)
     band_->setFixedWidth(chars_wide(band_, BAND_CHARS));
     connect(band_, &Choice::chosen, this, [this] { choose(band_->text().toStdString()); });
 
-    const auto choice = [this](const char* name, const QStringList& values, int chars) {
+    // Any value written, by the user or by code.
+    const auto edited = [this] {
+        show_name();
+        emit changed();
+    };
+    const auto choice = [this, edited](const char* name, const QStringList& values, int chars) {
         auto* c = new Choice(true);
         c->setObjectName(name);
         c->setValues(values);
         c->setFixedWidth(chars_wide(c, chars));
-        connect(c, &Choice::written, this, [this] {
-            show_name();
-            emit changed();
-        });
+        connect(c, &Choice::written, this, edited);
         return c;
     };
-    const auto entry = [this](const char* name, int chars) {
+    const auto entry = [this, edited](const char* name, int chars) {
         auto* e = new QLineEdit;
         e->setObjectName(name);
         e->setFixedWidth(chars_wide(e, chars));
-        connect(e, &QLineEdit::textChanged, this, [this] {
-            show_name();
-            emit changed();
-        });
+        connect(e, &QLineEdit::textChanged, this, edited);
         return e;
     };
     snr_ = choice("cb_snr", {OFF, "20", "10", "3", "-3"}, LEVEL_CHARS);

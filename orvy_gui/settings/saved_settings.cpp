@@ -36,62 +36,57 @@ ChoiceMemory memory_from(std::string_view key, const base::Json& stored,
 
 }  // namespace
 
-// A row of the table: a text of the window's own, of the Lesson panel's
-// choice or of the lesson's settings (the latter two are a job's texts too).
+// A row of the table: a text of the window's own, or one of the Lesson
+// panel's choice or the lesson's settings, which a job carries too.
 #define WINDOW(key, member, restore)                                         \
     SettingKey {                                                             \
         key, [](S& s) -> std::string& { return s.member; }, Restore::restore \
     }
-#define CHOICE(key, member, restore)                                                               \
-    SettingKey {                                                                                   \
-        key, [](S& s) -> std::string& { return s.choice.member; }, Restore::restore, nullptr, true \
-    }
-#define LESSON(key, member, restore)                                                               \
-    SettingKey {                                                                                   \
-        key, [](S& s) -> std::string& { return s.lesson.member; }, Restore::restore, nullptr, true \
+#define JOB(key, member, restore)                                                           \
+    SettingKey {                                                                            \
+        key, [](S& s) -> std::string& { return s.member; }, Restore::restore, nullptr, true \
     }
 
 const std::vector<SettingKey> SETTING_KEYS = {
     WINDOW("wordlists", wordlists, always),
     WINDOW("outdir", output.outdir, unless_empty),
-    LESSON("voice", voice, unless_empty),
-    CHOICE("letters", letters, unless_empty),
-    LESSON("mins", mins, unless_empty),
-    LESSON("cw_gain", cw_gain, unless_empty),
-    LESSON("voice_gain", voice_gain, unless_empty),
-    LESSON("voice_rate", voice_rate, unless_empty),
-    LESSON("bitrate", bitrate, unless_empty),
+    JOB("voice", lesson.voice, unless_empty),
+    JOB("letters", choice.letters, unless_empty),
+    JOB("mins", lesson.mins, unless_empty),
+    JOB("cw_gain", lesson.cw_gain, unless_empty),
+    JOB("voice_gain", lesson.voice_gain, unless_empty),
+    JOB("voice_rate", lesson.voice_rate, unless_empty),
+    JOB("bitrate", lesson.bitrate, unless_empty),
     WINDOW("artwork", output.artwork, unless_empty),
     WINDOW("album_mode", output.album_mode, always),
     WINDOW("vlc_ip", vlc_ip, always),
     WINDOW("theme", theme, always),
-    CHOICE("who", who, always),
-    CHOICE("cls", cls, always),
-    CHOICE("group", group, always),
-    CHOICE("lesson", lesson, always),
-    CHOICE("preset", preset, always),
-    LESSON("loudness", loudness, unless_empty),
-    LESSON("voice_balance", voice_balance, unless_empty),
-    LESSON("keep_alive", keep_alive, unless_empty),
-    LESSON("snr", band.snr, unless_empty),
-    LESSON("crackles", band.crackles, unless_empty),
-    LESSON("qsb_depth", band.qsb_depth, unless_empty),
-    LESSON("qsb_period", band.qsb_period, unless_empty),
-    LESSON("qrm", band.qrm, unless_empty),
-    LESSON("pitch_range", band.pitch_range, unless_empty),
+    JOB("who", choice.who, always),
+    JOB("cls", choice.cls, always),
+    JOB("group", choice.group, always),
+    JOB("lesson", choice.lesson, always),
+    JOB("preset", choice.preset, always),
+    JOB("loudness", lesson.loudness, unless_empty),
+    JOB("voice_balance", lesson.voice_balance, unless_empty),
+    JOB("keep_alive", lesson.keep_alive, unless_empty),
+    JOB("snr", lesson.band.snr, unless_empty),
+    JOB("crackles", lesson.band.crackles, unless_empty),
+    JOB("qsb_depth", lesson.band.qsb_depth, unless_empty),
+    JOB("qsb_period", lesson.band.qsb_period, unless_empty),
+    JOB("qrm", lesson.band.qrm, unless_empty),
+    JOB("pitch_range", lesson.band.pitch_range, unless_empty),
     WINDOW("render_workers", render_workers, read_only),
     {"shown", nullptr, Restore::always, [](S& s) -> ChoiceMemory& { return s.shown; }},
     // What a preset fills: kept for each choice under "shown", and in a job.
-    LESSON("wpm", wpm, job_only),
-    LESSON("fwpm", fwpm, job_only),
-    LESSON("freq", freq, job_only),
-    LESSON("delay_before", delay_before, job_only),
-    LESSON("delay_after", delay_after, job_only),
+    JOB("wpm", lesson.wpm, job_only),
+    JOB("fwpm", lesson.fwpm, job_only),
+    JOB("freq", lesson.freq, job_only),
+    JOB("delay_before", lesson.delay_before, job_only),
+    JOB("delay_after", lesson.delay_after, job_only),
 };
 
 #undef WINDOW
-#undef CHOICE
-#undef LESSON
+#undef JOB
 
 SavedSettings read_settings(const base::Json& cfg, SavedSettings values,
                             std::vector<std::string>* notes) {

@@ -36,11 +36,16 @@ QStringList log_lines(const gui::App& app) {
     return text.isEmpty() ? QStringList() : text.split('\n');
 }
 
-gui::App& open_with_output(Harness& h) {
-    h.write_config("{\"wordlists\": \"" + fixture_wordlists().generic_string() +
-                   "\", \"mins\": \"0.1\"}");
+gui::App& open_on_fixture(Harness& h, const std::string& more_settings) {
+    h.write_config("{\"wordlists\": \"" + fixture_wordlists().generic_string() + "\"" +
+                   more_settings + "}");
     auto& app = h.open();
     if (!wait_for_line(app, "loaded 10 lessons")) qWarning("lesson data did not load");
+    return app;
+}
+
+gui::App& open_with_output(Harness& h) {
+    auto& app = open_on_fixture(h, ", \"mins\": \"0.1\"");
     edit_output(app, [&](gui::OutputSettings& o) { o.outdir = (h.here() / "out").string(); });
     return app;
 }

@@ -25,6 +25,10 @@ fs::path fixture_wordlists();
 // Copies the fixture lesson tree's "src" into `root`/src; returns root's wordlists.json.
 fs::path copy_lessons(const fs::path& root);
 
+// Opens the window on a settings file of the fixture lesson data and
+// `more_settings` (further keys, each after a comma: ", \"mins\": \"0.1\""),
+// and waits for the lesson data to load.
+gui::App& open_on_fixture(Harness& h, const std::string& more_settings = "");
 // Opens the window on the fixture lesson data (practice minutes 0.1), waits
 // for it to load and sets the Output folder to the test's folder "out".
 gui::App& open_with_output(Harness& h);

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/orvy_gui/closed_addresses.h"
+
 namespace gui_test {
 
 bool ScriptedDesktop::ask_yes_no(QWidget*, const std::string& title, const std::string& text) {
@@ -57,12 +59,7 @@ Harness::Harness() {
     // The user's settings file too.
     qputenv("HOME", QByteArray::fromStdString((here() / "home").string()));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((here() / "xdg").string()));
-    // Every outside address points at a loopback port where nothing listens,
-    // until a test points one at a server of its own: no test ever reaches
-    // the club's repository, the maker's pages or the voice repository.
-    for (const char* name :
-         {"TORVEK_ARCHIVE_HOST", "TORVEK_VERSION_URL", "TORVEK_DOWNLOAD_URL", "TORVEK_VOICE_REPO"})
-        qputenv(name, "http://127.0.0.1:9/nothing/");
+    close_outside_addresses();
 }
 
 Harness::~Harness() {

@@ -22,13 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-gui::App& open_on_fixture(Harness& h) {
-    h.write_config("{\"wordlists\": \"" + gui_test::fixture_wordlists().generic_string() +
-                   "\", \"mins\": \"0.1\", \"outdir\": \"" + (h.here() / "out").generic_string() +
-                   "\"}");
-    auto& app = h.open();
-    if (!gui_test::wait_for_line(app, "loaded 10 lessons")) qWarning("lesson data did not load");
-    return app;
+// The window on the fixture lesson data, its Output folder kept in the settings file.
+gui::App& open_with_stored_output(Harness& h) {
+    return gui_test::open_on_fixture(
+        h, ", \"mins\": \"0.1\", \"outdir\": \"" + (h.here() / "out").generic_string() + "\"");
 }
 
 // Closes the window (which saves) and opens it again on the same folder.
@@ -58,7 +55,7 @@ class KeptTest : public QObject {
     // one the user did not change shows its preset's.
     void the_values_shown_come_back_for_each_lesson_and_preset() {
         Harness h;
-        auto& app = open_on_fixture(h);
+        auto& app = open_with_stored_output(h);
         pick(widget<gui::Choice>(app, "cb_cls"), "BC2");
         pick(widget<gui::Choice>(app, "cb_preset"), "QSO Words");
         const std::string qso_preset = shown(app);
@@ -103,7 +100,7 @@ class KeptTest : public QObject {
     // queued again.
     void the_job_list_comes_back_with_its_states_and_files() {
         Harness h;
-        auto& app = open_on_fixture(h);
+        auto& app = open_with_stored_output(h);
         const fs::path bad_voice = testing_support::fixtures() / "voice" / "not_a_voice.onnx";
         int i = 0;
         for (const char* lesson : {"REA Prosigns", "REA Words", "REA Familiarity"}) {

@@ -20,6 +20,7 @@
 
 using gui_test::Harness;
 using gui_test::items;
+using gui_test::open_on_fixture;
 using gui_test::pick;
 using gui_test::queue_of;
 using gui_test::widget;
@@ -28,14 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // Opens the window on the fixture lesson data (a stored path) and waits until it has loaded.
-gui::App& open_on_fixture(Harness& h, const std::string& extra_config = "") {
-    h.write_config("{\"wordlists\": \"" + gui_test::fixture_wordlists().generic_string() + "\"" +
-                   extra_config + "}");
-    auto& app = h.open();
-    if (!gui_test::wait_for_line(app, "loaded 10 lessons")) qWarning("lesson data did not load");
-    return app;
-}
-
 QStringList preset_values(const gui::App& app) {
     QStringList out;
     const gui::LessonSettings s = app.settings().values();

@@ -26,16 +26,10 @@
 #include "tests/orvy_gui/gui_harness.h"
 
 using gui_test::Harness;
+using gui_test::open_on_fixture;
 using gui_test::widget;
 
 namespace {
-
-gui::App& open_on_fixture(Harness& h) {
-    h.write_config("{\"wordlists\": \"" + gui_test::fixture_wordlists().generic_string() + "\"}");
-    auto& app = h.open();
-    if (!gui_test::wait_for_line(app, "loaded 10 lessons")) qWarning("lesson data did not load");
-    return app;
-}
 
 // The timeline of the lesson the fields describe now, laid out apart from the window.
 voice::LessonTimeline expected_timeline(const gui::App& app) {

@@ -18,6 +18,7 @@
 #include "orvy_voice/timeline_svg.h"
 #include "tests/morse_render/spectrum.h"
 #include "tests/orvy_voice/recorder.h"
+#include "tests/support/lesson_fixture.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -35,13 +36,8 @@ constexpr double kTone = 600;
 // A generated Morse-only lesson of `mins` practice minutes at the tool's
 // gains, keyed at kTone.
 voice::LessonJob lesson(double mins) {
-    voice::LessonJob job(voice::TOOL_DEFAULTS);
-    job.cls = base::Json("BC1");
-    job.group = base::Json("REA");
-    job.lesson = base::Json("REA Familiarity");
+    voice::LessonJob job = testing_support::fixture_generated_job(voice::TOOL_DEFAULTS, mins, 30);
     job.freq = kTone;
-    job.mins = mins;
-    job.seed = 30;
     return job;
 }
 

@@ -31,13 +31,8 @@ using testing_support::TempDir;
 const fs::path kVoice = testing_support::fixtures() / "voice" / "test_voice.onnx";
 
 voice::LessonJob lesson(const char* preset, double mins) {
-    voice::LessonJob job(voice::TOOL_DEFAULTS);
-    job.cls = base::Json("BC1");
-    job.group = base::Json("REA");
-    job.lesson = base::Json("REA Familiarity");
+    voice::LessonJob job = testing_support::fixture_generated_job(voice::TOOL_DEFAULTS, mins, 11);
     job.preset = preset;
-    job.mins = mins;
-    job.seed = 11;
     return job;
 }
 

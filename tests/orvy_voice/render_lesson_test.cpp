@@ -29,13 +29,8 @@ const fs::path kCover = testing_support::source_dir() / "resources/TORVEK-WEXLOR
 
 // Half a minute of the generated lesson with the Recognition preset.
 voice::LessonJob fixture_job(const fs::path& mp3) {
-    voice::LessonJob job(voice::TOOL_DEFAULTS);
-    job.cls = base::Json("BC1");
-    job.group = base::Json("REA");
-    job.lesson = base::Json("REA Familiarity");
+    voice::LessonJob job = testing_support::fixture_generated_job(voice::TOOL_DEFAULTS, 0.5, 7);
     job.preset = "Recognition";
-    job.mins = 0.5;
-    job.seed = 7;
     job.mp3 = mp3;
     return job;
 }

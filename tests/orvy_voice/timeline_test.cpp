@@ -23,13 +23,8 @@ const fs::path kVoice = testing_support::fixtures() / "voice" / "test_voice.onnx
 
 // A short generated lesson with the test voice, its Morse played twice.
 voice::LessonJob voice_job(const std::string& preset) {
-    voice::LessonJob job(voice::TOOL_DEFAULTS);
-    job.cls = base::Json("BC1");
-    job.group = base::Json("REA");
-    job.lesson = base::Json("REA Familiarity");
+    voice::LessonJob job = testing_support::fixture_generated_job(voice::TOOL_DEFAULTS, 0.3, 11);
     job.preset = preset;
-    job.mins = 0.3;
-    job.seed = 11;
     job.repeats = 1;
     job.voice = kVoice;
     return job;

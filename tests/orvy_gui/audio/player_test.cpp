@@ -56,13 +56,8 @@ class Recording : public gui::AudioOutput {
 // Half a minute of a generated lesson with the test voice; its files would go
 // into `dir`.
 voice::LessonJob voice_job(const fs::path& dir, const char* preset = "Familiarity") {
-    voice::LessonJob job(voice::WINDOW_DEFAULTS);
-    job.cls = base::Json("BC1");
-    job.group = base::Json("REA");
-    job.lesson = base::Json("REA Familiarity");
+    voice::LessonJob job = testing_support::fixture_generated_job(voice::WINDOW_DEFAULTS, 0.3, 5);
     job.preset = preset;
-    job.mins = 0.3;
-    job.seed = 5;
     job.voice = testing_support::fixtures() / "voice" / "test_voice.onnx";
     job.mp3 = dir / "lesson.mp3";
     job.wav = dir / "lesson.wav";
